@@ -1,0 +1,77 @@
+# Sonvera App — top-level build. `make run` starts the app, `make test` runs
+# every test; both install what they need first (scripts/install-deps.sh).
+SHELL := /bin/bash
+.DEFAULT_GOAL := build
+
+BUILD       ?= build
+JOBS        ?= $(shell nproc)
+BUILD_TYPE  ?= RelWithDebInfo
+# Where the local service listens; the client is built to talk to it.
+SERVICE_LISTEN ?= 127.0.0.1:8787
+BACKEND_URL    ?= http://$(SERVICE_LISTEN)
+# Extra CMake settings for the host, e.g. HOST_CMAKE_ARGS=-DSONVERA_UPDATE_ENDPOINT=…
+HOST_CMAKE_ARGS ?=
+SERVICE_CMAKE_ARGS ?=
+WERROR ?= ON
+
+export BACKEND_URL SERVICE_LISTEN BUILD JOBS
+
+.PHONY: setup build client host service run dev test test-host test-service test-client test-e2e \
+        bench size lint fmt clean
+
+setup:
+	@bash scripts/install-deps.sh
+
+client: setup
+	cd client && VITE_BACKEND_URL="$(BACKEND_URL)" npm run build
+
+$(BUILD)/host/build.ninja:
+	cmake -S host -B $(BUILD)/host -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DSONVERA_WERROR=$(WERROR) $(HOST_CMAKE_ARGS)
+
+$(BUILD)/service/build.ninja:
+	cmake -S service -B $(BUILD)/service -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DSONVERA_WERROR=$(WERROR) $(SERVICE_CMAKE_ARGS)
+
+host: client $(BUILD)/host/build.ninja
+	cmake --build $(BUILD)/host -j $(JOBS)
+
+service: setup $(BUILD)/service/build.ninja
+	cmake --build $(BUILD)/service -j $(JOBS)
+
+build: client host service
+
+run: build
+	@bash scripts/run.sh
+
+# Host pointed at the Vite dev server (never a release build).
+dev: setup service
+	@bash scripts/dev.sh
+
+test: setup
+	@bash scripts/test.sh
+
+test-host: host
+	ctest --test-dir $(BUILD)/host --output-on-failure
+
+test-service: service
+	ctest --test-dir $(BUILD)/service --output-on-failure
+
+test-client: setup
+	cd client && npx vitest run
+
+test-e2e: build
+	@bash scripts/e2e.sh
+
+bench: build
+	@bash scripts/bench.sh
+
+size: client
+	cd client && npm run size
+
+lint: setup
+	cd client && npm run lint && npm run typecheck
+
+fmt:
+	find host service \( -name '*.cpp' -o -name '*.hpp' -o -name '*.h' \) -not -path '*/third_party/*' | xargs -r clang-format -i
+
+clean:
+	rm -rf $(BUILD) client/dist
