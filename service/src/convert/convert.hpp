@@ -1,0 +1,152 @@
+// Conversion pipeline: document bytes → chapters of segmented text → narration
+// (MP3 + word timings) → chapter details JSON.
+//
+// Thread safety: extract_document and chapter_details_json are reentrant.
+// narrate_chapter may be called from several threads; synthesis itself is
+// serialised internally (the speech engine keeps global state).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace sonvera::convert {
+
+// ---------------------------------------------------------------- text model
+
+struct Word {
+  std::string text;  // as shown and spoken, punctuation attached ("world,")
+  int page = 1;      // 1-based source page; 1 for sources without pages
+};
+
+struct Sentence {
+  std::vector<Word> words;
+};
+
+struct Paragraph {
+  std::vector<Sentence> sentences;
+};
+
+struct Chapter {
+  std::string title;
+  int level = 1;  // 1 = top level
+  std::vector<Paragraph> paragraphs;  // the chapter's own text, children excluded
+  std::vector<Chapter> children;      // sub-chapters in reading order
+
+  std::size_t word_count() const;  // own words only
+  std::string text() const;        // own text, paragraphs separated by "\n\n"
+};
+
+struct Document {
+  std::string title;          // best title found (metadata, <title>, first heading, file name)
+  std::string pdf_title;      // title found in the source (PDF info / metadata); may be empty
+  int num_pages = 0;          // pages of a PDF; 0 for sources without pages
+  std::string document_type;  // "pdf", "html", "txt", "docx", "epub"
+  std::string language;       // BCP 47 when the source says so, else "en"
+  std::vector<Chapter> chapters;  // top-level chapters; never empty on success
+
+  std::size_t word_count() const;  // all chapters, children included
+};
+
+// Depth-first order: each chapter, then its children, then its next sibling.
+std::vector<const Chapter*> flatten_chapters(const Document& doc);
+
+class ConvertError : public std::runtime_error {
+ public:
+  enum class Kind {
+    Unsupported,  // content type / format we do not read
+    Broken,       // format recognised but the bytes cannot be read (corrupt, encrypted)
+    Empty,        // readable, but no text to narrate (e.g. a scanned PDF)
+    Narration,    // speech engine or encoder failure
+  };
+  ConvertError(Kind kind, const std::string& reason) : std::runtime_error(reason), kind_(kind) {}
+  Kind kind() const noexcept { return kind_; }
+
+ private:
+  Kind kind_;
+};
+
+// Reads a document. `content_type` (may carry "; charset=…") wins when it is
+// specific; otherwise the format is guessed from the bytes and from the
+// extension of `file_name_or_url`. Throws ConvertError.
+Document extract_document(std::string_view bytes, std::string_view content_type,
+                          std::string_view file_name_or_url);
+
+// Sentence and word splitting of one paragraph of plain text (exposed for
+// tests and for callers that build chapters themselves).
+std::vector<Sentence> split_sentences(std::string_view paragraph_text, int page = 1);
+
+// ------------------------------------------------------------------- voices
+
+enum class Voice { Amy, Dan, Liv, Scarlett, Will };
+
+inline constexpr Voice kDefaultVoice = Voice::Will;
+
+// "AMY", "DAN", "LIV", "SCARLETT", "WILL" (exact, upper case) → Voice.
+std::optional<Voice> voice_from_name(std::string_view name);
+std::string_view voice_name(Voice voice);
+// The speech engine's voice name for it, e.g. "en-us+m3".
+std::string_view engine_voice(Voice voice);
+
+// ---------------------------------------------------------------- narration
+
+struct NarrateOptions {
+  // Stop after the sentence during which the audio reaches this length
+  // (the preview narration); unset = the whole chapter.
+  std::optional<std::int64_t> limit_ms;
+  int words_per_minute = 175;
+  int mp3_kbps = 40;
+  // Shift word starts that follow a pause to the voice onset in the samples.
+  bool correct_onsets = true;
+};
+
+inline constexpr std::int64_t kPreviewLimitMs = 60000;
+
+struct WordTiming {
+  std::int64_t start_ms = 0;
+  std::int64_t end_ms = 0;
+};
+
+struct Narration {
+  std::int64_t duration_ms = 0;  // length of the MP3 audio
+  // One entry per narrated word, in the chapter's word order (paragraphs →
+  // sentences → words). A preview narrates a prefix of whole sentences, so
+  // words.size() <= chapter word count.
+  std::vector<WordTiming> words;
+  std::size_t word_count = 0;  // == words.size()
+  bool is_preview = false;     // stopped early because of limit_ms
+  int sample_rate = 0;
+};
+
+// Synthesises the chapter's own text with `voice` into a mono MP3 at
+// `out_mp3` (written to a temporary name first, then renamed). A chapter
+// without words is narrated as its title. Throws ConvertError.
+Narration narrate_chapter(const Chapter& chapter, Voice voice, const NarrateOptions& options,
+                          const std::filesystem::path& out_mp3);
+
+// Expected narration length before synthesis (for `estimated_audio_ms`).
+std::int64_t estimated_audio_ms(const Chapter& chapter, int words_per_minute = 175);
+std::int64_t estimated_audio_ms(std::size_t word_count, int words_per_minute = 175);
+
+// ------------------------------------------------------------- serialising
+
+struct ChapterDetailsMeta {
+  std::string id;                   // chapter id
+  std::int64_t updated_at_ms = 0;
+};
+
+// Exactly the chapter details record of the protocol: id, images, updated_at_ms,
+// is_preview, text, timestamps{start_ms,end_ms,paragraph_timestamps[
+// {start_ms,end_ms,sentence_timestamps[{start_ms,end_ms,word_timestamps[
+// {start_ms,end_ms,text,page}]}]}]}. Only narrated sentences are listed.
+nlohmann::json chapter_details_json(const Chapter& chapter, const Narration& narration,
+                                    const ChapterDetailsMeta& meta);
+
+}  // namespace sonvera::convert
