@@ -1,0 +1,60 @@
+import { QueryClient } from "@tanstack/react-query";
+import { COMMIT_HASH } from "@/lib/env";
+import { logger } from "@/lib/logger";
+
+/** Queries retry once; the failure count n starts at 0. */
+export function queryRetry(failureCount: number, error: unknown): boolean {
+  const retrying = failureCount < 1;
+  logger.error(`Query failed #${failureCount}${retrying ? " Retrying..." : ""}`, error);
+  return retrying;
+}
+
+/** Mutations never retry; the rule only logs the failure. */
+export function mutationRetry(failureCount: number, error: unknown): boolean {
+  logger.error(`Mutation failed #${failureCount}`, error);
+  return false;
+}
+
+export function createQueryClient(): QueryClient {
+  return new QueryClient({
+    defaultOptions: {
+      queries: { retry: queryRetry },
+      mutations: { retry: mutationRetry },
+    },
+  });
+}
+
+/** The one query cache of the client. */
+export const queryClient: QueryClient = createQueryClient();
+
+export const COMMIT_HASH_KEY = "commitHash";
+
+/**
+ * Compares this build's hash with the one stored by the last build that started.
+ * A changed hash invalidates every cached query; the stored hash is kept current.
+ */
+export function runVersionCheck(
+  client: QueryClient,
+  inline: string | undefined = COMMIT_HASH,
+  storage: Storage = window.localStorage,
+): void {
+  let stored: string | null = null;
+  try {
+    stored = storage.getItem(COMMIT_HASH_KEY);
+  } catch (error) {
+    logger.error("Failed to read localStorage commitHash", error);
+  }
+  const shouldPurge = !!inline && stored !== null && stored !== inline;
+  logger.log("App Versions:", { inline, localStorage: stored, shouldPurge });
+  if (shouldPurge) {
+    logger.log("Purging query cache due to version change");
+    void client.invalidateQueries({ refetchType: "all" });
+  }
+  if (inline && stored !== inline) {
+    try {
+      storage.setItem(COMMIT_HASH_KEY, inline);
+    } catch (error) {
+      logger.error("Failed to update localStorage commitHash", error);
+    }
+  }
+}
