@@ -1,0 +1,154 @@
+// Turns a chapter's timing tree into the flat tables the read-along view
+// renders once and marks per frame. Kept structural (no service imports) so
+// the layout and its marking can be exercised on synthetic chapters.
+
+export interface TimedSpan {
+  start_ms: number;
+  end_ms: number;
+}
+
+export interface WordTiming extends TimedSpan {
+  text: string;
+}
+
+export interface SentenceTiming extends TimedSpan {
+  word_timestamps: WordTiming[];
+}
+
+export interface ParagraphTiming extends TimedSpan {
+  sentence_timestamps: SentenceTiming[];
+}
+
+export interface ChapterImage {
+  type: string;
+  url: string;
+  width: number;
+  height: number;
+  word_index: number;
+}
+
+export interface ChapterTimingSource {
+  timestamps: { paragraph_timestamps: ParagraphTiming[] };
+  images: ChapterImage[];
+}
+
+export type SentencePiece =
+  | { kind: "word"; wordIndex: number }
+  | { kind: "formula"; image: ChapterImage; imageIndex: number };
+
+export interface SentenceLayout {
+  /** Chapter-wide sentence number, in reading order. */
+  index: number;
+  firstWord: number;
+  wordCount: number;
+  pieces: SentencePiece[];
+  /** Figures shown as blocks after the sentence, in list order. */
+  figures: { image: ChapterImage; imageIndex: number }[];
+}
+
+export interface ParagraphLayout {
+  index: number;
+  sentences: SentenceLayout[];
+  wordCount: number;
+}
+
+export interface ReadAlongLayout {
+  paragraphs: ParagraphLayout[];
+  /** Interval tables per level, indexed by chapter-wide number. */
+  paragraphStarts: Float64Array;
+  paragraphEnds: Float64Array;
+  sentenceStarts: Float64Array;
+  sentenceEnds: Float64Array;
+  wordStarts: Float64Array;
+  wordEnds: Float64Array;
+  wordTexts: string[];
+  wordCount: number;
+  sentenceCount: number;
+}
+
+export function layoutChapter(details: ChapterTimingSource): ReadAlongLayout {
+  const paragraphsIn = details.timestamps?.paragraph_timestamps ?? [];
+  const images = details.images ?? [];
+  const formulas: { image: ChapterImage; imageIndex: number }[] = [];
+  const figures: { image: ChapterImage; imageIndex: number }[] = [];
+  images.forEach((image, imageIndex) => {
+    if (image.type === "formula") formulas.push({ image, imageIndex });
+    else if (image.type === "figure") figures.push({ image, imageIndex });
+  });
+
+  let wordTotal = 0;
+  let sentenceTotal = 0;
+  for (const p of paragraphsIn) {
+    for (const s of p.sentence_timestamps ?? []) {
+      sentenceTotal += 1;
+      wordTotal += s.word_timestamps?.length ?? 0;
+    }
+  }
+
+  const paragraphStarts = new Float64Array(paragraphsIn.length);
+  const paragraphEnds = new Float64Array(paragraphsIn.length);
+  const sentenceStarts = new Float64Array(sentenceTotal);
+  const sentenceEnds = new Float64Array(sentenceTotal);
+  const wordStarts = new Float64Array(wordTotal);
+  const wordEnds = new Float64Array(wordTotal);
+  const wordTexts = new Array<string>(wordTotal);
+
+  let counter = 0;
+  let sentenceIndex = 0;
+  const paragraphs: ParagraphLayout[] = paragraphsIn.map((p, pi) => {
+    paragraphStarts[pi] = p.start_ms;
+    paragraphEnds[pi] = p.end_ms;
+    const first = counter;
+    const sentences = (p.sentence_timestamps ?? []).map((s) => {
+      const words = s.word_timestamps ?? [];
+      const start = counter;
+      const end = start + words.length;
+      sentenceStarts[sentenceIndex] = s.start_ms;
+      sentenceEnds[sentenceIndex] = s.end_ms;
+      const pieces: SentencePiece[] = words.map((w, k) => {
+        const wi = start + k;
+        wordStarts[wi] = w.start_ms;
+        wordEnds[wi] = w.end_ms;
+        wordTexts[wi] = w.text;
+        return { kind: "word", wordIndex: wi };
+      });
+      // Each formula goes in front of its word; the offset by the ones
+      // already inserted keeps same-word formulas in list order.
+      let inserted = 0;
+      for (const f of formulas) {
+        if (start <= f.image.word_index && f.image.word_index < end) {
+          const at = f.image.word_index - start + inserted;
+          pieces.splice(at, 0, { kind: "formula", image: f.image, imageIndex: f.imageIndex });
+          inserted += 1;
+        }
+      }
+      const sentenceFigures = figures.filter(
+        (f) => start <= f.image.word_index && f.image.word_index < end,
+      );
+      const layout: SentenceLayout = {
+        index: sentenceIndex,
+        firstWord: start,
+        wordCount: words.length,
+        pieces,
+        figures: sentenceFigures,
+      };
+      sentenceIndex += 1;
+      counter = end;
+      return layout;
+    });
+    return { index: pi, sentences, wordCount: counter - first };
+  });
+
+  return {
+    paragraphs,
+    paragraphStarts,
+    paragraphEnds,
+    sentenceStarts,
+    sentenceEnds,
+    wordStarts,
+    wordEnds,
+    wordTexts,
+    wordCount: wordTotal,
+    sentenceCount: sentenceTotal,
+  };
+}
