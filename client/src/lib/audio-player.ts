@@ -1,0 +1,238 @@
+import { Howl } from "howler";
+import { BACKEND_URL } from "@/lib/env";
+
+/** What every view sees of the player; mirrored from the sound's own notifications. */
+export interface AudioPlayerState {
+  playing: boolean;
+  /** From the start of a load until the sound can play. */
+  isLoading: boolean;
+  /** Seconds, rounded up to a tenth; 0 until the sound is ready. */
+  duration: number;
+  rate: number;
+  looping: boolean;
+}
+
+export interface AudioLoadOptions {
+  autoplay: boolean;
+  /** Always streamed through the media element; never decoded whole. */
+  html5: true;
+  rate: number;
+  volume: number;
+  onEnd: () => void;
+}
+
+/** The one process-wide player; holds at most one sound. */
+export interface AudioPlayer {
+  load(src: string, options: AudioLoadOptions): void;
+  togglePlayPause(): void;
+  stop(): void;
+  seek(seconds: number): void;
+  getPosition(): number;
+  setRate(rate: number): void;
+  setVolume(volume: number): void;
+  loop(on: boolean): void;
+  getState(): AudioPlayerState;
+  subscribe(listener: () => void): () => void;
+}
+
+export const IDLE_PLAYER_STATE: AudioPlayerState = Object.freeze({
+  playing: false,
+  isLoading: false,
+  duration: 0,
+  rate: 1,
+  looping: false,
+});
+
+export const LOADING_PLAYER_STATE: AudioPlayerState = Object.freeze({
+  ...IDLE_PLAYER_STATE,
+  isLoading: true,
+});
+
+export function roundUpToTenth(seconds: number): number {
+  if (!Number.isFinite(seconds) || seconds <= 0) return 0;
+  // The epsilon keeps exact tenths (12.3 stored as 12.299999…) from moving up.
+  return Math.ceil(seconds * 10 - 1e-9) / 10;
+}
+
+/**
+ * Addresses from the service are absolute; a relative one is resolved against
+ * the service, never the page, because the desktop host's own scheme cannot
+ * feed a media element.
+ */
+export function resolveMediaUrl(src: string, base: string = BACKEND_URL): string {
+  if (/^[a-z][a-z0-9+.-]*:/i.test(src)) return src;
+  try {
+    return new URL(src, base).toString();
+  } catch {
+    return src;
+  }
+}
+
+function hasExtension(src: string): boolean {
+  const path = src.split(/[?#]/, 1)[0] ?? "";
+  return /\.[a-z0-9]{2,5}$/i.test(path.slice(path.lastIndexOf("/") + 1));
+}
+
+/** Shared plumbing for state and listeners, so the fake in tests behaves alike. */
+export abstract class ObservablePlayer {
+  protected state: AudioPlayerState = IDLE_PLAYER_STATE;
+  private listeners = new Set<() => void>();
+
+  getState(): AudioPlayerState {
+    return this.state;
+  }
+
+  subscribe(listener: () => void): () => void {
+    this.listeners.add(listener);
+    return () => {
+      this.listeners.delete(listener);
+    };
+  }
+
+  protected setState(patch: Partial<AudioPlayerState>): void {
+    const next = { ...this.state, ...patch };
+    const keys = Object.keys(next) as (keyof AudioPlayerState)[];
+    if (keys.every((k) => next[k] === this.state[k])) return;
+    this.state = next;
+    for (const listener of [...this.listeners]) listener();
+  }
+}
+
+export class HowlerAudioPlayer extends ObservablePlayer implements AudioPlayer {
+  private sound: Howl | null = null;
+  private soundId: number | undefined;
+  /** What the user asked for while the sound is not ready yet. */
+  private wantsPlay = false;
+  /** Kept for diagnostics only; the program never reads it. */
+  lastError: unknown = null;
+
+  load(src: string, options: AudioLoadOptions): void {
+    this.release();
+    this.setState(LOADING_PLAYER_STATE);
+    this.lastError = null;
+    this.wantsPlay = options.autoplay;
+
+    const url = resolveMediaUrl(src);
+    const sound: Howl = new Howl({
+      src: [url],
+      html5: options.html5,
+      // The service's narration is MP3; its addresses need not carry an extension.
+      format: hasExtension(url) ? undefined : ["mp3"],
+      autoplay: false,
+      preload: true,
+      loop: false,
+      rate: options.rate,
+      volume: options.volume,
+      onload: () => {
+        if (this.sound !== sound) return;
+        this.setState({
+          isLoading: false,
+          duration: roundUpToTenth(sound.duration()),
+          rate: sound.rate(),
+          looping: sound.loop(),
+        });
+      },
+      onplay: () => {
+        if (this.sound !== sound) return;
+        this.setState({ playing: true, isLoading: false });
+      },
+      onpause: () => {
+        if (this.sound !== sound) return;
+        this.setState({ playing: false });
+      },
+      onstop: () => {
+        if (this.sound !== sound) return;
+        this.setState({ playing: false });
+      },
+      onend: () => {
+        if (this.sound !== sound) return;
+        if (!sound.loop()) {
+          this.wantsPlay = false;
+          this.setState({ playing: false });
+        }
+        options.onEnd();
+      },
+      onrate: () => {
+        if (this.sound !== sound || this.state.isLoading) return;
+        this.setState({ rate: sound.rate() });
+      },
+      onloaderror: (_id, error) => {
+        if (this.sound !== sound) return;
+        this.lastError = error;
+        this.wantsPlay = false;
+        this.setState({ isLoading: false, playing: false });
+      },
+      onplayerror: (_id, error) => {
+        if (this.sound !== sound) return;
+        this.lastError = error;
+        this.wantsPlay = false;
+        this.setState({ isLoading: false, playing: false });
+      },
+    });
+    this.sound = sound;
+    if (options.autoplay) this.soundId = sound.play();
+  }
+
+  togglePlayPause(): void {
+    const sound = this.sound;
+    if (!sound) return;
+    const playing =
+      sound.state() === "loaded" && this.soundId !== undefined
+        ? sound.playing(this.soundId)
+        : this.wantsPlay;
+    if (playing) {
+      this.wantsPlay = false;
+      if (this.soundId !== undefined) sound.pause(this.soundId);
+    } else {
+      this.wantsPlay = true;
+      this.soundId = this.soundId === undefined ? sound.play() : sound.play(this.soundId);
+    }
+  }
+
+  stop(): void {
+    if (!this.sound) return;
+    this.wantsPlay = false;
+    this.sound.stop();
+    this.setState({ playing: false });
+  }
+
+  seek(seconds: number): void {
+    if (!this.sound || !Number.isFinite(seconds) || seconds < 0) return;
+    // Howler queues a seek made before the sound is ready and applies it on load.
+    this.sound.seek(seconds);
+  }
+
+  getPosition(): number {
+    const sound = this.sound;
+    if (!sound || sound.state() !== "loaded") return 0;
+    const pos = sound.seek();
+    return typeof pos === "number" && Number.isFinite(pos) ? pos : 0;
+  }
+
+  setRate(rate: number): void {
+    this.sound?.rate(rate);
+  }
+
+  setVolume(volume: number): void {
+    this.sound?.volume(volume);
+  }
+
+  loop(on: boolean): void {
+    if (!this.sound) return;
+    this.sound.loop(on);
+    this.setState({ looping: on });
+  }
+
+  /** Drops the current sound so that nothing it does later can reach us. */
+  private release(): void {
+    const old = this.sound;
+    this.sound = null;
+    this.soundId = undefined;
+    if (!old) return;
+    old.off();
+    old.stop();
+    old.unload();
+  }
+}
+
+export const audioPlayer: AudioPlayer = new HowlerAudioPlayer();
