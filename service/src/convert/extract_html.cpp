@@ -1,0 +1,186 @@
+// HTML and XHTML: main text, title and headings; navigation and scripts skipped.
+#include <libxml/HTMLparser.h>
+#include <libxml/tree.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "internal.hpp"
+
+namespace sonvera::convert::detail {
+
+namespace {
+
+struct DocFree {
+  void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+};
+using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
+
+bool is(const xmlNode* n, const char* name) {
+  return n->type == XML_ELEMENT_NODE && xmlStrcasecmp(n->name, BAD_CAST name) == 0;
+}
+
+std::string attr(const xmlNode* n, const char* name) {
+  xmlChar* v = xmlGetProp(n, BAD_CAST name);
+  if (v == nullptr) return {};
+  std::string out(reinterpret_cast<const char*>(v));
+  xmlFree(v);
+  return out;
+}
+
+std::string node_text(const xmlNode* n) {
+  xmlChar* v = xmlNodeGetContent(n);
+  if (v == nullptr) return {};
+  std::string out(reinterpret_cast<const char*>(v));
+  xmlFree(v);
+  return normalize_space(out);
+}
+
+bool in_set(const xmlNode* n, std::initializer_list<const char*> names) {
+  for (const char* name : names)
+    if (is(n, name)) return true;
+  return false;
+}
+
+int heading_level(const xmlNode* n) {
+  if (n->type != XML_ELEMENT_NODE || n->name == nullptr) return 0;
+  const char* name = reinterpret_cast<const char*>(n->name);
+  if ((name[0] == 'h' || name[0] == 'H') && name[1] >= '1' && name[1] <= '6' && name[2] == 0)
+    return name[1] - '0';
+  return 0;
+}
+
+const xmlNode* find_first(const xmlNode* n, const char* name) {
+  for (; n != nullptr; n = n->next) {
+    if (is(n, name)) return n;
+    if (const xmlNode* f = find_first(n->children, name)) return f;
+  }
+  return nullptr;
+}
+
+void find_all(const xmlNode* n, const char* name, std::vector<const xmlNode*>& out) {
+  for (; n != nullptr; n = n->next) {
+    if (is(n, name)) out.push_back(n);
+    find_all(n->children, name, out);
+  }
+}
+
+std::size_t text_size(const xmlNode* n) {
+  xmlChar* v = xmlNodeGetContent(n);
+  if (v == nullptr) return 0;
+  const std::size_t size = std::strlen(reinterpret_cast<const char*>(v));
+  xmlFree(v);
+  return size;
+}
+
+class Walker {
+ public:
+  Walker(std::vector<Block>& out, bool skip_page_chrome) : out_(out), chrome_(skip_page_chrome) {}
+
+  void walk(const xmlNode* n) {
+    for (; n != nullptr; n = n->next) {
+      if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
+        if (n->content != nullptr) text_ += reinterpret_cast<const char*>(n->content);
+        continue;
+      }
+      if (n->type != XML_ELEMENT_NODE) continue;
+      if (skipped(n)) continue;
+      if (const int level = heading_level(n)) {
+        flush();
+        const std::string t = node_text(n);
+        if (!t.empty()) out_.push_back({level, t, 1, {}});
+        continue;
+      }
+      if (is(n, "br")) {
+        text_ += ' ';
+        flush();
+        continue;
+      }
+      const bool block = in_set(n, {"p", "div", "section", "article", "main", "li", "ul", "ol",
+                                    "blockquote", "pre", "table", "tr", "td", "th", "dd", "dt",
+                                    "dl", "hr", "address", "center", "body", "caption",
+                                    "details", "summary"});
+      if (block) flush();
+      walk(n->children);
+      if (block) flush();
+    }
+  }
+
+  void flush() {
+    std::string t = normalize_space(text_);
+    text_.clear();
+    if (!t.empty()) out_.push_back({0, std::move(t), 1, {}});
+  }
+
+ private:
+  bool skipped(const xmlNode* n) const {
+    if (in_set(n, {"script", "style", "noscript", "nav", "aside", "form", "button", "select",
+                   "textarea", "svg", "canvas", "template", "iframe", "figure", "object",
+                   "embed", "video", "audio", "head", "menu", "dialog"}))
+      return true;
+    if (chrome_ && in_set(n, {"header", "footer"})) return true;
+    const std::string role = attr(n, "role");
+    if (role == "navigation" || role == "banner" || role == "contentinfo" ||
+        role == "complementary" || role == "search")
+      return true;
+    if (xmlHasProp(n, BAD_CAST "hidden") != nullptr) return true;
+    return attr(n, "aria-hidden") == "true";
+  }
+
+  std::vector<Block>& out_;
+  bool chrome_;
+  std::string text_;
+};
+
+}  // namespace
+
+Extracted extract_html_blocks(std::string_view bytes, bool is_xml) {
+  // Without a declared charset the parser assumes Latin-1; most pages are UTF-8.
+  const bool utf8 = is_valid_utf8(bytes.substr(0, std::min<std::size_t>(bytes.size(), 1 << 20)));
+  DocPtr doc(htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr,
+                            utf8 ? "UTF-8" : nullptr,
+                            HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                                HTML_PARSE_NONET | HTML_PARSE_COMPACT));
+  if (!doc) throw ConvertError(ConvertError::Kind::Broken, "The page could not be read");
+  const xmlNode* root = xmlDocGetRootElement(doc.get());
+  if (root == nullptr) throw ConvertError(ConvertError::Kind::Empty, "The page has no content");
+
+  Extracted out;
+  out.language = attr(root, "lang");
+  if (out.language.empty()) out.language = attr(root, "xml:lang");
+  if (!is_xml) {
+    std::vector<const xmlNode*> metas;
+    find_all(root, "meta", metas);
+    for (const auto* m : metas) {
+      if (attr(m, "property") == "og:title") out.title = normalize_space(attr(m, "content"));
+    }
+    if (out.title.empty()) {
+      if (const xmlNode* t = find_first(root, "title")) out.title = node_text(t);
+    }
+  }
+
+  // The main text: the largest <article>, else <main>, else the body.
+  const xmlNode* main = nullptr;
+  std::vector<const xmlNode*> candidates;
+  find_all(root, "article", candidates);
+  if (candidates.empty()) find_all(root, "main", candidates);
+  std::size_t best = 0;
+  for (const auto* c : candidates) {
+    const std::size_t size = text_size(c);
+    if (size > best) {
+      best = size;
+      main = c;
+    }
+  }
+  const bool whole_page = main == nullptr || best < 200;
+  if (whole_page) main = find_first(root, "body");
+  if (main == nullptr) main = root;
+
+  Walker walker(out.blocks, whole_page);
+  walker.walk(main->children);
+  walker.flush();
+  return out;
+}
+
+}  // namespace sonvera::convert::detail

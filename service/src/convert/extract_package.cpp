@@ -1,0 +1,268 @@
+// Word documents (DOCX) and e-books (EPUB): ZIP archives of XML parts.
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "internal.hpp"
+#include "zip_reader.hpp"
+
+namespace sonvera::convert::detail {
+
+namespace {
+
+struct DocFree {
+  void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+};
+using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
+
+DocPtr parse_xml(const std::string& bytes) {
+  // No network, no entity substitution: parts come from untrusted uploads.
+  return DocPtr(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                              XML_PARSE_NONET | XML_PARSE_RECOVER | XML_PARSE_NOERROR |
+                                  XML_PARSE_NOWARNING));
+}
+
+bool is(const xmlNode* n, const char* local_name) {
+  return n != nullptr && n->type == XML_ELEMENT_NODE &&
+         std::strcmp(reinterpret_cast<const char*>(n->name), local_name) == 0;
+}
+
+// Attribute by local name, whatever its namespace prefix.
+std::string attr(const xmlNode* n, const char* local_name) {
+  for (const xmlAttr* a = n->properties; a != nullptr; a = a->next) {
+    if (std::strcmp(reinterpret_cast<const char*>(a->name), local_name) == 0) {
+      xmlChar* v = xmlNodeListGetString(n->doc, a->children, 1);
+      std::string out = v != nullptr ? reinterpret_cast<const char*>(v) : "";
+      xmlFree(v);
+      return out;
+    }
+  }
+  return {};
+}
+
+std::string content(const xmlNode* n) {
+  xmlChar* v = xmlNodeGetContent(n);
+  std::string out = v != nullptr ? reinterpret_cast<const char*>(v) : "";
+  xmlFree(v);
+  return normalize_space(out);
+}
+
+template <typename F>
+void each_element(const xmlNode* n, const F& f) {
+  for (; n != nullptr; n = n->next) {
+    if (n->type != XML_ELEMENT_NODE) continue;
+    if (!f(n)) each_element(n->children, f);  // f returns true when it consumed the subtree
+  }
+}
+
+// ------------------------------------------------------------------ DOCX
+
+void run_text(const xmlNode* n, std::string& out) {
+  for (; n != nullptr; n = n->next) {
+    if (n->type != XML_ELEMENT_NODE) continue;
+    if (is(n, "t")) {
+      xmlChar* v = xmlNodeGetContent(n);
+      if (v != nullptr) out += reinterpret_cast<const char*>(v);
+      xmlFree(v);
+    } else if (is(n, "tab") || is(n, "br") || is(n, "cr")) {
+      out += ' ';
+    } else if (is(n, "noBreakHyphen")) {
+      out += '-';
+    } else if (is(n, "del") || is(n, "instrText") || is(n, "pPr") || is(n, "rPr")) {
+      // deleted revisions and field codes are not part of the visible text
+    } else {
+      run_text(n->children, out);
+    }
+  }
+}
+
+int docx_heading_level(const xmlNode* p, bool& is_title) {
+  is_title = false;
+  for (const xmlNode* c = p->children; c != nullptr; c = c->next) {
+    if (!is(c, "pPr")) continue;
+    for (const xmlNode* q = c->children; q != nullptr; q = q->next) {
+      if (is(q, "pStyle")) {
+        std::string v = attr(q, "val");
+        for (auto& ch : v) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (v == "title") {
+          is_title = true;
+          return 0;
+        }
+        if (v.rfind("heading", 0) == 0 && v.size() >= 8) {
+          const char d = v.back();
+          if (d >= '1' && d <= '6') return d - '0';
+        }
+      }
+      if (is(q, "outlineLvl")) {
+        const std::string v = attr(q, "val");
+        if (!v.empty() && v[0] >= '0' && v[0] <= '5') return v[0] - '0' + 1;
+      }
+    }
+  }
+  return 0;
+}
+
+// ------------------------------------------------------------------ EPUB
+
+std::string dir_of(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string percent_decode(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+      out.push_back(static_cast<char>(std::stoi(std::string(s.substr(i + 1, 2)), nullptr, 16)));
+      i += 2;
+    } else {
+      out.push_back(s[i]);
+    }
+  }
+  return out;
+}
+
+// Joins a relative reference to a base folder inside the archive, resolving "..".
+std::string resolve(const std::string& base_dir, std::string href) {
+  const auto cut = href.find('#');
+  if (cut != std::string::npos) href.resize(cut);
+  href = percent_decode(href);
+  std::vector<std::string> parts;
+  const std::string joined = href.rfind('/', 0) == 0 ? href.substr(1) : base_dir + href;
+  std::size_t start = 0;
+  while (start <= joined.size()) {
+    auto end = joined.find('/', start);
+    if (end == std::string::npos) end = joined.size();
+    const std::string part = joined.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string out;
+  for (const auto& p : parts) out += (out.empty() ? "" : "/") + p;
+  return out;
+}
+
+}  // namespace
+
+Extracted extract_docx(std::string_view bytes) {
+  ZipReader zip(bytes);
+  const auto body = zip.read("word/document.xml");
+  if (!body) throw ConvertError(ConvertError::Kind::Broken, "The Word document has no body");
+  const DocPtr doc = parse_xml(*body);
+  if (!doc) throw ConvertError(ConvertError::Kind::Broken, "The Word document is damaged");
+
+  Extracted out;
+  if (const auto core = zip.read("docProps/core.xml")) {
+    if (const DocPtr meta = parse_xml(*core)) {
+      each_element(xmlDocGetRootElement(meta.get()), [&](const xmlNode* n) {
+        if (is(n, "title") && out.title.empty()) out.title = content(n);
+        if (is(n, "language") && out.language.empty()) out.language = content(n);
+        return false;
+      });
+    }
+  }
+  each_element(xmlDocGetRootElement(doc.get()), [&](const xmlNode* n) {
+    if (!is(n, "p")) return false;
+    std::string text;
+    run_text(n->children, text);
+    text = normalize_space(text);
+    if (text.empty()) return true;
+    bool is_title = false;
+    const int level = docx_heading_level(n, is_title);
+    if (is_title) {
+      if (out.title.empty()) out.title = text;
+      return true;
+    }
+    out.blocks.push_back({level, std::move(text), 1, {}});
+    return true;
+  });
+  return out;
+}
+
+Extracted extract_epub(std::string_view bytes) {
+  ZipReader zip(bytes);
+  const auto container = zip.read("META-INF/container.xml");
+  if (!container) throw ConvertError(ConvertError::Kind::Broken, "The e-book has no container");
+  std::string opf_path;
+  if (const DocPtr c = parse_xml(*container)) {
+    each_element(xmlDocGetRootElement(c.get()), [&](const xmlNode* n) {
+      if (is(n, "rootfile") && opf_path.empty()) opf_path = attr(n, "full-path");
+      return false;
+    });
+  }
+  const auto opf_bytes = opf_path.empty() ? std::nullopt : zip.read(opf_path);
+  if (!opf_bytes) throw ConvertError(ConvertError::Kind::Broken, "The e-book has no package file");
+  const DocPtr opf = parse_xml(*opf_bytes);
+  if (!opf) throw ConvertError(ConvertError::Kind::Broken, "The e-book's package file is damaged");
+  const std::string base = dir_of(opf_path);
+
+  Extracted out;
+  std::map<std::string, std::string> href_of;  // manifest id → archive path
+  std::vector<std::string> spine;
+  std::string ncx_id;
+  std::string nav_path;
+  each_element(xmlDocGetRootElement(opf.get()), [&](const xmlNode* n) {
+    if (is(n, "title") && out.title.empty()) out.title = content(n);
+    if (is(n, "language") && out.language.empty()) out.language = content(n);
+    if (is(n, "item")) {
+      const std::string path = resolve(base, attr(n, "href"));
+      href_of[attr(n, "id")] = path;
+      if (attr(n, "properties").find("nav") != std::string::npos) nav_path = path;
+    }
+    if (is(n, "spine")) ncx_id = attr(n, "toc");
+    if (is(n, "itemref") && attr(n, "linear") != "no") spine.push_back(attr(n, "idref"));
+    return false;
+  });
+
+  // Table of contents titles per document, for documents without headings.
+  std::map<std::string, std::string> toc_title;
+  const auto read_toc = [&](const std::string& path, bool ncx) {
+    const auto bytes_toc = zip.read(path);
+    if (!bytes_toc) return;
+    const DocPtr toc = parse_xml(*bytes_toc);
+    if (!toc) return;
+    const std::string dir = dir_of(path);
+    each_element(xmlDocGetRootElement(toc.get()), [&](const xmlNode* n) {
+      if (ncx && is(n, "navPoint")) {
+        std::string label, src;
+        for (const xmlNode* c = n->children; c != nullptr; c = c->next) {
+          if (is(c, "navLabel")) label = content(c);
+          if (is(c, "content")) src = attr(c, "src");
+        }
+        if (!src.empty()) toc_title.emplace(resolve(dir, src), label);
+      }
+      if (!ncx && is(n, "a")) toc_title.emplace(resolve(dir, attr(n, "href")), content(n));
+      return false;
+    });
+  };
+  if (!nav_path.empty()) read_toc(nav_path, false);
+  if (toc_title.empty() && href_of.count(ncx_id) > 0) read_toc(href_of[ncx_id], true);
+
+  for (const auto& id : spine) {
+    const auto it = href_of.find(id);
+    if (it == href_of.end() || it->second == nav_path) continue;
+    const auto page = zip.read(it->second);
+    if (!page) continue;
+    Extracted part = extract_html_blocks(*page, true);
+    const bool has_heading =
+        std::any_of(part.blocks.begin(), part.blocks.end(), [](const Block& b) { return b.level > 0; });
+    const auto title = toc_title.find(it->second);
+    if (!has_heading && title != toc_title.end() && !title->second.empty() && !part.blocks.empty())
+      out.blocks.push_back({1, title->second, 1, {}});
+    for (auto& b : part.blocks) out.blocks.push_back(std::move(b));
+  }
+  return out;
+}
+
+}  // namespace sonvera::convert::detail

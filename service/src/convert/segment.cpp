@@ -1,0 +1,361 @@
+// Sentence and word splitting, and the text model's small helpers.
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string>
+
+#include "internal.hpp"
+
+namespace sonvera::convert {
+
+namespace {
+
+bool is_space_at(std::string_view s, std::size_t i, std::size_t& len) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+    len = 1;
+    return true;
+  }
+  // U+00A0 no-break space, U+2009 thin space, U+200B zero width space, U+3000.
+  if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xA0) {
+    len = 2;
+    return true;
+  }
+  if (c == 0xE2 && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80) {
+    const auto c2 = static_cast<unsigned char>(s[i + 2]);
+    if ((c2 >= 0x80 && c2 <= 0x8B) || c2 == 0xAF) {
+      len = 3;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string lower_ascii(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool has_alnum(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (std::isalnum(c) || c >= 0xC0) return true;  // any non-ASCII letter counts
+  }
+  return false;
+}
+
+// Opening and closing marks that may wrap a word: quotes, brackets.
+constexpr std::array<std::string_view, 12> kWrapMarks = {
+    "\"", "'", ")", "]", "}", "(", "[", "{", "\xE2\x80\x9D", "\xE2\x80\x99", "\xE2\x80\x9C",
+    "\xE2\x80\x98"};
+
+std::string_view strip_wrapping(std::string_view w) {
+  bool changed = true;
+  while (changed && !w.empty()) {
+    changed = false;
+    for (auto m : kWrapMarks) {
+      if (w.size() >= m.size() && w.substr(w.size() - m.size()) == m) {
+        w.remove_suffix(m.size());
+        changed = true;
+      }
+      if (w.size() >= m.size() && w.substr(0, m.size()) == m) {
+        w.remove_prefix(m.size());
+        changed = true;
+      }
+    }
+  }
+  return w;
+}
+
+// Titles and Latin shorthands that are followed by more of the same sentence.
+constexpr std::array<std::string_view, 34> kNeverFinal = {
+    "mr.",   "mrs.", "ms.",  "dr.",  "prof.", "st.",   "sr.",    "jr.",   "rev.",
+    "gen.",  "col.", "capt.", "lt.", "sgt.",  "e.g.",  "i.e.",   "cf.",   "vs.",
+    "fig.",  "figs.", "eq.", "eqs.", "no.",   "nos.",  "vol.",   "pp.",   "p.",
+    "ch.",   "sec.", "approx.", "ref.", "refs.", "mt.", "viz."};
+bool in_list(std::string_view w, const auto& list) {
+  return std::find(list.begin(), list.end(), w) != list.end();
+}
+
+// Ends in sentence-final punctuation, possibly followed by closing marks.
+bool ends_sentence_mark(std::string_view token) {
+  std::string_view w = token;
+  bool changed = true;
+  while (changed && !w.empty()) {
+    changed = false;
+    for (auto m : {std::string_view("\""), std::string_view("'"), std::string_view(")"),
+                   std::string_view("]"), std::string_view("\xE2\x80\x9D"),
+                   std::string_view("\xE2\x80\x99")}) {
+      if (w.size() >= m.size() && w.substr(w.size() - m.size()) == m) {
+        w.remove_suffix(m.size());
+        changed = true;
+      }
+    }
+  }
+  if (w.empty()) return false;
+  const char c = w.back();
+  if (c == '.' || c == '!' || c == '?') return true;
+  return w.size() >= 3 && w.substr(w.size() - 3) == "\xE2\x80\xA6";  // …
+}
+
+bool starts_sentence(std::string_view token) {
+  // Opening marks may precede the first letter.
+  std::size_t i = 0;
+  while (i < token.size()) {
+    const auto c = static_cast<unsigned char>(token[i]);
+    if (c == '"' || c == '\'' || c == '(' || c == '[') {
+      ++i;
+      continue;
+    }
+    if (c == 0xE2 && i + 2 < token.size() && static_cast<unsigned char>(token[i + 1]) == 0x80) {
+      i += 3;  // curly quotes
+      continue;
+    }
+    break;
+  }
+  if (i >= token.size()) return false;
+  const auto c = static_cast<unsigned char>(token[i]);
+  if (std::isupper(c) || std::isdigit(c)) return true;
+  return c >= 0xC0;  // non-ASCII letters: no case test here, accept
+}
+
+bool is_boundary(std::string_view token, const std::string_view* next) {
+  if (!ends_sentence_mark(token)) return false;
+  if (next == nullptr) return true;
+  const std::string_view stripped = strip_wrapping(token);
+  const std::string core = lower_ascii(stripped);
+  if (in_list(core, kNeverFinal)) return false;
+  // An initial ("J. Smith") continues the sentence.
+  if (stripped.size() == 2 && std::isupper(static_cast<unsigned char>(stripped[0])) &&
+      stripped[1] == '.')
+    return false;
+  // Otherwise a sentence ends only where the next one visibly starts; this
+  // keeps "3 p.m. and", "etc. and" and "?" he asked" together.
+  return starts_sentence(*next);
+}
+
+struct Token {
+  std::string text;
+  std::size_t offset;
+};
+
+std::vector<Token> tokenize(std::string_view text) {
+  std::vector<Token> out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t len = 0;
+    if (is_space_at(text, i, len)) {
+      i += len;
+      continue;
+    }
+    const std::size_t start = i;
+    while (i < text.size() && !is_space_at(text, i, len)) ++i;
+    out.push_back({std::string(text.substr(start, i - start)), start});
+  }
+  return out;
+}
+
+int page_at(std::size_t offset, int page, const std::vector<std::pair<std::size_t, int>>& pages) {
+  for (const auto& [at, p] : pages) {
+    if (at > offset) break;
+    page = p;
+  }
+  return page;
+}
+
+}  // namespace
+
+namespace detail {
+
+std::string normalize_space(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool pending = false;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t len = 0;
+    if (is_space_at(text, i, len)) {
+      pending = !out.empty();
+      i += len;
+      continue;
+    }
+    if (pending) out.push_back(' ');
+    pending = false;
+    out.push_back(text[i]);
+    ++i;
+  }
+  return out;
+}
+
+std::vector<Sentence> split_sentences_paged(std::string_view text, int page,
+                                            const std::vector<std::pair<std::size_t, int>>& pages) {
+  const auto tokens = tokenize(text);
+  std::vector<Sentence> out;
+  Sentence current;
+  std::string pending_prefix;  // marks before the first word of a sentence
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const auto& tok = tokens[i];
+    if (!has_alnum(tok.text)) {
+      // Dashes, bullets and stray marks ride along with a neighbouring word.
+      if (!current.words.empty()) {
+        current.words.back().text += ' ';
+        current.words.back().text += tok.text;
+      } else {
+        pending_prefix += tok.text;
+        pending_prefix += ' ';
+      }
+    } else {
+      Word w{pending_prefix + tok.text, page_at(tok.offset, page, pages)};
+      pending_prefix.clear();
+      current.words.push_back(std::move(w));
+    }
+    std::string_view next_view;
+    const std::string_view* next = nullptr;
+    if (i + 1 < tokens.size()) {
+      next_view = tokens[i + 1].text;
+      next = &next_view;
+    }
+    if (!current.words.empty() && is_boundary(current.words.back().text, next)) {
+      out.push_back(std::move(current));
+      current = {};
+    }
+  }
+  if (!current.words.empty()) out.push_back(std::move(current));
+  return out;
+}
+
+std::string speech_form(std::string_view word, bool last_in_sentence) {
+  const std::string core = lower_ascii(strip_wrapping(word));
+  struct Expansion {
+    std::string_view abbr, spoken;
+  };
+  static constexpr std::array<Expansion, 14> kSpoken = {{{"e.g.", "for example"},
+                                                         {"i.e.", "that is"},
+                                                         {"etc.", "etcetera"},
+                                                         {"cf.", "compare"},
+                                                         {"vs.", "versus"},
+                                                         {"mr.", "mister"},
+                                                         {"mrs.", "missus"},
+                                                         {"dr.", "doctor"},
+                                                         {"prof.", "professor"},
+                                                         {"fig.", "figure"},
+                                                         {"figs.", "figures"},
+                                                         {"eq.", "equation"},
+                                                         {"approx.", "approximately"},
+                                                         {"al.", "al"}}};
+  for (const auto& e : kSpoken) {
+    if (core == e.abbr) return std::string(e.spoken) + (last_in_sentence ? "." : "");
+  }
+  if (last_in_sentence) return std::string(word);
+  // Inside a sentence a trailing full stop would make the engine pause as if
+  // the sentence ended ("J. Smith", "U.S. law").
+  std::string out(word);
+  if (!out.empty() && out.back() == '.' && core.size() <= 6) out.pop_back();
+  return out;
+}
+
+bool is_valid_utf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n = 0;
+    if (c < 0x80) n = 0;
+    else if (c >= 0xC2 && c <= 0xDF) n = 1;
+    else if (c >= 0xE0 && c <= 0xEF) n = 2;
+    else if (c >= 0xF0 && c <= 0xF4) n = 3;
+    else return false;
+    if (i + n >= s.size() && n > 0) return false;
+    for (std::size_t k = 1; k <= n; ++k) {
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += n + 1;
+  }
+  return true;
+}
+
+std::string latin1_to_utf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() * 2);
+  for (char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      out.push_back(ch);
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::size_t utf8_length(std::string_view s) {
+  std::size_t n = 0;
+  for (char ch : s) {
+    if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++n;
+  }
+  return n;
+}
+
+std::vector<Paragraph> narrated_paragraphs(const Chapter& chapter) {
+  if (chapter.word_count() > 0) return chapter.paragraphs;
+  std::vector<Paragraph> out;
+  auto sentences = split_sentences(normalize_space(chapter.title));
+  if (!sentences.empty()) out.push_back(Paragraph{std::move(sentences)});
+  return out;
+}
+
+}  // namespace detail
+
+std::vector<Sentence> split_sentences(std::string_view paragraph_text, int page) {
+  return detail::split_sentences_paged(paragraph_text, page, {});
+}
+
+std::size_t Chapter::word_count() const {
+  std::size_t n = 0;
+  for (const auto& p : paragraphs)
+    for (const auto& s : p.sentences) n += s.words.size();
+  return n;
+}
+
+std::string Chapter::text() const {
+  std::string out;
+  for (const auto& p : paragraphs) {
+    if (!out.empty()) out += "\n\n";
+    bool first = true;
+    for (const auto& s : p.sentences) {
+      for (const auto& w : s.words) {
+        if (!first) out += ' ';
+        out += w.text;
+        first = false;
+      }
+    }
+  }
+  return out;
+}
+
+namespace {
+std::size_t tree_words(const Chapter& c) {
+  std::size_t n = c.word_count();
+  for (const auto& ch : c.children) n += tree_words(ch);
+  return n;
+}
+void flatten_into(const Chapter& c, std::vector<const Chapter*>& out) {
+  out.push_back(&c);
+  for (const auto& ch : c.children) flatten_into(ch, out);
+}
+}  // namespace
+
+std::size_t Document::word_count() const {
+  std::size_t n = 0;
+  for (const auto& c : chapters) n += tree_words(c);
+  return n;
+}
+
+std::vector<const Chapter*> flatten_chapters(const Document& doc) {
+  std::vector<const Chapter*> out;
+  for (const auto& c : doc.chapters) flatten_into(c, out);
+  return out;
+}
+
+}  // namespace sonvera::convert

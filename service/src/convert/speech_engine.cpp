@@ -1,0 +1,86 @@
+#include "speech_engine.hpp"
+
+#include <espeak-ng/espeak_ng.h>
+#include <espeak-ng/speak_lib.h>
+
+#include <mutex>
+#include <string>
+
+#include "convert.hpp"
+
+namespace sonvera::convert::detail {
+
+namespace {
+
+std::mutex& engine_mutex() {
+  static std::mutex m;
+  return m;
+}
+
+// The engine's callback has no context argument besides the per-event user
+// data, so the sink of the running call lives here, guarded by engine_mutex.
+Synthesis* g_sink = nullptr;
+std::int64_t g_base = 0;  // samples already in the sink before this call
+
+int on_synth(short* wav, int count, espeak_EVENT* events) {
+  if (g_sink == nullptr) return 1;
+  if (wav != nullptr && count > 0) g_sink->samples.insert(g_sink->samples.end(), wav, wav + count);
+  for (auto* ev = events; ev != nullptr && ev->type != espeakEVENT_LIST_TERMINATED; ++ev) {
+    // Zero-length word events are the engine's own end markers.
+    if (ev->type == espeakEVENT_WORD && ev->length > 0 && ev->text_position > 0) {
+      g_sink->words.push_back({ev->text_position, ev->length, g_base + ev->sample});
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+SpeechEngine& SpeechEngine::instance() {
+  static SpeechEngine engine;
+  return engine;
+}
+
+SpeechEngine::SpeechEngine() {
+  std::lock_guard lock(engine_mutex());
+  espeak_ng_InitializePath(nullptr);
+  espeak_ng_ERROR_CONTEXT context = nullptr;
+  if (espeak_ng_Initialize(&context) != ENS_OK) {
+    espeak_ng_ClearErrorContext(&context);
+    throw ConvertError(ConvertError::Kind::Narration, "speech engine data not found");
+  }
+  if (espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr) != ENS_OK)
+    throw ConvertError(ConvertError::Kind::Narration, "speech engine output failed to start");
+  sample_rate_ = espeak_ng_GetSampleRate();
+  espeak_SetSynthCallback(on_synth);
+}
+
+void SpeechEngine::synthesize(std::string_view text, std::string_view voice,
+                              int words_per_minute, Synthesis& out) {
+  std::lock_guard lock(engine_mutex());
+  // Loading a voice reads its files; skip it when nothing changed.
+  static std::string current_voice;
+  static int current_rate = 0;
+  if (voice != current_voice) {
+    const std::string voice_z(voice);
+    current_voice.clear();
+    if (espeak_ng_SetVoiceByName(voice_z.c_str()) != ENS_OK)
+      throw ConvertError(ConvertError::Kind::Narration, "speech voice not available: " + voice_z);
+    current_voice = voice_z;
+    current_rate = 0;
+  }
+  if (words_per_minute != current_rate) {
+    espeak_SetParameter(espeakRATE, words_per_minute, 0);
+    current_rate = words_per_minute;
+  }
+  const std::string text_z(text);
+  g_sink = &out;
+  g_base = static_cast<std::int64_t>(out.samples.size());
+  const auto status = espeak_ng_Synthesize(text_z.c_str(), text_z.size() + 1, 0, POS_CHARACTER, 0,
+                                           espeakCHARS_UTF8, nullptr, nullptr);
+  espeak_ng_Synchronize();
+  g_sink = nullptr;
+  if (status != ENS_OK) throw ConvertError(ConvertError::Kind::Narration, "speech synthesis failed");
+}
+
+}  // namespace sonvera::convert::detail

@@ -1,0 +1,54 @@
+#include "zip_reader.hpp"
+
+#include <zip.h>
+
+#include "convert.hpp"
+
+namespace sonvera::convert::detail {
+
+namespace {
+constexpr zip_uint64_t kMaxEntryBytes = 64u << 20;
+}
+
+ZipReader::ZipReader(std::string_view bytes) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  if (src == nullptr) {
+    zip_error_fini(&error);
+    throw ConvertError(ConvertError::Kind::Broken, "The archive could not be read");
+  }
+  archive_ = zip_open_from_source(src, ZIP_RDONLY, &error);
+  zip_error_fini(&error);
+  if (archive_ == nullptr) {
+    zip_source_free(src);
+    throw ConvertError(ConvertError::Kind::Broken, "The archive is damaged");
+  }
+}
+
+ZipReader::~ZipReader() {
+  if (archive_ != nullptr) zip_discard(archive_);
+}
+
+std::optional<std::string> ZipReader::read(const std::string& name) const {
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat(archive_, name.c_str(), 0, &st) != 0) return std::nullopt;
+  if ((st.valid & ZIP_STAT_SIZE) == 0 || st.size > kMaxEntryBytes)
+    throw ConvertError(ConvertError::Kind::Broken, "An archive entry is too large: " + name);
+  zip_file_t* f = zip_fopen(archive_, name.c_str(), 0);
+  if (f == nullptr) throw ConvertError(ConvertError::Kind::Broken, "Cannot open " + name);
+  std::string out(static_cast<std::size_t>(st.size), '\0');
+  zip_int64_t got = 0;
+  while (got < static_cast<zip_int64_t>(out.size())) {
+    const zip_int64_t n = zip_fread(f, out.data() + got, out.size() - static_cast<std::size_t>(got));
+    if (n <= 0) break;
+    got += n;
+  }
+  zip_fclose(f);
+  if (got != static_cast<zip_int64_t>(out.size()))
+    throw ConvertError(ConvertError::Kind::Broken, "Cannot read " + name);
+  return out;
+}
+
+}  // namespace sonvera::convert::detail
