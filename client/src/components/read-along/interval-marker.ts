@@ -11,7 +11,11 @@ function sortedOrder(values: ArrayLike<number>): { order: Uint32Array; sorted: F
   for (let i = 0; i < n; i++) order[i] = i;
   // NaN never satisfies start <= m (nor end <= m): sort it past everything.
   const key = (i: number) => (Number.isNaN(values[i]) ? Infinity : values[i]);
-  order.sort((a, b) => key(a) - key(b) || a - b);
+  // Timings arrive in reading order, so they are nearly always sorted
+  // already; a comparator sort over 50,000 entries costs ~100 ms.
+  let sortedAlready = true;
+  for (let i = 1; i < n && sortedAlready; i++) sortedAlready = key(i - 1) <= key(i);
+  if (!sortedAlready) order.sort((a, b) => key(a) - key(b) || a - b);
   const sorted = new Float64Array(n);
   for (let i = 0; i < n; i++) sorted[i] = key(order[i]);
   return { order, sorted };
