@@ -242,9 +242,3 @@ export function useLoadAudioAndNavigate(): (audioItem: AudioItemDTO, chapter?: C
     [loadAudio, navigate],
   );
 }
-
-/** Stops the player and forgets the current item; part of signing out. */
-export function stopAndClearAudio(player: AudioPlayer = audioPlayer): void {
-  player.stop();
-  useAudioStore.getState().setAudioItem(undefined);
-}
