@@ -19,7 +19,14 @@ function commitHash(): string {
 
 export default defineConfig({
   plugins: [
-    tanstackRouter({ target: "react", autoCodeSplitting: true }),
+    // Route code is split by hand: each `*.lazy.tsx` route file becomes its own chunk.
+    tanstackRouter({
+      target: "react",
+      autoCodeSplitting: false,
+      routesDirectory: "./src/routes",
+      generatedRouteTree: "./src/routes/routeTree.gen.ts",
+      routeFileIgnorePattern: "routeTree\\.gen\\.ts|\\.test\\.tsx?$",
+    }),
     react(),
     tailwindcss(),
   ],

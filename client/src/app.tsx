@@ -1,17 +1,37 @@
-import { createRouter, RouterProvider } from "@tanstack/react-router";
+// 1. Font faces and the style sheet.
+import "@/styles/globals.css";
+import { RouterProvider } from "@tanstack/react-router";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { routeTree } from "./routes/routeTree.gen";
+import { queryClient, runVersionCheck } from "@/lib/query-client";
+import { createAppRouter } from "@/router";
+import { restoreUserStore } from "@/stores/user-store";
 
-const router = createRouter({ routeTree });
+// The start-up steps run in this order, once, when the page loads.
 
-declare module "@tanstack/react-router" {
-  interface Register {
-    router: typeof router;
-  }
-}
+// 2. Analytics.
 
-createRoot(document.getElementById("app")!).render(
+// 3. The one query cache (created on import) and the version check against local storage.
+runVersionCheck(queryClient);
+
+// 4. Persisted stores restore their state; feature flags take their build values on import.
+restoreUserStore();
+
+// 5. Error reporting.
+
+// 6. Session-recording tag (not in extension builds).
+
+// 7. The router.
+const router = createAppRouter();
+
+// 8. The mount point.
+const rootElement = document.getElementById("app");
+if (!rootElement) throw new Error("Root element not found");
+
+// 9. The app_opened event.
+
+// 10. Mount: toast area and providers live in the root route.
+createRoot(rootElement).render(
   <StrictMode>
     <RouterProvider router={router} />
   </StrictMode>,

@@ -81,24 +81,55 @@ export const USERSNAP_PROJECT_API_KEY: string | undefined = optionalText(
 );
 
 // ---- Feature flag settings ----
-export const SHOW_PLAN_SWITCHER: boolean = flag("VITE_SHOW_PLAN_SWITCHER");
-export const SHOW_RESIZABLE_HOME_PAGE: boolean = flag("VITE_SHOW_RESIZABLE_HOME_PAGE");
-export const SHOW_DELETE_ACCOUNT_OTP_EMAIL: boolean = flag("VITE_SHOW_DELETE_ACCOUNT_OTP_EMAIL");
-export const SHOW_RECENTLY_PLAYED: boolean = flag("VITE_SHOW_RECENTLY_PLAYED");
-export const SHOW_NEW_CATEGORIES: boolean = flag("VITE_SHOW_NEW_CATEGORIES");
-// The setting's name has a lower-case "l"; kept for compatibility with existing build scripts.
-export const SHOW_PLAN: boolean = flag("VITE_SHOW_PlAN");
-export const SHOW_REFER_A_FRIEND: boolean = flag("VITE_SHOW_REFER_A_FRIEND");
-export const SHOW_FILES_TAB: boolean = flag("VITE_SHOW_FILES_TAB");
-export const SHOW_NOTIFICATIONS: boolean = flag("VITE_SHOW_NOTIFICATIONS");
-export const SHOW_SHUFFLE: boolean = flag("VITE_SHOW_SHUFFLE");
-export const SHOW_LOOP: boolean = flag("VITE_SHOW_LOOP");
-export const SHOW_REGISTER: boolean = flag("VITE_SHOW_REGISTER");
-export const QUERY_DEVTOOLS: boolean = flag("VITE_QUERY_DEVTOOLS");
-export const ROUTER_DEVTOOLS: boolean = flag("VITE_ROUTER_DEVTOOLS");
-/** Canned subscription answers; never in a production build. */
-export const MOCK_SUBSCRIPTION_ENDPOINT: boolean =
-  flag("VITE_MOCK_SUBSCRIPTION_ENDPOINT") && MODE !== "production";
-export const FEATURE_FLAG_DEVTOOLS: boolean = flag("VITE_FEATURE_FLAG_DEVTOOLS");
+/** Each flag's build setting; `SHOW_PLAN` is fed by `SHOW_PlAN`, lower-case "l" and all. */
+export const FLAG_SETTING_NAMES = {
+  SHOW_PLAN_SWITCHER: "VITE_SHOW_PLAN_SWITCHER",
+  SHOW_RESIZABLE_HOME_PAGE: "VITE_SHOW_RESIZABLE_HOME_PAGE",
+  SHOW_DELETE_ACCOUNT_OTP_EMAIL: "VITE_SHOW_DELETE_ACCOUNT_OTP_EMAIL",
+  SHOW_RECENTLY_PLAYED: "VITE_SHOW_RECENTLY_PLAYED",
+  SHOW_NEW_CATEGORIES: "VITE_SHOW_NEW_CATEGORIES",
+  SHOW_PLAN: "VITE_SHOW_PlAN",
+  SHOW_REFER_A_FRIEND: "VITE_SHOW_REFER_A_FRIEND",
+  SHOW_FILES_TAB: "VITE_SHOW_FILES_TAB",
+  SHOW_NOTIFICATIONS: "VITE_SHOW_NOTIFICATIONS",
+  SHOW_SHUFFLE: "VITE_SHOW_SHUFFLE",
+  SHOW_LOOP: "VITE_SHOW_LOOP",
+  SHOW_REGISTER: "VITE_SHOW_REGISTER",
+  QUERY_DEVTOOLS: "VITE_QUERY_DEVTOOLS",
+  ROUTER_DEVTOOLS: "VITE_ROUTER_DEVTOOLS",
+  MOCK_SUBSCRIPTION_ENDPOINT: "VITE_MOCK_SUBSCRIPTION_ENDPOINT",
+  FEATURE_FLAG_DEVTOOLS: "VITE_FEATURE_FLAG_DEVTOOLS",
+} as const;
+
+export type FlagSettingName = keyof typeof FLAG_SETTING_NAMES;
+
+/** Reads every flag setting; the mock subscription endpoint never turns on in production. */
+export function readFlagSettings(env: RawEnv, mode: string): Record<FlagSettingName, boolean> {
+  const out = {} as Record<FlagSettingName, boolean>;
+  for (const [flagName, settingName] of Object.entries(FLAG_SETTING_NAMES)) {
+    out[flagName as FlagSettingName] = isTrueSetting(env[settingName]);
+  }
+  out.MOCK_SUBSCRIPTION_ENDPOINT = out.MOCK_SUBSCRIPTION_ENDPOINT && mode !== "production";
+  return out;
+}
+
+const flags = readFlagSettings(raw, MODE);
+
+export const SHOW_PLAN_SWITCHER: boolean = flags.SHOW_PLAN_SWITCHER;
+export const SHOW_RESIZABLE_HOME_PAGE: boolean = flags.SHOW_RESIZABLE_HOME_PAGE;
+export const SHOW_DELETE_ACCOUNT_OTP_EMAIL: boolean = flags.SHOW_DELETE_ACCOUNT_OTP_EMAIL;
+export const SHOW_RECENTLY_PLAYED: boolean = flags.SHOW_RECENTLY_PLAYED;
+export const SHOW_NEW_CATEGORIES: boolean = flags.SHOW_NEW_CATEGORIES;
+export const SHOW_PLAN: boolean = flags.SHOW_PLAN;
+export const SHOW_REFER_A_FRIEND: boolean = flags.SHOW_REFER_A_FRIEND;
+export const SHOW_FILES_TAB: boolean = flags.SHOW_FILES_TAB;
+export const SHOW_NOTIFICATIONS: boolean = flags.SHOW_NOTIFICATIONS;
+export const SHOW_SHUFFLE: boolean = flags.SHOW_SHUFFLE;
+export const SHOW_LOOP: boolean = flags.SHOW_LOOP;
+export const SHOW_REGISTER: boolean = flags.SHOW_REGISTER;
+export const QUERY_DEVTOOLS: boolean = flags.QUERY_DEVTOOLS;
+export const ROUTER_DEVTOOLS: boolean = flags.ROUTER_DEVTOOLS;
+export const MOCK_SUBSCRIPTION_ENDPOINT: boolean = flags.MOCK_SUBSCRIPTION_ENDPOINT;
+export const FEATURE_FLAG_DEVTOOLS: boolean = flags.FEATURE_FLAG_DEVTOOLS;
 /** Recent-conversion box of the extension popup. */
 export const SHOW_RECENT_CONVERSION: boolean = flag("VITE_SHOW_RECENT_CONVERSION");

@@ -8,35 +8,213 @@
 // You should NOT make any changes in this file as it will be overwritten.
 // Additionally, you should also exclude this file from your linter and/or formatter to prevent it from being checked or modified.
 
+import { createFileRoute } from '@tanstack/react-router'
+
 import { Route as rootRouteImport } from './__root'
 import { Route as IndexRouteImport } from './index'
+import { Route as DashboardRouteImport } from './_dashboard'
+import { Route as Add_contentRouteImport } from './add_content'
+import { Route as LoginRouteImport } from './login'
+import { Route as PrivacyRouteImport } from './privacy'
+import { Route as TermsRouteImport } from './terms'
+import { Route as Web_extensionRouteImport } from './web_extension'
+
+const DashboardHomeLazyRouteImport = createFileRoute('/_dashboard/home')()
+const DashboardNotesLazyRouteImport = createFileRoute('/_dashboard/notes')()
+const DashboardPlanLazyRouteImport = createFileRoute('/_dashboard/plan')()
+const DashboardProfileLazyRouteImport = createFileRoute('/_dashboard/profile')()
+const DashboardSettingsLazyRouteImport = createFileRoute(
+  '/_dashboard/settings',
+)()
+const DashboardReadalongAudioIdIndexLazyRouteImport = createFileRoute(
+  '/_dashboard/readalong/$audioId/',
+)()
+const DashboardReadalongAudioIdChapterIdLazyRouteImport = createFileRoute(
+  '/_dashboard/readalong/$audioId/$chapterId',
+)()
 
 const IndexRoute = IndexRouteImport.update({
   id: '/',
   path: '/',
   getParentRoute: () => rootRouteImport,
+} as any).lazy(() => import('./index.lazy').then((d) => d.Route))
+const DashboardRoute = DashboardRouteImport.update({
+  id: '/_dashboard',
+  getParentRoute: () => rootRouteImport,
 } as any)
+const Add_contentRoute = Add_contentRouteImport.update({
+  id: '/add_content',
+  path: '/add_content',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const LoginRoute = LoginRouteImport.update({
+  id: '/login',
+  path: '/login',
+  getParentRoute: () => rootRouteImport,
+} as any).lazy(() => import('./login.lazy').then((d) => d.Route))
+const PrivacyRoute = PrivacyRouteImport.update({
+  id: '/privacy',
+  path: '/privacy',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const TermsRoute = TermsRouteImport.update({
+  id: '/terms',
+  path: '/terms',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const Web_extensionRoute = Web_extensionRouteImport.update({
+  id: '/web_extension',
+  path: '/web_extension',
+  getParentRoute: () => rootRouteImport,
+} as any)
+const DashboardHomeLazyRoute = DashboardHomeLazyRouteImport.update({
+  id: '/home',
+  path: '/home',
+  getParentRoute: () => DashboardRoute,
+} as any).lazy(() => import('./_dashboard/home.lazy').then((d) => d.Route))
+const DashboardNotesLazyRoute = DashboardNotesLazyRouteImport.update({
+  id: '/notes',
+  path: '/notes',
+  getParentRoute: () => DashboardRoute,
+} as any).lazy(() => import('./_dashboard/notes.lazy').then((d) => d.Route))
+const DashboardPlanLazyRoute = DashboardPlanLazyRouteImport.update({
+  id: '/plan',
+  path: '/plan',
+  getParentRoute: () => DashboardRoute,
+} as any).lazy(() => import('./_dashboard/plan.lazy').then((d) => d.Route))
+const DashboardProfileLazyRoute = DashboardProfileLazyRouteImport.update({
+  id: '/profile',
+  path: '/profile',
+  getParentRoute: () => DashboardRoute,
+} as any).lazy(() => import('./_dashboard/profile.lazy').then((d) => d.Route))
+const DashboardSettingsLazyRoute = DashboardSettingsLazyRouteImport.update({
+  id: '/settings',
+  path: '/settings',
+  getParentRoute: () => DashboardRoute,
+} as any).lazy(() => import('./_dashboard/settings.lazy').then((d) => d.Route))
+const DashboardReadalongAudioIdIndexLazyRoute =
+  DashboardReadalongAudioIdIndexLazyRouteImport.update({
+    id: '/readalong/$audioId/',
+    path: '/readalong/$audioId/',
+    getParentRoute: () => DashboardRoute,
+  } as any).lazy(() =>
+    import('./_dashboard/readalong.$audioId.index.lazy').then((d) => d.Route),
+  )
+const DashboardReadalongAudioIdChapterIdLazyRoute =
+  DashboardReadalongAudioIdChapterIdLazyRouteImport.update({
+    id: '/readalong/$audioId/$chapterId',
+    path: '/readalong/$audioId/$chapterId',
+    getParentRoute: () => DashboardRoute,
+  } as any).lazy(() =>
+    import('./_dashboard/readalong.$audioId.$chapterId.lazy').then(
+      (d) => d.Route,
+    ),
+  )
 
 export interface FileRoutesByFullPath {
   '/': typeof IndexRoute
+  '/add_content': typeof Add_contentRoute
+  '/login': typeof LoginRoute
+  '/privacy': typeof PrivacyRoute
+  '/terms': typeof TermsRoute
+  '/web_extension': typeof Web_extensionRoute
+  '/home': typeof DashboardHomeLazyRoute
+  '/notes': typeof DashboardNotesLazyRoute
+  '/plan': typeof DashboardPlanLazyRoute
+  '/profile': typeof DashboardProfileLazyRoute
+  '/settings': typeof DashboardSettingsLazyRoute
+  '/readalong/$audioId/$chapterId': typeof DashboardReadalongAudioIdChapterIdLazyRoute
+  '/readalong/$audioId/': typeof DashboardReadalongAudioIdIndexLazyRoute
 }
 export interface FileRoutesByTo {
   '/': typeof IndexRoute
+  '/add_content': typeof Add_contentRoute
+  '/login': typeof LoginRoute
+  '/privacy': typeof PrivacyRoute
+  '/terms': typeof TermsRoute
+  '/web_extension': typeof Web_extensionRoute
+  '/home': typeof DashboardHomeLazyRoute
+  '/notes': typeof DashboardNotesLazyRoute
+  '/plan': typeof DashboardPlanLazyRoute
+  '/profile': typeof DashboardProfileLazyRoute
+  '/settings': typeof DashboardSettingsLazyRoute
+  '/readalong/$audioId/$chapterId': typeof DashboardReadalongAudioIdChapterIdLazyRoute
+  '/readalong/$audioId': typeof DashboardReadalongAudioIdIndexLazyRoute
 }
 export interface FileRoutesById {
   __root__: typeof rootRouteImport
   '/': typeof IndexRoute
+  '/_dashboard': typeof DashboardRouteWithChildren
+  '/add_content': typeof Add_contentRoute
+  '/login': typeof LoginRoute
+  '/privacy': typeof PrivacyRoute
+  '/terms': typeof TermsRoute
+  '/web_extension': typeof Web_extensionRoute
+  '/_dashboard/home': typeof DashboardHomeLazyRoute
+  '/_dashboard/notes': typeof DashboardNotesLazyRoute
+  '/_dashboard/plan': typeof DashboardPlanLazyRoute
+  '/_dashboard/profile': typeof DashboardProfileLazyRoute
+  '/_dashboard/settings': typeof DashboardSettingsLazyRoute
+  '/_dashboard/readalong/$audioId/$chapterId': typeof DashboardReadalongAudioIdChapterIdLazyRoute
+  '/_dashboard/readalong/$audioId/': typeof DashboardReadalongAudioIdIndexLazyRoute
 }
 export interface FileRouteTypes {
   fileRoutesByFullPath: FileRoutesByFullPath
-  fullPaths: '/'
+  fullPaths:
+    | '/'
+    | '/add_content'
+    | '/login'
+    | '/privacy'
+    | '/terms'
+    | '/web_extension'
+    | '/home'
+    | '/notes'
+    | '/plan'
+    | '/profile'
+    | '/settings'
+    | '/readalong/$audioId/$chapterId'
+    | '/readalong/$audioId/'
   fileRoutesByTo: FileRoutesByTo
-  to: '/'
-  id: '__root__' | '/'
+  to:
+    | '/'
+    | '/add_content'
+    | '/login'
+    | '/privacy'
+    | '/terms'
+    | '/web_extension'
+    | '/home'
+    | '/notes'
+    | '/plan'
+    | '/profile'
+    | '/settings'
+    | '/readalong/$audioId/$chapterId'
+    | '/readalong/$audioId'
+  id:
+    | '__root__'
+    | '/'
+    | '/_dashboard'
+    | '/add_content'
+    | '/login'
+    | '/privacy'
+    | '/terms'
+    | '/web_extension'
+    | '/_dashboard/home'
+    | '/_dashboard/notes'
+    | '/_dashboard/plan'
+    | '/_dashboard/profile'
+    | '/_dashboard/settings'
+    | '/_dashboard/readalong/$audioId/$chapterId'
+    | '/_dashboard/readalong/$audioId/'
   fileRoutesById: FileRoutesById
 }
 export interface RootRouteChildren {
   IndexRoute: typeof IndexRoute
+  DashboardRoute: typeof DashboardRouteWithChildren
+  Add_contentRoute: typeof Add_contentRoute
+  LoginRoute: typeof LoginRoute
+  PrivacyRoute: typeof PrivacyRoute
+  TermsRoute: typeof TermsRoute
+  Web_extensionRoute: typeof Web_extensionRoute
 }
 
 declare module '@tanstack/react-router' {
@@ -48,11 +226,134 @@ declare module '@tanstack/react-router' {
       preLoaderRoute: typeof IndexRouteImport
       parentRoute: typeof rootRouteImport
     }
+    '/_dashboard': {
+      id: '/_dashboard'
+      path: ''
+      fullPath: '/'
+      preLoaderRoute: typeof DashboardRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/add_content': {
+      id: '/add_content'
+      path: '/add_content'
+      fullPath: '/add_content'
+      preLoaderRoute: typeof Add_contentRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/login': {
+      id: '/login'
+      path: '/login'
+      fullPath: '/login'
+      preLoaderRoute: typeof LoginRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/privacy': {
+      id: '/privacy'
+      path: '/privacy'
+      fullPath: '/privacy'
+      preLoaderRoute: typeof PrivacyRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/terms': {
+      id: '/terms'
+      path: '/terms'
+      fullPath: '/terms'
+      preLoaderRoute: typeof TermsRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/web_extension': {
+      id: '/web_extension'
+      path: '/web_extension'
+      fullPath: '/web_extension'
+      preLoaderRoute: typeof Web_extensionRouteImport
+      parentRoute: typeof rootRouteImport
+    }
+    '/_dashboard/home': {
+      id: '/_dashboard/home'
+      path: '/home'
+      fullPath: '/home'
+      preLoaderRoute: typeof DashboardHomeLazyRouteImport
+      parentRoute: typeof DashboardRoute
+    }
+    '/_dashboard/notes': {
+      id: '/_dashboard/notes'
+      path: '/notes'
+      fullPath: '/notes'
+      preLoaderRoute: typeof DashboardNotesLazyRouteImport
+      parentRoute: typeof DashboardRoute
+    }
+    '/_dashboard/plan': {
+      id: '/_dashboard/plan'
+      path: '/plan'
+      fullPath: '/plan'
+      preLoaderRoute: typeof DashboardPlanLazyRouteImport
+      parentRoute: typeof DashboardRoute
+    }
+    '/_dashboard/profile': {
+      id: '/_dashboard/profile'
+      path: '/profile'
+      fullPath: '/profile'
+      preLoaderRoute: typeof DashboardProfileLazyRouteImport
+      parentRoute: typeof DashboardRoute
+    }
+    '/_dashboard/settings': {
+      id: '/_dashboard/settings'
+      path: '/settings'
+      fullPath: '/settings'
+      preLoaderRoute: typeof DashboardSettingsLazyRouteImport
+      parentRoute: typeof DashboardRoute
+    }
+    '/_dashboard/readalong/$audioId/': {
+      id: '/_dashboard/readalong/$audioId/'
+      path: '/readalong/$audioId'
+      fullPath: '/readalong/$audioId/'
+      preLoaderRoute: typeof DashboardReadalongAudioIdIndexLazyRouteImport
+      parentRoute: typeof DashboardRoute
+    }
+    '/_dashboard/readalong/$audioId/$chapterId': {
+      id: '/_dashboard/readalong/$audioId/$chapterId'
+      path: '/readalong/$audioId/$chapterId'
+      fullPath: '/readalong/$audioId/$chapterId'
+      preLoaderRoute: typeof DashboardReadalongAudioIdChapterIdLazyRouteImport
+      parentRoute: typeof DashboardRoute
+    }
   }
 }
 
+interface DashboardRouteChildren {
+  DashboardHomeLazyRoute: typeof DashboardHomeLazyRoute
+  DashboardNotesLazyRoute: typeof DashboardNotesLazyRoute
+  DashboardPlanLazyRoute: typeof DashboardPlanLazyRoute
+  DashboardProfileLazyRoute: typeof DashboardProfileLazyRoute
+  DashboardSettingsLazyRoute: typeof DashboardSettingsLazyRoute
+  DashboardReadalongAudioIdChapterIdLazyRoute: typeof DashboardReadalongAudioIdChapterIdLazyRoute
+  DashboardReadalongAudioIdIndexLazyRoute: typeof DashboardReadalongAudioIdIndexLazyRoute
+}
+
+const DashboardRouteChildren: DashboardRouteChildren = {
+  DashboardHomeLazyRoute: DashboardHomeLazyRoute,
+  DashboardNotesLazyRoute: DashboardNotesLazyRoute,
+  DashboardPlanLazyRoute: DashboardPlanLazyRoute,
+  DashboardProfileLazyRoute: DashboardProfileLazyRoute,
+  DashboardSettingsLazyRoute: DashboardSettingsLazyRoute,
+  DashboardReadalongAudioIdChapterIdLazyRoute:
+    DashboardReadalongAudioIdChapterIdLazyRoute,
+  DashboardReadalongAudioIdIndexLazyRoute:
+    DashboardReadalongAudioIdIndexLazyRoute,
+}
+
+const DashboardRouteWithChildren = DashboardRoute._addFileChildren(
+  DashboardRouteChildren,
+)
+
 const rootRouteChildren: RootRouteChildren = {
   IndexRoute: IndexRoute,
+  DashboardRoute: DashboardRouteWithChildren,
+  Add_contentRoute: Add_contentRoute,
+  LoginRoute: LoginRoute,
+  PrivacyRoute: PrivacyRoute,
+  TermsRoute: TermsRoute,
+  Web_extensionRoute: Web_extensionRoute,
 }
 export const routeTree = rootRouteImport
   ._addFileChildren(rootRouteChildren)

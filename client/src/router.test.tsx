@@ -1,0 +1,48 @@
+import { createMemoryHistory, RouterProvider } from "@tanstack/react-router";
+import { render, waitFor } from "@testing-library/react";
+import { createAppRouter } from "@/router";
+import { useUserStore } from "@/stores/user-store";
+
+const user = { email: "a@b.c", token: "tok", rssUrl: "", userId: "u1" };
+
+async function resolve(path: string, signedIn: boolean) {
+  useUserStore.setState({ user: signedIn ? user : null });
+  const router = createAppRouter(createMemoryHistory({ initialEntries: [path] }));
+  render(<RouterProvider router={router} />);
+  await waitFor(() => expect(router.state.status).toBe("idle"), { timeout: 5000 });
+  await router.latestLoadPromise;
+  return router;
+}
+
+afterEach(() => {
+  useUserStore.setState({ user: null });
+});
+
+describe("route resolution", () => {
+  it.each([
+    // path, signed in, expected pathname, expected search
+    ["/", false, "/login", { redirect: "/home" }],
+    ["/", true, "/home", {}],
+    ["/notes?x=1", false, "/login", { redirect: "/notes" }],
+    ["/login?redirect=%2Fnotes", true, "/home", {}],
+    ["/no/such/path", false, "/login", { redirect: "/home" }],
+    ["/no/such/path", true, "/home", {}],
+    ["/readalong/abc/", true, "/readalong/abc/", {}],
+    ["/readalong/abc/7", false, "/login", { redirect: "/readalong/abc/7" }],
+    ["/web_extension", false, "/web_extension", {}],
+  ])("%s (signed in: %s) lands on %s", async (path, signedIn, pathname, search) => {
+    const router = await resolve(path, signedIn);
+    await waitFor(() => expect(router.state.location.pathname).toBe(pathname), { timeout: 5000 });
+    expect(router.state.location.search).toEqual(search);
+  });
+
+  it.each([
+    ["/readalong/abc/", "/_dashboard/readalong/$audioId/", { audioId: "abc" }],
+    ["/readalong/abc/7", "/_dashboard/readalong/$audioId/$chapterId", { audioId: "abc", chapterId: "7" }],
+  ])("shows %s as the read-along view", async (path, routeId, params) => {
+    const router = await resolve(path, true);
+    const match = router.state.matches.at(-1);
+    expect(match?.routeId).toBe(routeId);
+    expect(match?.params).toEqual(params);
+  });
+});

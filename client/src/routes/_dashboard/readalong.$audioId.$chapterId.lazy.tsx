@@ -1,0 +1,4 @@
+import { createLazyFileRoute } from "@tanstack/react-router";
+import { ReadAlongPage } from "@/components/pages/read-along-page";
+
+export const Route = createLazyFileRoute("/_dashboard/readalong/$audioId/$chapterId")({ component: ReadAlongPage });

@@ -1,0 +1,4 @@
+import { createLazyFileRoute } from "@tanstack/react-router";
+import { WebExtensionPage } from "@/components/pages/web-extension-page";
+
+export const Route = createLazyFileRoute("/")({ component: WebExtensionPage });
