@@ -10,12 +10,12 @@ async function resolve(path: string, signedIn: boolean) {
   const router = createAppRouter(createMemoryHistory({ initialEntries: [path] }));
   render(<RouterProvider router={router} />);
   await waitFor(() => expect(router.state.status).toBe("idle"), { timeout: 5000 });
-  await router.latestLoadPromise;
   return router;
 }
 
 afterEach(() => {
   useUserStore.setState({ user: null });
+  vi.restoreAllMocks();
 });
 
 describe("route resolution", () => {
@@ -34,6 +34,15 @@ describe("route resolution", () => {
     const router = await resolve(path, signedIn);
     await waitFor(() => expect(router.state.location.pathname).toBe(pathname), { timeout: 5000 });
     expect(router.state.location.search).toEqual(search);
+  });
+
+  it.each([
+    ["/notes?x=1", false, "Not authorized, redirecting to login"],
+    ["/login", true, "User already logged in, redirect to home"],
+  ])("the guard for %s (signed in: %s) logs why it redirects", async (path, signedIn, line) => {
+    const log = vi.spyOn(console, "log").mockImplementation(() => {});
+    await resolve(path, signedIn);
+    expect(log).toHaveBeenCalledWith(line);
   });
 
   it.each([
