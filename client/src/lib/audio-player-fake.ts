@@ -1,13 +1,12 @@
-import {
-  type AudioLoadOptions,
-  type AudioPlayer,
-  LOADING_PLAYER_STATE,
-  ObservablePlayer,
-  roundUpToTenth,
-} from "@/lib/audio-player";
+// Only types come from the real module, so tests may replace that module with this fake.
+import type { AudioLoadOptions, AudioPlayer, AudioPlayerState } from "@/lib/audio-player";
+
+const IDLE: AudioPlayerState = { playing: false, isLoading: false, duration: 0, rate: 1, looping: false };
 
 /** An in-memory stand-in for the player, driven by hand from tests. */
-export class FakeAudioPlayer extends ObservablePlayer implements AudioPlayer {
+export class FakeAudioPlayer implements AudioPlayer {
+  private state: AudioPlayerState = IDLE;
+  private listeners = new Set<() => void>();
   loads: { src: string; options: AudioLoadOptions }[] = [];
   position = 0;
   volume = 1;
@@ -23,7 +22,7 @@ export class FakeAudioPlayer extends ObservablePlayer implements AudioPlayer {
     this.position = 0;
     this.pendingSeek = null;
     this.volume = options.volume;
-    this.setState(LOADING_PLAYER_STATE);
+    this.setState({ ...IDLE, isLoading: true });
   }
 
   /** The sound became ready; autoplay starts it. */
@@ -32,7 +31,7 @@ export class FakeAudioPlayer extends ObservablePlayer implements AudioPlayer {
     if (!current) return;
     this.setState({
       isLoading: false,
-      duration: roundUpToTenth(durationSec),
+      duration: Math.ceil(durationSec * 10) / 10,
       rate: current.options.rate,
       looping: false,
     });
@@ -82,5 +81,21 @@ export class FakeAudioPlayer extends ObservablePlayer implements AudioPlayer {
   loop(on: boolean): void {
     if (!this.current) return;
     this.setState({ looping: on });
+  }
+
+  getState(): AudioPlayerState {
+    return this.state;
+  }
+
+  subscribe(listener: () => void): () => void {
+    this.listeners.add(listener);
+    return () => {
+      this.listeners.delete(listener);
+    };
+  }
+
+  private setState(patch: Partial<AudioPlayerState>): void {
+    this.state = { ...this.state, ...patch };
+    for (const listener of [...this.listeners]) listener();
   }
 }

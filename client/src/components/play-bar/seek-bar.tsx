@@ -61,7 +61,9 @@ export function SeekBar({ includeTimestamps = true, className, trackClassName }:
       )}
       <Slider
         min={0}
-        max={duration}
+        // An empty range has no positions to draw; it stays inert until a sound is ready.
+        max={duration > 0 ? duration : 1}
+        disabled={duration <= 0}
         step={1}
         value={[value]}
         thumbLabel="Seek"
