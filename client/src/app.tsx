@@ -5,11 +5,13 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { queryClient, runVersionCheck } from "@/lib/query-client";
 import { createAppRouter } from "@/router";
+import { initAnalytics, trackLogAppOpened } from "@/services/analytics-service";
 import { restoreUserStore } from "@/stores/user-store";
 
 // The start-up steps run in this order, once, when the page loads.
 
 // 2. Analytics.
+void initAnalytics();
 
 // 3. The one query cache (created on import) and the version check against local storage.
 runVersionCheck(queryClient);
@@ -29,6 +31,7 @@ const rootElement = document.getElementById("app");
 if (!rootElement) throw new Error("Root element not found");
 
 // 9. The app_opened event.
+trackLogAppOpened();
 
 // 10. Mount: toast area and providers live in the root route.
 createRoot(rootElement).render(

@@ -13,17 +13,16 @@ import {
   uploadFileToS3Req,
 } from "@/services/api-service";
 import { useMockSubStore } from "@/services/mock-api-responses";
+import { useFeatureFlagStore } from "@/stores/feature-flag-store";
 import { useUserStore } from "@/stores/user-store";
 import { backendUrl, recordRequests, TEST_BACKEND_URL, useMswServer } from "@/test/msw/server";
 
-const env = vi.hoisted(() => ({ MOCK_SUBSCRIPTION_ENDPOINT: false }));
 vi.mock("@/lib/env", async (importOriginal) => ({
   ...(await importOriginal<object>()),
   BACKEND_URL: "http://backend.test",
-  get MOCK_SUBSCRIPTION_ENDPOINT() {
-    return env.MOCK_SUBSCRIPTION_ENDPOINT;
-  },
 }));
+
+const setMockFlag = (on: boolean) => useFeatureFlagStore.getState().setFlag("MOCK_SUBSCRIPTION_ENDPOINT", on);
 
 const server = useMswServer();
 const seen = recordRequests(server);
@@ -40,7 +39,7 @@ afterEach(() => {
   vi.restoreAllMocks();
   vi.useRealTimers();
   useMockSubStore.getState().setChosenMock("mock_disabled");
-  env.MOCK_SUBSCRIPTION_ENDPOINT = false;
+  setMockFlag(false);
 });
 
 const notFound = () => HttpResponse.json({ error_reason: "Not found", error_type: "not_found" }, { status: 404 });
@@ -131,7 +130,7 @@ it("wraps the cancel survey in data", async () => {
 
 describe("subscription summary", () => {
   it("hands back the chosen canned summary after 100 ms without calling the service", async () => {
-    env.MOCK_SUBSCRIPTION_ENDPOINT = true;
+    setMockFlag(true);
     useMockSubStore.getState().setChosenMock("stripe5y");
     vi.useFakeTimers();
     let answer: Awaited<ReturnType<typeof getSubscriptionsReq>> | undefined;
@@ -149,7 +148,7 @@ describe("subscription summary", () => {
     ["flag off", false, "stripe1yr"],
     ["mock disabled", true, "mock_disabled"],
   ] as const)("calls the service when the %s", async (_name, flag, chosen) => {
-    env.MOCK_SUBSCRIPTION_ENDPOINT = flag;
+    setMockFlag(flag);
     useMockSubStore.getState().setChosenMock(chosen);
     const summary = { stripe_subscription: null, revenue_cat_subscription: null };
     server.use(http.get(backendUrl("/payment/subscriptions"), () => HttpResponse.json(summary)));

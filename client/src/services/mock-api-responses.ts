@@ -1,15 +1,11 @@
 import { create } from "zustand";
-import {
-  MOCK_SUBSCRIPTION_ENDPOINT,
-  STORE_MANAGEMENT_URL,
-  STRIPE_FIVE_YEAR_PRICE_ID,
-  STRIPE_ONE_YEAR_PRICE_ID,
-} from "@/lib/env";
+import { STORE_MANAGEMENT_URL, STRIPE_FIVE_YEAR_PRICE_ID, STRIPE_ONE_YEAR_PRICE_ID } from "@/lib/env";
 import type {
   RevenueCatSubscriptionDTO,
   StripeSubscriptionDTO,
   SubscriptionSummaryDTO,
 } from "@/services/api-service";
+import { useFeatureFlagStore } from "@/stores/feature-flag-store";
 
 export const POSSIBLE_MOCKS = [
   "mock_disabled",
@@ -117,7 +113,7 @@ export const MOCK_SUBSCRIPTION_DELAY_MS = 100;
  * usual short wait; nothing when the canned answers are off.
  */
 export async function getMockSubscriptionSummary(): Promise<SubscriptionSummaryDTO | undefined> {
-  const enabled = MOCK_SUBSCRIPTION_ENDPOINT;
+  const enabled = useFeatureFlagStore.getState().flags.MOCK_SUBSCRIPTION_ENDPOINT;
   const chosen = useMockSubStore.getState().chosenMock;
   if (!enabled || chosen === "mock_disabled") return undefined;
   await new Promise((resolve) => setTimeout(resolve, MOCK_SUBSCRIPTION_DELAY_MS));
