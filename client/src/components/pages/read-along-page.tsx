@@ -1,4 +1,22 @@
-// Placeholder until this view is built.
+import { useParams } from "@tanstack/react-router";
+import { ReadAlongContent } from "@/components/read-along/read-along-content";
+import { useReadAlongRoute } from "@/components/read-along/read-along-route";
+import { ReadAlongSideBar } from "@/components/read-along/read-along-side-bar";
+import { ReadAlongTopBar } from "@/components/read-along/read-along-top-bar";
+import { useAudioStore } from "@/stores/audio-store";
+
+/** The chapter the player holds, marked as it is spoken; the address only matters when nothing is loaded. */
 export function ReadAlongPage() {
-  return <main className="p-6" aria-label="Read along" />;
+  const { audioId, chapterId } = useParams({ strict: false }) as { audioId?: string; chapterId?: string };
+  useReadAlongRoute(audioId ?? "", chapterId ?? "");
+  const hasContent = useAudioStore((s) => !!s.audioItem && !!s.chapter);
+  return (
+    <div className="relative grid h-full min-h-0 grid-cols-[1fr_auto] grid-rows-[auto_1fr] overflow-hidden">
+      <ReadAlongTopBar className="col-start-1 row-start-1" />
+      <ReadAlongSideBar className="col-start-2 row-span-2 row-start-1" />
+      <div className="col-start-1 row-start-2 min-h-0">
+        {hasContent ? <ReadAlongContent /> : <p className="p-4">Loading...</p>}
+      </div>
+    </div>
+  );
 }

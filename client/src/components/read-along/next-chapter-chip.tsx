@@ -1,0 +1,26 @@
+import { Button } from "@/components/ui/button";
+import { Icons } from "@/components/ui/icons";
+import { useAudioLoad } from "@/components/misc/providers/audio-load-provider";
+import { flatChildren } from "@/lib/audio-utils";
+import { useAudioStore } from "@/stores/audio-store";
+
+/** Offers the chapter after the current one in flat order. */
+export function NextChapterChip() {
+  const audioItem = useAudioStore((s) => s.audioItem);
+  const chapter = useAudioStore((s) => s.chapter);
+  const { loadAudio } = useAudioLoad();
+  if (!audioItem || !chapter) return null;
+  const chapters = flatChildren(audioItem.audioConversion?.chapters);
+  // A chapter missing from the list counts as -1, so the first one is offered.
+  const index = chapters.findIndex((c) => c.chapter_id === chapter.chapter_id);
+  const next = chapters[index + 1];
+  if (!next) return null;
+  return (
+    <div className="my-12 flex justify-center">
+      <Button variant="outline" className="rounded-full" onClick={() => loadAudio(audioItem, next)}>
+        Next: {next.title}
+        <Icons.next className="size-4" aria-hidden="true" />
+      </Button>
+    </div>
+  );
+}
