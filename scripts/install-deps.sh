@@ -10,7 +10,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git clang-14 clang-format libclang-rt-14-dev
   # host
   libgtk-3-dev libwebkit2gtk-4.1-dev libgl1-mesa-dri libegl-mesa0
-  gstreamer1.0-plugins-good gstreamer1.0-plugins-base
+  gstreamer1.0-plugins-good gstreamer1.0-plugins-base librsvg2-bin
   libbrotli-dev libcurl4-openssl-dev nlohmann-json3-dev libsodium-dev libzip-dev
   # service
   libcpp-httplib-dev libsqlite3-dev libpoppler-cpp-dev libxml2-dev
