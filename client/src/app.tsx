@@ -6,6 +6,7 @@ import { createRoot } from "react-dom/client";
 import { queryClient, runVersionCheck } from "@/lib/query-client";
 import { createAppRouter } from "@/router";
 import { initAnalytics, trackLogAppOpened } from "@/services/analytics-service";
+import { restoreAudioPrefs } from "@/stores/audio-store";
 import { restoreUserStore } from "@/stores/user-store";
 
 // The start-up steps run in this order, once, when the page loads.
@@ -18,6 +19,7 @@ runVersionCheck(queryClient);
 
 // 4. Persisted stores restore their state; feature flags take their build values on import.
 restoreUserStore();
+restoreAudioPrefs();
 
 // 5. Error reporting.
 
