@@ -120,10 +120,20 @@ export interface DialogItemProps {
   onOpenChange?: (open: boolean) => void;
   itemProps?: ComponentPropsWithoutRef<typeof DropdownMenuItem>;
   contentProps?: ComponentPropsWithoutRef<typeof DialogContent>;
+  /** The children bring their own DialogContent. */
+  bare?: boolean;
 }
 
 /** A menu entry that opens a dialog; choosing it does not close the menu. */
-export function DialogItem({ triggerChildren, children, open, onOpenChange, itemProps, contentProps }: DialogItemProps) {
+export function DialogItem({
+  triggerChildren,
+  children,
+  open,
+  onOpenChange,
+  itemProps,
+  contentProps,
+  bare = false,
+}: DialogItemProps) {
   const dialogs = useContext(DropdownDialogsContext);
   const [ownOpen, setOwnOpen] = useState(false);
   const dialogOpen = open ?? ownOpen;
@@ -151,6 +161,9 @@ export function DialogItem({ triggerChildren, children, open, onOpenChange, item
         {triggerChildren}
       </DropdownMenuItem>
       <Dialog open={dialogOpen} onOpenChange={setDialogOpen}>
+        {bare ? (
+          <DialogCloseContext.Provider value={close}>{children}</DialogCloseContext.Provider>
+        ) : (
         <DialogContent
           {...contentProps}
           // The menu puts the focus back on its own trigger.
@@ -161,6 +174,7 @@ export function DialogItem({ triggerChildren, children, open, onOpenChange, item
         >
           <DialogCloseContext.Provider value={close}>{children}</DialogCloseContext.Provider>
         </DialogContent>
+        )}
       </Dialog>
     </>
   );

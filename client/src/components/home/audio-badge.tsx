@@ -28,6 +28,8 @@ export function AudioBadge({ tag, onRemove, onAdd, className }: AudioBadgeProps)
           type="button"
           aria-label={`Remove ${tag.label}`}
           className="rounded-full hover:bg-black/10"
+          // Keys on the chip's buttons stay with the chip (it may sit inside a menu trigger).
+          onKeyDown={(e) => e.stopPropagation()}
           onClick={(e) => {
             e.stopPropagation();
             onRemove();
@@ -42,6 +44,8 @@ export function AudioBadge({ tag, onRemove, onAdd, className }: AudioBadgeProps)
           type="button"
           aria-label={`Add ${tag.label}`}
           className="rounded-full hover:bg-black/10"
+          // Keys on the chip's buttons stay with the chip (it may sit inside a menu trigger).
+          onKeyDown={(e) => e.stopPropagation()}
           onClick={(e) => {
             e.stopPropagation();
             onAdd();
