@@ -102,7 +102,10 @@ struct NarrateOptions {
   // (the preview narration); unset = the whole chapter.
   std::optional<std::int64_t> limit_ms;
   int words_per_minute = 175;
-  int mp3_kbps = 40;
+  // Constant bit rate. At 56 kbps and above the first frame can hold the
+  // header that tells players the exact length (encoder delay and padding);
+  // below it players start the words about 50 ms late.
+  int mp3_kbps = 56;
   // Shift word starts that follow a pause to the voice onset in the samples.
   bool correct_onsets = true;
 };

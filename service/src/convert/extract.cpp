@@ -73,7 +73,7 @@ Format sniff(std::string_view bytes) {
     return Format::Pdf;  // some writers put junk before the header
   if (bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4)) {
     // The first entry of an e-book is its uncompressed "mimetype" file.
-    if (bytes.substr(30, 8) == "mimetype" &&
+    if (bytes.size() >= 58 && bytes.substr(30, 8) == "mimetype" &&
         bytes.substr(38, 20) == "application/epub+zip")
       return Format::Epub;
     if (bytes.find("word/document.xml") != std::string_view::npos) return Format::Docx;

@@ -258,6 +258,7 @@ Document extract_pdf(std::string_view bytes) {
   if (pdf->is_locked())
     throw ConvertError(ConvertError::Kind::Broken, "The PDF is protected by a password");
 
+  if (pdf->pages() <= 0) throw ConvertError(ConvertError::Kind::Broken, "The PDF has no pages");
   Document doc;
   doc.document_type = "pdf";
   doc.num_pages = pdf->pages();

@@ -37,10 +37,28 @@ std::string lower_ascii(std::string_view s) {
   return out;
 }
 
+// Letters or digits anywhere in the token. Non-ASCII code points count as
+// letters except punctuation and symbol blocks (dashes, bullets, arrows, …).
 bool has_alnum(std::string_view s) {
-  for (std::size_t i = 0; i < s.size(); ++i) {
+  for (std::size_t i = 0; i < s.size();) {
     const auto c = static_cast<unsigned char>(s[i]);
-    if (std::isalnum(c) || c >= 0xC0) return true;  // any non-ASCII letter counts
+    if (c < 0x80) {
+      if (std::isalnum(c)) return true;
+      ++i;
+      continue;
+    }
+    unsigned cp = 0;
+    std::size_t n = 1;
+    if ((c & 0xE0) == 0xC0) cp = c & 0x1F, n = 2;
+    else if ((c & 0xF0) == 0xE0) cp = c & 0x0F, n = 3;
+    else if ((c & 0xF8) == 0xF0) cp = c & 0x07, n = 4;
+    for (std::size_t k = 1; k < n && i + k < s.size(); ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    i += n;
+    const bool symbol = cp < 0xC0 || cp == 0xD7 || cp == 0xF7 || (cp >= 0x2000 && cp <= 0x2BFF) ||
+                        (cp >= 0x3000 && cp <= 0x303F) || (cp >= 0xFE30 && cp <= 0xFE4F) ||
+                        (cp >= 0xFF00 && cp <= 0xFF0F);
+    if (!symbol) return true;
   }
   return false;
 }
@@ -69,11 +87,13 @@ std::string_view strip_wrapping(std::string_view w) {
 }
 
 // Titles and Latin shorthands that are followed by more of the same sentence.
-constexpr std::array<std::string_view, 34> kNeverFinal = {
+constexpr std::array<std::string_view, 32> kNeverFinal = {
     "mr.",   "mrs.", "ms.",  "dr.",  "prof.", "st.",   "sr.",    "jr.",   "rev.",
     "gen.",  "col.", "capt.", "lt.", "sgt.",  "e.g.",  "i.e.",   "cf.",   "vs.",
-    "fig.",  "figs.", "eq.", "eqs.", "no.",   "nos.",  "vol.",   "pp.",   "p.",
+    "fig.",  "figs.", "eq.", "eqs.", "vol.",   "pp.",   "p.",
     "ch.",   "sec.", "approx.", "ref.", "refs.", "mt.", "viz."};
+// "No. 5" continues, "I said no. Then" ends.
+constexpr std::array<std::string_view, 2> kBeforeNumber = {"no.", "nos."};
 bool in_list(std::string_view w, const auto& list) {
   return std::find(list.begin(), list.end(), w) != list.end();
 }
@@ -126,6 +146,9 @@ bool is_boundary(std::string_view token, const std::string_view* next) {
   const std::string_view stripped = strip_wrapping(token);
   const std::string core = lower_ascii(stripped);
   if (in_list(core, kNeverFinal)) return false;
+  if (in_list(core, kBeforeNumber) && !next->empty() &&
+      std::isdigit(static_cast<unsigned char>((*next)[0])))
+    return false;
   // An initial ("J. Smith") continues the sentence.
   if (stripped.size() == 2 && std::isupper(static_cast<unsigned char>(stripped[0])) &&
       stripped[1] == '.')
@@ -212,9 +235,13 @@ std::vector<Sentence> split_sentences_paged(std::string_view text, int page,
     }
     std::string_view next_view;
     const std::string_view* next = nullptr;
-    if (i + 1 < tokens.size()) {
-      next_view = tokens[i + 1].text;
-      next = &next_view;
+    // Stray marks between sentences belong to the next one; look past them.
+    for (std::size_t k = i + 1; k < tokens.size(); ++k) {
+      if (has_alnum(tokens[k].text)) {
+        next_view = tokens[k].text;
+        next = &next_view;
+        break;
+      }
     }
     if (!current.words.empty() && is_boundary(current.words.back().text, next)) {
       out.push_back(std::move(current));

@@ -1,0 +1,108 @@
+// Word and e-book documents, built here as small archives.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include "convert.hpp"
+
+namespace sonvera::convert {
+namespace {
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+std::string make_zip(const Entries& entries) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("convert-test-" + std::to_string(::getpid()) + ".zip");
+  int err = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  EXPECT_NE(z, nullptr);
+  for (const auto& [name, body] : entries) {
+    zip_source_t* src = zip_source_buffer(z, body.data(), body.size(), 0);
+    EXPECT_GE(zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8), 0);
+  }
+  EXPECT_EQ(zip_close(z), 0);
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  std::filesystem::remove(path);
+  return ss.str();
+}
+
+std::string para(const char* style, const char* text) {
+  std::string p = "<w:p>";
+  if (style != nullptr) p += std::string("<w:pPr><w:pStyle w:val=\"") + style + "\"/></w:pPr>";
+  return p + "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r></w:p>";
+}
+
+TEST(Docx, StylesGiveTitleAndChapters) {
+  const std::string body =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+      "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
+      para("Title", "Quarterly Notes") + para(nullptr, "Opening words.") +
+      para("Heading1", "Sales") + para(nullptr, "Sales rose. They rose a lot.") +
+      "<w:p><w:r><w:t>Split </w:t></w:r><w:r><w:t>runs</w:t><w:tab/><w:t>join.</w:t></w:r>"
+      "<w:r><w:delText>gone</w:delText></w:r></w:p>" +
+      para("Heading2", "Details") + para(nullptr, "Fine print.") +
+      para("Heading1", "Costs") + para(nullptr, "Costs fell.") + "</w:body></w:document>";
+  const auto bytes = make_zip({{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", body}});
+  const auto doc = extract_document(bytes, "", "report.docx");
+  EXPECT_EQ(doc.document_type, "docx");
+  EXPECT_EQ(doc.title, "Quarterly Notes");
+  ASSERT_EQ(doc.chapters.size(), 3u);
+  EXPECT_EQ(doc.chapters[0].text(), "Opening words.");
+  EXPECT_EQ(doc.chapters[1].title, "Sales");
+  EXPECT_EQ(doc.chapters[1].text(), "Sales rose. They rose a lot.\n\nSplit runs join.");
+  ASSERT_EQ(doc.chapters[1].children.size(), 1u);
+  EXPECT_EQ(doc.chapters[1].children[0].title, "Details");
+  EXPECT_EQ(doc.chapters[2].title, "Costs");
+}
+
+TEST(Docx, ArchiveWithoutBodyIsBroken) {
+  const auto bytes = make_zip({{"word/other.xml", "<x/>"}});
+  EXPECT_THROW((void)extract_document(bytes, "", "x.docx"), ConvertError);
+}
+
+TEST(Epub, SpineOrderTocTitlesAndMetadata) {
+  const Entries entries = {
+      {"mimetype", "application/epub+zip"},
+      {"META-INF/container.xml",
+       R"(<?xml version="1.0"?><container xmlns="urn:oasis:names:tc:opendocument:xmlns:container">
+          <rootfiles><rootfile full-path="OEBPS/content.opf"/></rootfiles></container>)"},
+      {"OEBPS/content.opf",
+       R"(<?xml version="1.0"?><package xmlns="http://www.idpf.org/2007/opf"
+          xmlns:dc="http://purl.org/dc/elements/1.1/"><metadata><dc:title>A Small Book</dc:title>
+          <dc:language>en-US</dc:language></metadata><manifest>
+          <item id="nav" href="nav.xhtml" properties="nav" media-type="application/xhtml+xml"/>
+          <item id="c2" href="text/two.xhtml" media-type="application/xhtml+xml"/>
+          <item id="c1" href="text/one.xhtml" media-type="application/xhtml+xml"/></manifest>
+          <spine><itemref idref="c1"/><itemref idref="c2"/></spine></package>)"},
+      {"OEBPS/nav.xhtml",
+       R"(<html xmlns="http://www.w3.org/1999/xhtml"><body><nav><ol>
+          <li><a href="text/one.xhtml">Chapter One</a></li>
+          <li><a href="text/two.xhtml#start">Chapter Two</a></li></ol></nav></body></html>)"},
+      {"OEBPS/text/one.xhtml",
+       R"(<html xmlns="http://www.w3.org/1999/xhtml"><head><title>one</title></head><body>
+          <p>It was a dark night.</p><p>The end of one.</p></body></html>)"},
+      {"OEBPS/text/two.xhtml",
+       R"(<html xmlns="http://www.w3.org/1999/xhtml"><body><p>Morning came.</p></body></html>)"},
+  };
+  const auto doc = extract_document(make_zip(entries), "application/epub+zip", "book.epub");
+  EXPECT_EQ(doc.document_type, "epub");
+  EXPECT_EQ(doc.title, "A Small Book");
+  EXPECT_EQ(doc.language, "en-US");
+  ASSERT_EQ(doc.chapters.size(), 2u);
+  EXPECT_EQ(doc.chapters[0].title, "Chapter One");
+  EXPECT_EQ(doc.chapters[0].text(), "It was a dark night.\n\nThe end of one.");
+  EXPECT_EQ(doc.chapters[1].title, "Chapter Two");
+  EXPECT_EQ(doc.chapters[1].text(), "Morning came.");
+}
+
+}  // namespace
+}  // namespace sonvera::convert

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "convert.hpp"
+
+namespace sonvera::convert {
+namespace {
+
+std::vector<std::string> sentences_of(std::string_view text) {
+  std::vector<std::string> out;
+  for (const auto& s : split_sentences(text)) {
+    std::string joined;
+    for (const auto& w : s.words) joined += (joined.empty() ? "" : " ") + w.text;
+    out.push_back(joined);
+  }
+  return out;
+}
+
+struct SplitCase {
+  const char* name;
+  const char* text;
+  std::vector<std::string> want;
+};
+
+class SentenceSplit : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SentenceSplit, SplitsAtSentenceEndsOnly) {
+  EXPECT_EQ(sentences_of(GetParam().text), GetParam().want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SentenceSplit,
+    ::testing::Values(
+        SplitCase{"plain", "One two. Three four! Five six? Seven",
+                  {"One two.", "Three four!", "Five six?", "Seven"}},
+        SplitCase{"titles", "Dr. Smith met Mr. Jones. They talked.",
+                  {"Dr. Smith met Mr. Jones.", "They talked."}},
+        SplitCase{"latin", "Use tools, e.g. Hammers, i.e. Heavy ones. Done.",
+                  {"Use tools, e.g. Hammers, i.e. Heavy ones.", "Done."}},
+        SplitCase{"decimals", "Pi is 3.14 roughly. It costs $2.50 now.",
+                  {"Pi is 3.14 roughly.", "It costs $2.50 now."}},
+        SplitCase{"initials", "J. R. Tolkien wrote it. Yes.", {"J. R. Tolkien wrote it.", "Yes."}},
+        SplitCase{"lowercase continues", "It ends at 5 p.m. and then more. Next.",
+                  {"It ends at 5 p.m. and then more.", "Next."}},
+        SplitCase{"quotes", "He said \"Stop.\" Then he left. \xE2\x80\x9CWhy?\xE2\x80\x9D she asked.",
+                  {"He said \"Stop.\"", "Then he left.",
+                   "\xE2\x80\x9CWhy?\xE2\x80\x9D she asked."}},
+        SplitCase{"question inside quote", "\"Really?\" he asked. Fine.",
+                  {"\"Really?\" he asked.", "Fine."}},
+        SplitCase{"etc before capital", "Apples, pears etc. Then more.",
+                  {"Apples, pears etc.", "Then more."}},
+        SplitCase{"ellipsis", "Wait\xE2\x80\xA6 Go on.", {"Wait\xE2\x80\xA6", "Go on."}},
+        SplitCase{"dashes ride along", "Yes \xE2\x80\x94 no. - Maybe.",
+                  {"Yes \xE2\x80\x94 no.", "- Maybe."}},
+        SplitCase{"number sign", "See No. 5 here. I said no. Then left.",
+                  {"See No. 5 here.", "I said no.", "Then left."}},
+        SplitCase{"spaces", "  A\tb\n c.\xC2\xA0  D.  ", {"A b c.", "D."}},
+        SplitCase{"empty", "   ", {}}),
+    [](const auto& info) {
+      std::string n = info.param.name;
+      for (auto& c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return n;
+    });
+
+TEST(Segment, WordsCarryTheirPage) {
+  const auto s = split_sentences("A b. C d.", 7);
+  ASSERT_EQ(s.size(), 2u);
+  for (const auto& sentence : s)
+    for (const auto& w : sentence.words) EXPECT_EQ(w.page, 7);
+}
+
+TEST(TextDocument, BlankLinesSeparateParagraphsAndHashesMakeChapters) {
+  const std::string txt =
+      "# Part One\n\nFirst line\ncontinues here. Second sentence.\n\nNew paragraph.\n\n"
+      "# Part Two\n\nLast words.\n";
+  const auto doc = extract_document(txt, "text/plain; charset=utf-8", "notes.txt");
+  EXPECT_EQ(doc.document_type, "txt");
+  ASSERT_EQ(doc.chapters.size(), 2u);
+  EXPECT_EQ(doc.chapters[0].title, "Part One");
+  ASSERT_EQ(doc.chapters[0].paragraphs.size(), 2u);
+  EXPECT_EQ(doc.chapters[0].paragraphs[0].sentences.size(), 2u);
+  EXPECT_EQ(doc.chapters[0].paragraphs[0].sentences[0].words[2].text, "continues");
+  EXPECT_EQ(doc.chapters[1].title, "Part Two");
+  EXPECT_EQ(doc.word_count(), 10u);
+  EXPECT_EQ(doc.title, "notes");  // no heading names the document: the file name does
+}
+
+TEST(TextDocument, NoHeadingsGiveOneChapterNamedAfterTheFile) {
+  const auto doc = extract_document("Just one line.", "", "https://x.test/files/my_notes.txt?x=1");
+  ASSERT_EQ(doc.chapters.size(), 1u);
+  EXPECT_EQ(doc.title, "my notes");
+  EXPECT_EQ(doc.chapters[0].title, "my notes");
+}
+
+TEST(TextDocument, Latin1IsDecoded) {
+  const auto doc = extract_document("Caf\xE9 au lait.", "text/plain", "a.txt");
+  EXPECT_EQ(doc.chapters[0].paragraphs[0].sentences[0].words[0].text, "Caf\xC3\xA9");
+}
+
+TEST(ExtractDocument, RejectsWhatItCannotRead) {
+  struct Case {
+    std::string bytes;
+    const char* type;
+    ConvertError::Kind kind;
+  };
+  const std::vector<Case> cases = {
+      {"", "text/plain", ConvertError::Kind::Empty},
+      {std::string("\x89PNG\r\n\x1a\n\0\0\0", 11), "image/png", ConvertError::Kind::Unsupported},
+      {"%PDF-1.4 garbage", "application/pdf", ConvertError::Kind::Broken},
+      {std::string("PK\x03\x04", 4) + "word/document.xml junk", "", ConvertError::Kind::Broken},
+      {"   \n\n  ", "text/plain", ConvertError::Kind::Empty},
+  };
+  for (const auto& c : cases) {
+    try {
+      (void)extract_document(c.bytes, c.type, "x");
+      ADD_FAILURE() << "accepted " << c.type;
+    } catch (const ConvertError& e) {
+      EXPECT_EQ(e.kind(), c.kind) << c.type << ": " << e.what();
+    }
+  }
+}
+
+TEST(Chapters, FlattenIsDepthFirst) {
+  Document doc;
+  doc.chapters.resize(2);
+  doc.chapters[0].title = "a";
+  doc.chapters[0].children.resize(2);
+  doc.chapters[0].children[0].title = "a1";
+  doc.chapters[0].children[1].title = "a2";
+  doc.chapters[0].children[0].children.resize(1);
+  doc.chapters[0].children[0].children[0].title = "a1x";
+  doc.chapters[1].title = "b";
+  std::vector<std::string> order;
+  for (const auto* c : flatten_chapters(doc)) order.push_back(c->title);
+  EXPECT_EQ(order, (std::vector<std::string>{"a", "a1", "a1x", "a2", "b"}));
+}
+
+}  // namespace
+}  // namespace sonvera::convert
