@@ -3,6 +3,7 @@ import "@/styles/globals.css";
 import { RouterProvider } from "@tanstack/react-router";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { COMMIT_HASH } from "@/lib/env";
 import { queryClient, runVersionCheck } from "@/lib/query-client";
 import { createAppRouter } from "@/router";
 import { initAnalytics, trackLogAppOpened } from "@/services/analytics-service";
@@ -15,7 +16,7 @@ import { restoreUserStore } from "@/stores/user-store";
 void initAnalytics();
 
 // 3. The one query cache (created on import) and the version check against local storage.
-runVersionCheck(queryClient);
+runVersionCheck(queryClient, COMMIT_HASH);
 
 // 4. Persisted stores restore their state; feature flags take their build values on import.
 restoreUserStore();

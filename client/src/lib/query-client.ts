@@ -1,5 +1,4 @@
 import { QueryClient } from "@tanstack/react-query";
-import { COMMIT_HASH } from "@/lib/env";
 import { logger } from "@/lib/logger";
 
 /** Queries retry once; the failure count n starts at 0. */
@@ -35,7 +34,7 @@ export const COMMIT_HASH_KEY = "commitHash";
  */
 export function runVersionCheck(
   client: QueryClient,
-  inline: string | undefined = COMMIT_HASH,
+  inline: string | undefined,
   storage: Storage = window.localStorage,
 ): void {
   let stored: string | null = null;
