@@ -1,0 +1,428 @@
+#include "cli/commands.hpp"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/demo_samples.hpp"
+#include "cli/password_input.hpp"
+#include "http/server.hpp"
+#include "jobs/fetcher.hpp"
+#include "jobs/job_runner.hpp"
+#include "storage/blob_store.hpp"
+#include "store/sqlite_store.hpp"
+#include "util/crypto.hpp"
+#include "util/time.hpp"
+
+namespace sonvera::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDemoEmail = "demo@sonvera.local";
+
+const char* const kUsageText =
+    R"(usage:
+  sonvera-service serve [--listen HOST:PORT] [--data DIR] [--allow-origin ORIGIN]...
+                        [--public-url URL] [--client-dir DIR] [--rate-limit N] [--quiet]
+  sonvera-service user add EMAIL [--data DIR]      (password read from standard input)
+  sonvera-service user list [--data DIR]
+  sonvera-service user delete EMAIL [--data DIR]
+  sonvera-service user plan EMAIL none|yearly|yearly-canceled [--data DIR]
+  sonvera-service demo [--data DIR] [--reset-password]
+
+defaults: --listen 127.0.0.1:8787, --data $XDG_DATA_HOME/sonvera-service
+          (~/.local/share/sonvera-service); --rate-limit 20 requests/s per caller (0: off)
+)";
+
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct DataError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Options and positional arguments after the command words.
+struct Args {
+  std::vector<std::string> positional;
+  std::map<std::string, std::vector<std::string>> options;
+  std::vector<std::string> flags;
+
+  bool flag(const std::string& name) const {
+    return std::find(flags.begin(), flags.end(), name) != flags.end();
+  }
+  std::optional<std::string> one(const std::string& name) const {
+    auto it = options.find(name);
+    if (it == options.end()) return std::nullopt;
+    if (it->second.size() > 1) throw UsageError(name + " given more than once");
+    return it->second.front();
+  }
+  std::vector<std::string> many(const std::string& name) const {
+    auto it = options.find(name);
+    return it == options.end() ? std::vector<std::string>{} : it->second;
+  }
+};
+
+Args parse(int argc, char** argv, int first, const std::vector<std::string>& valued,
+           const std::vector<std::string>& boolean) {
+  Args a;
+  for (int i = first; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg.rfind("--", 0) == 0) {
+      std::string name = arg;
+      std::optional<std::string> value;
+      if (auto eq = arg.find('='); eq != std::string::npos) {
+        name = arg.substr(0, eq);
+        value = arg.substr(eq + 1);
+      }
+      if (std::find(valued.begin(), valued.end(), name) != valued.end()) {
+        if (!value) {
+          if (i + 1 >= argc) throw UsageError(name + " needs a value");
+          value = argv[++i];
+        }
+        a.options[name].push_back(*value);
+      } else if (std::find(boolean.begin(), boolean.end(), name) != boolean.end() && !value) {
+        a.flags.push_back(name);
+      } else {
+        throw UsageError("unknown option " + arg);
+      }
+    } else {
+      a.positional.push_back(arg);
+    }
+  }
+  return a;
+}
+
+fs::path default_data_dir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+    return fs::path(xdg) / "sonvera-service";
+  }
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    return fs::path(home) / ".local" / "share" / "sonvera-service";
+  }
+  throw UsageError("no --data given and neither XDG_DATA_HOME nor HOME is set");
+}
+
+fs::path data_dir(const Args& a) {
+  auto d = a.one("--data");
+  return d ? fs::path(*d) : default_data_dir();
+}
+
+// Everything a command needs from the data folder.
+struct Data {
+  std::unique_ptr<storage::BlobStore> blobs;
+  std::unique_ptr<store::SqliteStore> store;
+};
+
+Data open_data(const fs::path& dir) {
+  Data d;
+  try {
+    d.blobs = std::make_unique<storage::BlobStore>(dir);
+    d.store = std::make_unique<store::SqliteStore>(dir / "service.db");
+  } catch (const std::exception& e) {
+    throw DataError(e.what());
+  }
+  return d;
+}
+
+bool valid_email(const std::string& e) {
+  auto at = e.find('@');
+  return at != std::string::npos && at > 0 && at + 1 < e.size() && e.size() <= 320 &&
+         e.find_first_of(" \t\r\n") == std::string::npos;
+}
+
+std::string new_password() { return util::random_token(12); }
+
+// ------------------------------------------------------------------ serve
+
+int serve(int argc, char** argv) {
+  Args a = parse(argc, argv, 2,
+                 {"--listen", "--data", "--allow-origin", "--public-url", "--client-dir",
+                  "--rate-limit"},
+                 {"--quiet"});
+  if (!a.positional.empty()) throw UsageError("unexpected argument " + a.positional.front());
+  std::string listen = a.one("--listen").value_or("127.0.0.1:8787");
+  auto colon = listen.rfind(':');
+  if (colon == std::string::npos) throw UsageError("--listen wants HOST:PORT");
+  std::string host = listen.substr(0, colon);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+    host = host.substr(1, host.size() - 2);
+  }
+  int port = -1;
+  try {
+    std::size_t used = 0;
+    port = std::stoi(listen.substr(colon + 1), &used);
+    if (used != listen.size() - colon - 1) port = -1;
+  } catch (...) {
+  }
+  if (host.empty() || port < 0 || port > 65535) throw UsageError("--listen wants HOST:PORT");
+
+  http::ServerConfig cfg;
+  cfg.allowed_origins = a.many("--allow-origin");
+  for (const auto& o : cfg.allowed_origins) {
+    if (o.find("://") == std::string::npos) {
+      throw UsageError("--allow-origin wants an origin such as http://localhost:5173");
+    }
+  }
+  if (auto u = a.one("--public-url")) {
+    if (u->rfind("http://", 0) != 0 && u->rfind("https://", 0) != 0) {
+      throw UsageError("--public-url wants an http or https address");
+    }
+    cfg.public_url = *u;
+  }
+  if (auto c = a.one("--client-dir")) {
+    if (!fs::is_regular_file(fs::path(*c) / "index.html")) {
+      throw UsageError("--client-dir " + *c + " holds no index.html");
+    }
+    cfg.client_dir = fs::absolute(*c);
+  }
+  if (auto r = a.one("--rate-limit")) {
+    try {
+      cfg.rate_per_s = std::stod(*r);
+    } catch (...) {
+      throw UsageError("--rate-limit wants a number of requests per second");
+    }
+    cfg.rate_burst = std::max(10.0, cfg.rate_per_s * 10);
+  }
+  cfg.log_requests = !a.flag("--quiet");
+  fs::path dir = data_dir(a);
+  Data d = open_data(dir);
+
+  // Signals go to one waiting thread, not to whichever thread runs.
+  sigset_t sigs;
+  sigemptyset(&sigs);
+  sigaddset(&sigs, SIGINT);
+  sigaddset(&sigs, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &sigs, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  auto pipeline = jobs::make_convert_pipeline();
+  jobs::CurlFetcher fetcher;
+  jobs::JobRunner runner(*d.store, *d.blobs, *pipeline, fetcher);
+  http::Server server(cfg, *d.store, *d.blobs, runner);
+  int bound = server.bind(host, port);
+  if (bound < 0) {
+    std::fprintf(stderr,
+                 "sonvera-service: cannot listen on %s (port in use or address not available)\n",
+                 listen.c_str());
+    return kCannotListen;
+  }
+  runner.start(1);
+
+  std::thread waiter([&] {
+    int sig = 0;
+    sigwait(&sigs, &sig);
+    std::fprintf(stderr, "Stopping (signal %d)\n", sig);
+    server.stop();
+  });
+
+  std::string shown_host = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+  std::printf("Listening on http://%s:%d\n", shown_host.c_str(), bound);
+  std::printf("Public address: %s\n", server.public_url().c_str());
+  std::printf("Data folder: %s\n", dir.c_str());
+  if (d.store->list_users().empty()) {
+    std::printf("No accounts yet. Create one with:\n  sonvera-service user add EMAIL --data %s\n"
+                "or a demo account with a sample library:\n  sonvera-service demo --data %s\n",
+                dir.c_str(), dir.c_str());
+  } else {
+    std::printf("Sign in with an account of this data folder (sonvera-service user list).\n");
+  }
+  if (cfg.client_dir) std::printf("Open %s/ in a browser to use the app.\n", server.public_url().c_str());
+  std::fflush(stdout);
+
+  bool ok = server.listen();
+  // listen() also returns when the socket fails; wake the waiter in any case.
+  pthread_kill(waiter.native_handle(), SIGTERM);
+  waiter.join();
+  runner.stop();
+  return ok ? kOk : kFailure;
+}
+
+// ------------------------------------------------------------------- user
+
+int user_command(int argc, char** argv) {
+  if (argc < 3) throw UsageError("user needs add, list, delete or plan");
+  std::string sub = argv[2];
+  Args a = parse(argc, argv, 3, {"--data"}, {});
+  if (sub == "list") {
+    if (!a.positional.empty()) throw UsageError("user list takes no arguments");
+    Data d = open_data(data_dir(a));
+    for (const auto& u : d.store->list_users()) {
+      std::printf("%s\t%s\tcreated %s\n", u.email.c_str(), u.id.c_str(),
+                  util::date_utc(u.created_at_ms).c_str());
+    }
+    return kOk;
+  }
+  if (a.positional.size() != (sub == "plan" ? 2u : 1u)) {
+    throw UsageError("user " + sub + " needs " + (sub == "plan" ? "EMAIL and a plan" : "EMAIL"));
+  }
+  const std::string email = a.positional[0];
+  if (sub == "add") {
+    if (!valid_email(email)) throw UsageError("not an e-mail address: " + email);
+    Data d = open_data(data_dir(a));
+    if (d.store->find_user_by_email(email)) {
+      std::fprintf(stderr, "sonvera-service: an account for %s exists already\n", email.c_str());
+      return kFailure;
+    }
+    auto pw = read_password();
+    if (!pw || pw->empty()) {
+      std::fprintf(stderr, "sonvera-service: no password given on standard input\n");
+      return kFailure;
+    }
+    if (pw->size() > 1024) {
+      std::fprintf(stderr, "sonvera-service: the password is too long\n");
+      return kFailure;
+    }
+    try {
+      auto u = d.store->create_user(email, util::hash_password(*pw));
+      std::printf("Created %s (%s)\n", u.email.c_str(), u.id.c_str());
+    } catch (const store::Conflict&) {
+      std::fprintf(stderr, "sonvera-service: an account for %s exists already\n", email.c_str());
+      return kFailure;
+    }
+    return kOk;
+  }
+  Data d = open_data(data_dir(a));
+  auto user = d.store->find_user_by_email(email);
+  if (!user) {
+    std::fprintf(stderr, "sonvera-service: no account for %s\n", email.c_str());
+    return kFailure;
+  }
+  if (sub == "delete") {
+    auto gone = d.store->delete_user(user->id);
+    for (const auto& id : gone.item_ids) d.blobs->remove_item(id);
+    for (const auto& key : gone.upload_keys) {
+      auto slash = key.find('/', 8);
+      if (key.rfind("uploads/", 0) == 0 && slash != std::string::npos) {
+        std::string id = key.substr(8, slash - 8);
+        if (storage::is_safe_id(id)) d.blobs->remove_upload(id);
+      }
+    }
+    std::printf("Deleted %s and everything it held\n", email.c_str());
+    return kOk;
+  }
+  if (sub == "plan") {
+    // A local account has no paid plan unless an administrator records one.
+    const std::string kind = a.positional[1];
+    store::Plan plan;
+    if (kind == "yearly" || kind == "yearly-canceled") {
+      std::int64_t now = util::now_ms();
+      nlohmann::json stripe = {{"canceled_date", nullptr},
+                               {"default_amount_cents", 13900},
+                               {"default_interval", "year"},
+                               {"default_interval_count", 1},
+                               {"has_active_schedule", false},
+                               {"price_id", "local-yearly"},
+                               {"status", "active"}};
+      if (kind == "yearly-canceled") {
+        stripe["status"] = "canceled";
+        stripe["canceled_date"] = util::date_utc(now);
+      }
+      plan.stripe_json = stripe.dump();
+      plan.next_payment_date = util::date_utc(now + 365LL * 24 * 3600 * 1000);
+    } else if (kind != "none") {
+      throw UsageError("plan must be none, yearly or yearly-canceled");
+    }
+    d.store->set_plan(user->id, plan);
+    std::printf("Plan of %s set to %s\n", email.c_str(), kind.c_str());
+    return kOk;
+  }
+  throw UsageError("unknown user command " + sub);
+}
+
+// ------------------------------------------------------------------- demo
+
+int demo(int argc, char** argv) {
+  Args a = parse(argc, argv, 2, {"--data"}, {"--reset-password"});
+  if (!a.positional.empty()) throw UsageError("unexpected argument " + a.positional.front());
+  Data d = open_data(data_dir(a));
+  if (auto existing = d.store->find_user_by_email(kDemoEmail)) {
+    if (!a.flag("--reset-password")) {
+      std::fprintf(stderr,
+                   "The demo account %s exists already; nothing was changed. "
+                   "Use --reset-password for a new password.\n",
+                   kDemoEmail);
+      return kOk;
+    }
+    std::string pw = new_password();
+    d.store->set_password(existing->id, util::hash_password(pw));
+    std::printf("Email: %s\nPassword: %s\n", kDemoEmail, pw.c_str());
+    return kOk;
+  }
+
+  std::string pw = new_password();
+  store::User user;
+  try {
+    user = d.store->create_user(kDemoEmail, util::hash_password(pw));
+  } catch (const store::Conflict&) {
+    std::fprintf(stderr, "The demo account %s exists already; nothing was changed.\n", kDemoEmail);
+    return kOk;
+  }
+
+  auto pipeline = jobs::make_convert_pipeline();
+  jobs::CurlFetcher fetcher;
+  jobs::JobRunner runner(*d.store, *d.blobs, *pipeline, fetcher);
+  int failed = 0;
+  for (const auto& sample : demo_samples()) {
+    store::Item item;
+    std::int64_t now = util::now_ms();
+    item.id = util::random_hex(12);
+    item.user_id = user.id;
+    item.created_at_ms = now;
+    item.updated_at_ms = now;
+    item.source_url = "sample:" + sample.name;
+    item.voice = user.voice;
+    item.media_key = util::random_hex(16);
+    d.store->create_item(item);
+    d.blobs->save_source(item.id, sample.text, {sample.content_type, sample.name});
+    runner.run_now(item.id);
+    auto done = d.store->get_item_any_user(item.id);
+    if (!done || done->status != store::status::kComplete) ++failed;
+  }
+  if (failed) {
+    std::fprintf(stderr, "%d of the sample items could not be narrated (see above)\n", failed);
+  }
+  std::printf("Email: %s\nPassword: %s\n", kDemoEmail, pw.c_str());
+  return kOk;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  util::crypto_init();
+  if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "help") {
+    std::fputs(kUsageText, argc < 2 ? stderr : stdout);
+    return argc < 2 ? kUsage : kOk;
+  }
+  const std::string cmd = argv[1];
+  try {
+    if (cmd == "serve") return serve(argc, argv);
+    if (cmd == "user") return user_command(argc, argv);
+    if (cmd == "demo") return demo(argc, argv);
+    throw UsageError("unknown command " + cmd);
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "sonvera-service: %s\n\n%s", e.what(), kUsageText);
+    return kUsage;
+  } catch (const DataError& e) {
+    std::fprintf(stderr, "sonvera-service: data folder problem: %s\n", e.what());
+    return kDataFolder;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "sonvera-service: %s\n", e.what());
+    return kFailure;
+  }
+}
+
+}  // namespace sonvera::cli

@@ -1,0 +1,148 @@
+#include "storage/blob_store.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "util/crypto.hpp"
+
+namespace fs = std::filesystem;
+
+namespace sonvera::storage {
+
+bool is_safe_id(std::string_view id) {
+  if (id.empty() || id.size() > 128) return false;
+  for (char c : id) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '_' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+namespace {
+std::string checked(std::string_view id) {
+  if (!is_safe_id(id)) throw std::invalid_argument("unsafe storage id");
+  return std::string(id);
+}
+}  // namespace
+
+BlobStore::BlobStore(fs::path root) : root_(std::move(root)) {
+  std::error_code ec;
+  for (const char* sub : {"", "uploads", "items"}) {
+    fs::create_directories(root_ / sub, ec);
+    if (ec) {
+      throw std::runtime_error("cannot create " + (root_ / sub).string() + ": " + ec.message());
+    }
+  }
+  fs::permissions(root_, fs::perms::owner_all, fs::perm_options::replace, ec);
+  // Fail early on a read-only folder rather than at the first upload.
+  fs::path probe = root_ / ".write-test";
+  {
+    std::ofstream f(probe);
+    if (!f) throw std::runtime_error("the data folder " + root_.string() + " is not writable");
+  }
+  fs::remove(probe, ec);
+}
+
+fs::path BlobStore::upload_path(std::string_view upload_id) const {
+  return root_ / "uploads" / checked(upload_id);
+}
+
+fs::path BlobStore::item_dir(std::string_view item_id) const {
+  return root_ / "items" / checked(item_id);
+}
+
+fs::path BlobStore::chapter_audio(std::string_view item_id, std::string_view chapter_id,
+                                  bool full) const {
+  return item_dir(item_id) / (checked(chapter_id) + (full ? ".full.mp3" : ".preview.mp3"));
+}
+
+fs::path BlobStore::chapter_details(std::string_view item_id, std::string_view chapter_id,
+                                    bool full) const {
+  return item_dir(item_id) / (checked(chapter_id) + (full ? ".full.json" : ".preview.json"));
+}
+
+void BlobStore::save_source(std::string_view item_id, std::string_view bytes,
+                            const SourceMeta& meta) {
+  fs::path dir = item_dir(item_id);
+  fs::create_directories(dir);
+  write_file_atomic(dir / "source", bytes);
+  nlohmann::json j = {{"content_type", meta.content_type}, {"name", meta.name}};
+  write_file_atomic(dir / "source.json", j.dump());
+}
+
+std::optional<std::pair<std::string, SourceMeta>> BlobStore::load_source(
+    std::string_view item_id) const {
+  fs::path dir = item_dir(item_id);
+  std::error_code ec;
+  if (!fs::exists(dir / "source.json", ec) || !fs::exists(dir / "source", ec)) return std::nullopt;
+  auto j = nlohmann::json::parse(read_file(dir / "source.json"), nullptr, false);
+  if (!j.is_object()) return std::nullopt;
+  SourceMeta meta{j.value("content_type", std::string()), j.value("name", std::string())};
+  return std::make_pair(read_file(dir / "source"), meta);
+}
+
+void BlobStore::remove_item(std::string_view item_id) {
+  std::error_code ec;
+  fs::remove_all(item_dir(item_id), ec);
+}
+
+void BlobStore::remove_upload(std::string_view upload_id) {
+  std::error_code ec;
+  fs::remove(upload_path(upload_id), ec);
+}
+
+std::string BlobStore::load_or_create_signing_key() {
+  fs::path path = root_ / "upload-signing.key";
+  std::error_code ec;
+  if (fs::exists(path, ec)) {
+    std::string key = read_file(path);
+    if (key.size() == 32) return key;
+    throw std::runtime_error("the upload signing key " + path.string() + " is damaged");
+  }
+  std::string key = util::generate_hmac_key();
+  fs::path tmp = path;
+  tmp += ".tmp";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) throw std::runtime_error("cannot write " + tmp.string());
+  bool ok = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size());
+  ok = ::fsync(fd) == 0 && ok;
+  ::close(fd);
+  if (!ok) throw std::runtime_error("cannot write " + tmp.string());
+  // Another process may have made one meanwhile: link() keeps the first.
+  if (::link(tmp.c_str(), path.c_str()) != 0) {
+    fs::remove(tmp, ec);
+    return load_or_create_signing_key();
+  }
+  fs::remove(tmp, ec);
+  return key;
+}
+
+std::string BlobStore::read_file(const fs::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) throw std::runtime_error("cannot read " + path.string());
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  return std::move(ss).str();
+}
+
+void BlobStore::write_file_atomic(const fs::path& path, std::string_view bytes) {
+  fs::path tmp = path;
+  tmp += ".tmp";
+  {
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    if (!f) throw std::runtime_error("cannot write " + tmp.string());
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!f) throw std::runtime_error("cannot write " + tmp.string());
+  }
+  fs::rename(tmp, path);
+}
+
+}  // namespace sonvera::storage

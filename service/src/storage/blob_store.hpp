@@ -1,0 +1,53 @@
+// Files kept in the data folder: uploaded documents, each item's source and
+// its narration outputs. Names are built only from ids we generated.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sonvera::storage {
+
+struct SourceMeta {
+  std::string content_type;
+  std::string name;  // file name or address, used to guess the format
+};
+
+class BlobStore {
+ public:
+  // Creates the folders; throws std::runtime_error when the folder is not writable.
+  explicit BlobStore(std::filesystem::path root);
+
+  const std::filesystem::path& root() const { return root_; }
+
+  // Only [A-Za-z0-9_-] ids are accepted; anything else throws.
+  std::filesystem::path upload_path(std::string_view upload_id) const;
+  std::filesystem::path item_dir(std::string_view item_id) const;
+  std::filesystem::path chapter_audio(std::string_view item_id, std::string_view chapter_id,
+                                      bool full) const;
+  std::filesystem::path chapter_details(std::string_view item_id, std::string_view chapter_id,
+                                        bool full) const;
+
+  void save_source(std::string_view item_id, std::string_view bytes, const SourceMeta& meta);
+  // Source bytes and what we know of them, when stored.
+  std::optional<std::pair<std::string, SourceMeta>> load_source(std::string_view item_id) const;
+
+  void remove_item(std::string_view item_id);
+  void remove_upload(std::string_view upload_id);
+
+  // The upload-policy signing key: made once, kept with owner-only access.
+  std::string load_or_create_signing_key();
+
+  static std::string read_file(const std::filesystem::path& path);
+  // Writes to a temporary name and renames, so readers never see half a file.
+  static void write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+
+ private:
+  std::filesystem::path root_;
+};
+
+bool is_safe_id(std::string_view id);
+
+}  // namespace sonvera::storage
