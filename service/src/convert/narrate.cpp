@@ -62,8 +62,8 @@ std::string_view engine_voice(Voice voice) {
 
 std::int64_t estimated_audio_ms(std::size_t word_count, int words_per_minute) {
   if (words_per_minute <= 0) words_per_minute = 175;
-  // Measured: pauses between sentences and paragraphs add about a tenth.
-  const double ms = static_cast<double>(word_count) * 60000.0 / words_per_minute * 1.1;
+  // Measured on mixed prose: pauses and punctuation add about 4 %.
+  const double ms = static_cast<double>(word_count) * 60000.0 / words_per_minute * 1.04;
   return static_cast<std::int64_t>(std::llround(ms));
 }
 
