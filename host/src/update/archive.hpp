@@ -9,7 +9,7 @@
 namespace sonvera::update {
 
 struct Extraction {
-  std::filesystem::path folder;                 // fresh folder holding the files
+  std::filesystem::path folder;                  // fresh folder holding the files
   std::vector<std::filesystem::path> top_files;  // top-level files, in archive order
 };
 

@@ -55,7 +55,8 @@ CheckResult check_for_update(const CheckRequest& request, const HttpGet& get) {
     remembered_error = read.error;
   }
   if (!manifest) {
-    return failure(remembered_error.value_or("Could not fetch a valid release JSON from the remote"));
+    return failure(
+        remembered_error.value_or("Could not fetch a valid release JSON from the remote"));
   }
 
   auto release = release_from_manifest(*manifest, request.platform);

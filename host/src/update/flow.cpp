@@ -4,10 +4,9 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <system_error>
 #include <thread>
-
-#include <nlohmann/json.hpp>
 
 #include "update/archive.hpp"
 #include "update/check.hpp"
@@ -29,7 +28,8 @@ class StatusReporter {
 
   void status(const char* status) {
     std::fprintf(stderr, "updater: %s\n", status);
-    ui_.emit_event(kUpdateStatusEvent, nlohmann::json{{"status", status}, {"error", nullptr}}.dump());
+    ui_.emit_event(kUpdateStatusEvent,
+                   nlohmann::json{{"status", status}, {"error", nullptr}}.dump());
   }
 
   void error(const std::string& text) {
@@ -142,8 +142,7 @@ InstallStep install_linux(const UpdateSettings& settings, const Extraction& extr
 std::string update_question(const UpdateSettings& settings, const Release& release) {
   return settings.product_name + " " + release.version.to_string() +
          " is now available -- you have " + settings.current_version +
-         ".\n\nWould you like to install it now?\n\nRelease Notes:\n" +
-         release.notes.value_or("");
+         ".\n\nWould you like to install it now?\n\nRelease Notes:\n" + release.notes.value_or("");
 }
 
 void run_flow(const UpdateSettings& settings, UpdateUi& ui) {
@@ -155,8 +154,8 @@ void run_flow(const UpdateSettings& settings, UpdateUi& ui) {
     return;
   }
 
-  CheckRequest request{settings.endpoints, settings.current_version, settings.target,
-                       settings.arch, settings.platform};
+  CheckRequest request{settings.endpoints, settings.current_version, settings.target, settings.arch,
+                       settings.platform};
   CheckResult check = check_for_update(request);
   if (check.outcome == CheckOutcome::failed) {
     report.error(check.error);
@@ -196,7 +195,8 @@ void run_flow(const UpdateSettings& settings, UpdateUi& ui) {
   }
 
   std::error_code ec;
-  fs::path parent = settings.temp_dir.empty() ? fs::temp_directory_path(ec) : fs::path(settings.temp_dir);
+  fs::path parent =
+      settings.temp_dir.empty() ? fs::temp_directory_path(ec) : fs::path(settings.temp_dir);
   if (ec) {
     report.error(ec.message());
     return;

@@ -45,18 +45,24 @@ std::string msiexec_path(const std::optional<std::string>& systemroot) {
 
 std::vector<std::string> exe_installer_args(InstallMode mode) {
   switch (mode) {
-    case InstallMode::passive: return {"/P", "/R"};
-    case InstallMode::quiet: return {"/S", "/R"};
-    case InstallMode::basic_ui: return {};
+    case InstallMode::passive:
+      return {"/P", "/R"};
+    case InstallMode::quiet:
+      return {"/S", "/R"};
+    case InstallMode::basic_ui:
+      return {};
   }
   return {};
 }
 
 std::vector<std::string> msi_installer_args(InstallMode mode) {
   switch (mode) {
-    case InstallMode::passive: return {"/passive"};
-    case InstallMode::quiet: return {"/quiet"};
-    case InstallMode::basic_ui: return {"/qb+"};
+    case InstallMode::passive:
+      return {"/passive"};
+    case InstallMode::quiet:
+      return {"/quiet"};
+    case InstallMode::basic_ui:
+      return {"/qb+"};
   }
   return {};
 }
@@ -64,8 +70,9 @@ std::vector<std::string> msi_installer_args(InstallMode mode) {
 std::vector<std::string> exe_powershell_argv(const std::optional<std::string>& systemroot,
                                              const std::string& installer_path, InstallMode mode,
                                              const std::vector<std::string>& extra_args) {
-  std::vector<std::string> argv = {powershell_path(systemroot), "-NoProfile", "-WindowStyle",
-                                   "Hidden", "Start-Process", quoted(installer_path)};
+  std::vector<std::string> argv = {
+      powershell_path(systemroot), "-NoProfile", "-WindowStyle", "Hidden", "Start-Process",
+      quoted(installer_path)};
   auto args = exe_installer_args(mode);
   args.insert(args.end(), extra_args.begin(), extra_args.end());
   if (!args.empty()) {

@@ -163,8 +163,8 @@ ManifestResult<Release> release_from_manifest(const json& manifest, const std::s
   if (const json* platforms = field(manifest, "platforms")) {
     const json* entry = field(*platforms, platform.c_str());
     if (entry == nullptr) {
-      result.error = "the platform `" + platform +
-                     "` was not found on the response `platforms` object";
+      result.error =
+          "the platform `" + platform + "` was not found on the response `platforms` object";
       return result;
     }
     if (!entry->is_object()) {

@@ -136,8 +136,8 @@ std::optional<std::string> verify_minisign(const MinisignPublicKey& key,
     rc = crypto_sign_verify_detached(signature.signature.data(), digest.data(), digest.size(),
                                      key.key.data());
   } else {
-    rc = crypto_sign_verify_detached(signature.signature.data(), bytes, data.size(),
-                                     key.key.data());
+    rc =
+        crypto_sign_verify_detached(signature.signature.data(), bytes, data.size(), key.key.data());
   }
   if (rc != 0) return "the signature does not match the data";
 

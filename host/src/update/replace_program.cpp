@@ -18,12 +18,12 @@ std::string errno_message() { return std::strerror(errno); }
 }  // namespace
 
 std::optional<std::string> replace_program(const fs::path& replacement, const fs::path& target) {
-  struct stat old_stat{};
+  struct stat old_stat {};
   mode_t mode = 0755;
   if (::stat(target.c_str(), &old_stat) == 0) mode = old_stat.st_mode & 07777;
 
-  std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".new-XXXXXX"))
-                            .string();
+  std::string pattern =
+      (target.parent_path() / ("." + target.filename().string() + ".new-XXXXXX")).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   int fd = ::mkstemp(name.data());

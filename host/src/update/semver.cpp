@@ -63,8 +63,8 @@ bool parse_identifiers(std::string_view s, bool pre_release, std::vector<std::st
       return false;
     }
     if (!std::all_of(id.begin(), id.end(), is_ident_char)) {
-      error = std::string("unexpected character in ") + what + " identifier `" + std::string(id) +
-              "`";
+      error =
+          std::string("unexpected character in ") + what + " identifier `" + std::string(id) + "`";
       return false;
     }
     if (pre_release && id.size() > 1 && id[0] == '0' && all_digits(id)) {
@@ -103,7 +103,8 @@ std::strong_ordering compare_identifier(const std::string& a, const std::string&
 }  // namespace
 
 std::string Semver::to_string() const {
-  std::string out = std::to_string(major) + '.' + std::to_string(minor) + '.' + std::to_string(patch);
+  std::string out =
+      std::to_string(major) + '.' + std::to_string(minor) + '.' + std::to_string(patch);
   if (!pre.empty()) out += '-' + join_dots(pre);
   if (!build.empty()) out += '+' + join_dots(build);
   return out;

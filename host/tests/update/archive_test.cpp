@@ -1,7 +1,8 @@
+#include "update/archive.hpp"
+
 #include <gtest/gtest.h>
 
 #include "support.hpp"
-#include "update/archive.hpp"
 
 namespace sonvera::update {
 namespace {
@@ -34,9 +35,9 @@ TEST(Archive, ExtractsIntoAFreshFolderKeepingArchiveOrder) {
 }
 
 TEST(Archive, RefusesEntriesThatEscapeTheFolder) {
-  for (const char* name : {"../evil.exe", "docs/../../evil.exe", "..", "/tmp/evil.exe",
-                           "C:/Windows/evil.exe", "C:evil.exe", "..\\evil.exe",
-                           "docs\\..\\..\\evil.exe", "\\evil.exe", "setup.exe:stream"}) {
+  for (const char* name :
+       {"../evil.exe", "docs/../../evil.exe", "..", "/tmp/evil.exe", "C:/Windows/evil.exe",
+        "C:evil.exe", "..\\evil.exe", "docs\\..\\..\\evil.exe", "\\evil.exe", "setup.exe:stream"}) {
     TempDir parent;
     std::string zip = make_zip({{"fine.txt", "ok"}, {name, "payload"}, {"setup.exe", "MZ"}});
     auto result = extract_zip(zip, parent.path());

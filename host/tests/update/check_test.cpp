@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "update/check.hpp"
+
+#include <gtest/gtest.h>
 
 namespace sonvera::update {
 namespace {
@@ -44,10 +44,9 @@ TEST(Check, AsksForJsonAndMovesPastDeadOrFailingEndpoints) {
   http.replies["https://b.test/windows"] = {503, "busy"};
   http.replies["https://c.test/0.1.4"] = {200, kOffer};
   http.replies["https://d.test/"] = {200, kOffer};
-  auto result = check_for_update(
-      request({"https://a.test/", "https://b.test/{{target}}", "https://c.test/{{current_version}}",
-               "https://d.test/"}),
-      http.get());
+  auto result = check_for_update(request({"https://a.test/", "https://b.test/{{target}}",
+                                          "https://c.test/{{current_version}}", "https://d.test/"}),
+                                 http.get());
   ASSERT_EQ(result.outcome, CheckOutcome::update) << result.error;
   EXPECT_EQ(result.release->url, "https://dl.test/a.zip");
   ASSERT_EQ(http.seen.size(), 3u);  // stops at the first manifest
@@ -119,6 +118,19 @@ TEST(Check, AnInvalidRunningVersionCannotBeCompared) {
   auto result = check_for_update(req, http.get());
   EXPECT_EQ(result.outcome, CheckOutcome::failed);
   EXPECT_EQ(result.error.rfind("Unable to compare version: ", 0), 0u) << result.error;
+}
+
+}  // namespace
+}  // namespace sonvera::update
+
+namespace sonvera::update {
+namespace {
+
+TEST(Http, StatusCarriesItsStandardReasonPhrase) {
+  EXPECT_EQ(status_with_reason(404), "404 Not Found");
+  EXPECT_EQ(status_with_reason(500), "500 Internal Server Error");
+  EXPECT_EQ(status_with_reason(429), "429 Too Many Requests");
+  EXPECT_EQ(status_with_reason(599), "599");  // no standard phrase
 }
 
 }  // namespace

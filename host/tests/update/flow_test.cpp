@@ -1,14 +1,14 @@
+#include "update/flow.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-
 #include <nlohmann/json.hpp>
 
 #include "support.hpp"
-#include "update/flow.hpp"
 
 namespace sonvera::update {
 namespace {
@@ -59,16 +59,17 @@ class Flow : public ::testing::Test {
 
   // Serves `archive` signed by `signer` behind a static manifest offering `version`.
   // `entry_extra` goes into the platform entry.
-  void offer(const std::string& archive, const KeyPair& signer, const std::string& version = "v0.1.5",
+  void offer(const std::string& archive, const KeyPair& signer,
+             const std::string& version = "v0.1.5",
              nlohmann::json entry_extra = nlohmann::json::object()) {
     server_.set("/dl/update.zip", {200, archive, "application/zip"});
-    nlohmann::json manifest = {
-        {"version", version},
-        {"notes", "Faster start.\nFewer crashes."},
-        {"pub_date", "2024-05-01T10:00:00Z"},
-        {"platforms",
-         {{"windows-x86_64",
-           {{"url", server_.url("/dl/update.zip")}, {"signature", base64(sign(signer, archive))}}}}}};
+    nlohmann::json manifest = {{"version", version},
+                               {"notes", "Faster start.\nFewer crashes."},
+                               {"pub_date", "2024-05-01T10:00:00Z"},
+                               {"platforms",
+                                {{"windows-x86_64",
+                                  {{"url", server_.url("/dl/update.zip")},
+                                   {"signature", base64(sign(signer, archive))}}}}}};
     manifest["platforms"]["windows-x86_64"].update(entry_extra);
     serve_manifest(manifest);
   }
@@ -165,7 +166,8 @@ TEST_F(Flow, ManifestFaultsAreErrorsWithoutAQuestion) {
 
 TEST_F(Flow, UnreachableOrFailingEndpointsGiveTheFetchError) {
   server_.set("/desktop-bundles/latest.json", {500, "oops"});
-  settings_.endpoints = {"http://127.0.0.1:9/closed.json", server_.url("/desktop-bundles/latest.json")};
+  settings_.endpoints = {"http://127.0.0.1:9/closed.json",
+                         server_.url("/desktop-bundles/latest.json")};
   run();
   EXPECT_EQ(ui_.statuses(), Argv{"ERROR: Could not fetch a valid release JSON from the remote"});
 }
@@ -206,8 +208,9 @@ TEST_F(Flow, DownloadFollowsAtMostFiveRedirects) {
     offer(archive, test_key(0));
     std::string first = "/hop" + std::to_string(hops) + "-0";
     for (int i = 0; i < hops; ++i) {
-      std::string next = i + 1 == hops ? "/dl/update.zip"
-                                       : "/hop" + std::to_string(hops) + "-" + std::to_string(i + 1);
+      std::string next = i + 1 == hops
+                             ? "/dl/update.zip"
+                             : "/hop" + std::to_string(hops) + "-" + std::to_string(i + 1);
       server_.set("/hop" + std::to_string(hops) + "-" + std::to_string(i),
                   {302, "", "text/plain", server_.url(next)});
     }
@@ -314,7 +317,8 @@ TEST_F(Flow, ElevatedTaskPaths) {
       {"task missing", 1, std::nullopt, 1, true, false, 1, nullptr},
       {"schtasks missing", std::nullopt, std::nullopt, 1, true, false, 1, nullptr},
       {"task run fails", 0, 1, 2, true, true, 1, nullptr},
-      {"task cannot start", 0, std::nullopt, 2, false, true, 0, "updater: failed to start updater task"},
+      {"task cannot start", 0, std::nullopt, 2, false, true, 0,
+       "updater: failed to start updater task"},
   };
   for (const auto& c : cases) {
     TempDir temp;
@@ -377,7 +381,7 @@ TEST_F(Flow, LinuxProgramReplacesTheExecutableAndRestarts) {
   run();
   EXPECT_EQ(ui_.statuses(), (Argv{"DOWNLOADED", "DONE"}));
   EXPECT_EQ(read_file(settings_.executable_path), "new build");
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(settings_.executable_path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0750u);
   // No temp file from the swap is left beside the program.
@@ -404,7 +408,8 @@ TEST_F(Flow, LinuxReplacementFailureIsAnError) {
 TEST_F(Flow, UnknownInstallModeCannotPrepareTheUpdater) {
   settings_.install_mode = "loud";
   run();
-  EXPECT_EQ(ui_.statuses(), Argv{"ERROR: Unable to prepare the updater: unknown install mode `loud`"});
+  EXPECT_EQ(ui_.statuses(),
+            Argv{"ERROR: Unable to prepare the updater: unknown install mode `loud`"});
   EXPECT_TRUE(server_.requests().empty());
 }
 
@@ -431,7 +436,8 @@ TEST_F(Flow, StartRunsInTheBackground) {
   auto ui = std::make_shared<SignallingUi>();
   start_update_flow(settings_, ui);
   std::unique_lock lock(ui->wait_mutex);
-  ASSERT_TRUE(ui->cv.wait_for(lock, std::chrono::seconds(20), [&] { return !ui->statuses().empty(); }));
+  ASSERT_TRUE(
+      ui->cv.wait_for(lock, std::chrono::seconds(20), [&] { return !ui->statuses().empty(); }));
   EXPECT_EQ(ui->statuses(), Argv{"UPTODATE"});
 }
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "update/installer.hpp"
+
+#include <gtest/gtest.h>
 
 namespace sonvera::update {
 namespace {
@@ -10,7 +10,8 @@ const std::optional<std::string> kRoot = "C:\\Windows";
 const std::optional<std::string> kNoRoot = std::nullopt;
 
 TEST(WindowsHandOver, PowerShellPathFollowsSystemRoot) {
-  EXPECT_EQ(powershell_path(kRoot), "C:\\Windows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe");
+  EXPECT_EQ(powershell_path(kRoot),
+            "C:\\Windows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe");
   EXPECT_EQ(powershell_path(kNoRoot), "powershell.exe");
   EXPECT_EQ(msiexec_path(kRoot), "C:\\Windows\\System32\\msiexec.exe");
   EXPECT_EQ(msiexec_path(kNoRoot), "msiexec.exe");
@@ -48,7 +49,9 @@ TEST(WindowsHandOver, PackageArgumentsWaitAndRestart) {
   };
   for (const auto& [mode, extra, joined, tail] : {
            Case{InstallMode::quiet, {}, ", /quiet, /promptrestart;", {"/quiet", "/promptrestart"}},
-           Case{InstallMode::basic_ui, {"ALLUSERS=1"}, ", /qb+, ALLUSERS=1, /promptrestart;",
+           Case{InstallMode::basic_ui,
+                {"ALLUSERS=1"},
+                ", /qb+, ALLUSERS=1, /promptrestart;",
                 {"/qb+", "ALLUSERS=1", "/promptrestart"}},
        }) {
     EXPECT_EQ(msi_powershell_argv(kNoRoot, msi, app, mode, extra).at(11), joined);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "update/semver.hpp"
+
+#include <gtest/gtest.h>
 
 namespace sonvera::update {
 namespace {
@@ -12,9 +12,10 @@ Semver v(const char* text) {
 }
 
 TEST(Semver, PrecedenceFollowsTheReferenceChain) {
-  const char* chain[] = {"1.0.0-alpha",  "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta",
-                         "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1",       "1.0.0",
-                         "1.0.1",        "1.1.0",         "2.0.0",            "10.0.0"};
+  const char* chain[] = {"1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta",
+                         "1.0.0-beta",  "1.0.0-beta.2",  "1.0.0-beta.11",
+                         "1.0.0-rc.1",  "1.0.0",         "1.0.1",
+                         "1.1.0",       "2.0.0",         "10.0.0"};
   constexpr std::size_t n = std::size(chain);
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) {
@@ -33,10 +34,10 @@ TEST(Semver, OrdersEdgeCases) {
            Case{"0.1.4", "0.1.5"},
            Case{"0.1.5-beta", "0.1.5"},
            Case{"0.1.4", "0.1.5-beta"},
-           Case{"1.0.0-2", "1.0.0-10"},                 // numeric, not textual
-           Case{"1.0.0-999", "1.0.0-a"},                // numbers below words
-           Case{"1.0.0-Z", "1.0.0-a"},                  // ASCII order
-           Case{"1.0.0-alpha-1", "1.0.0-alpha-2"},      // hyphen inside an identifier
+           Case{"1.0.0-2", "1.0.0-10"},             // numeric, not textual
+           Case{"1.0.0-999", "1.0.0-a"},            // numbers below words
+           Case{"1.0.0-Z", "1.0.0-a"},              // ASCII order
+           Case{"1.0.0-alpha-1", "1.0.0-alpha-2"},  // hyphen inside an identifier
            Case{"1.0.0-99999999999999999999999", "1.0.0-100000000000000000000000"},
            Case{"9.9.9", "18446744073709551615.0.0"},
        }) {
@@ -54,10 +55,27 @@ TEST(Semver, BuildMetadataIsIgnoredForPrecedenceButKeptForDisplay) {
 }
 
 TEST(Semver, RejectsInvalidText) {
-  for (const char* bad : {"", "1", "1.2", "1.2.3.4", "01.2.3", "1.02.3", "1.2.03", "v1.2.3",
-                          " 1.2.3", "1.2.3 ", "1.2.3-", "1.2.3+", "1.2.3-alpha..1", "1.2.3-01",
-                          "1.2.3-al_pha", "1.2.3+bu!ld", "1..3", "a.b.c", "-1.2.3",
-                          "18446744073709551616.0.0", "1.2.3-beta+"}) {
+  for (const char* bad : {"",
+                          "1",
+                          "1.2",
+                          "1.2.3.4",
+                          "01.2.3",
+                          "1.02.3",
+                          "1.2.03",
+                          "v1.2.3",
+                          " 1.2.3",
+                          "1.2.3 ",
+                          "1.2.3-",
+                          "1.2.3+",
+                          "1.2.3-alpha..1",
+                          "1.2.3-01",
+                          "1.2.3-al_pha",
+                          "1.2.3+bu!ld",
+                          "1..3",
+                          "a.b.c",
+                          "-1.2.3",
+                          "18446744073709551616.0.0",
+                          "1.2.3-beta+"}) {
     auto parsed = parse_semver(bad);
     EXPECT_FALSE(parsed.version) << '"' << bad << '"';
     EXPECT_FALSE(parsed.error.empty()) << '"' << bad << '"';
@@ -67,7 +85,7 @@ TEST(Semver, RejectsInvalidText) {
 TEST(Semver, AcceptsLeadingZerosOnlyWhereAllowed) {
   EXPECT_TRUE(parse_semver("0.0.0").version);
   EXPECT_TRUE(parse_semver("1.0.0-0.3.7").version);
-  EXPECT_TRUE(parse_semver("1.0.0-0a").version);      // alphanumeric, not a number
+  EXPECT_TRUE(parse_semver("1.0.0-0a").version);       // alphanumeric, not a number
   EXPECT_TRUE(parse_semver("1.0.0+0001.02").version);  // build metadata may have them
   EXPECT_TRUE(parse_semver("1.0.0-x-y-z.--").version);
 }

@@ -1,6 +1,7 @@
 #include "support.hpp"
 
 #include <fcntl.h>
+#include <httplib.h>
 #include <sodium.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -8,12 +9,10 @@
 #include <zip.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
-
-#include <httplib.h>
-#include <nlohmann/json.hpp>
 
 #include "update/archive.hpp"
 
@@ -107,8 +106,9 @@ std::string sign(const KeyPair& key, const std::string& data, bool legacy,
   fs::path file = dir.path() / "update.zip";
   fs::path sig = dir.path() / "update.zip.minisig";
   write_file(file, data);
-  std::vector<std::string> args = {"-S", "-s", key.secret_key.string(), "-m", file.string(),
-                                   "-x", sig.string(), "-t", trusted_comment};
+  std::vector<std::string> args = {"-S",         "-s",          key.secret_key.string(),
+                                   "-m",         file.string(), "-x",
+                                   sig.string(), "-t",          trusted_comment};
   if (legacy) args.push_back("-l");
   run_minisign(args);
   return read_file(sig);

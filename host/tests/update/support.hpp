@@ -54,7 +54,9 @@ std::string make_zip(const std::vector<std::pair<std::string, std::string>>& ent
 struct Reply {
   Reply(int status = 200, std::string body = "", std::string content_type = "application/json",
         std::string location = "")
-      : status(status), body(std::move(body)), content_type(std::move(content_type)),
+      : status(status),
+        body(std::move(body)),
+        content_type(std::move(content_type)),
         location(std::move(location)) {}
   int status;
   std::string body;
@@ -93,8 +95,9 @@ class FakeUi : public UpdateUi {
 
   std::deque<bool> answers;  // next answers; no when exhausted
   std::function<bool(const std::vector<std::string>&)> launcher = [](const auto&) { return true; };
-  std::function<std::optional<int>(const std::vector<std::string>&)> runner =
-      [](const auto&) { return std::nullopt; };
+  std::function<std::optional<int>(const std::vector<std::string>&)> runner = [](const auto&) {
+    return std::nullopt;
+  };
 
   mutable std::mutex mutex;
   std::vector<std::pair<std::string, std::string>> events;

@@ -1,9 +1,10 @@
+#include "update/verify.hpp"
+
 #include <gtest/gtest.h>
 
 #include "support.hpp"
 #include "update/base64.hpp"
 #include "update/minisign.hpp"
-#include "update/verify.hpp"
 
 namespace sonvera::update {
 namespace {
@@ -62,8 +63,8 @@ TEST_F(Verify, RefusesWhatDoesNotCheckOut) {
       {"tampered archive, legacy", tampered_data, base64(sign(key, data_, true)), key.public_b64,
        "Verify signature error: the signature does not match the data"},
       {"tampered trusted comment", data_,
-       base64(with_trusted_comment(good, "timestamp:1700000000\tfile:other.zip")),
-       key.public_b64, "Verify signature error: the trusted comment does not match"},
+       base64(with_trusted_comment(good, "timestamp:1700000000\tfile:other.zip")), key.public_b64,
+       "Verify signature error: the trusted comment does not match"},
       {"another key's signature", data_, base64(sign(other, data_)), key.public_b64,
        "Verify signature error: the signature was made with key "},
       {"signature not Base64", data_, "not base64!", key.public_b64,
@@ -102,8 +103,9 @@ TEST(Base64, DecodesTheStandardAlphabet) {
     const char* text;
     const char* bytes;
   };
-  for (auto [text, bytes] : {Case{"", ""}, Case{"Zg==", "f"}, Case{"Zm8=", "fo"},
-                             Case{"Zm9v", "foo"}, Case{"Zm9vYg", "foob"}, Case{"+/+/", "\xfb\xff\xbf"}}) {
+  for (auto [text, bytes] :
+       {Case{"", ""}, Case{"Zg==", "f"}, Case{"Zm8=", "fo"}, Case{"Zm9v", "foo"},
+        Case{"Zm9vYg", "foob"}, Case{"+/+/", "\xfb\xff\xbf"}}) {
     auto decoded = decode_base64(text);
     ASSERT_TRUE(decoded.bytes) << text << ": " << decoded.error;
     EXPECT_EQ(*decoded.bytes, bytes) << text;
@@ -116,8 +118,8 @@ TEST(Base64, DecodesTheStandardAlphabet) {
 TEST(Utf8, ValidatesStrictly) {
   EXPECT_TRUE(is_valid_utf8("plain ascii"));
   EXPECT_TRUE(is_valid_utf8("caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x94\x91"));
-  for (const char* bad : {"\x80", "\xc3", "\xe2\x82", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80",
-                          "\xff"}) {
+  for (const char* bad :
+       {"\x80", "\xc3", "\xe2\x82", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xff"}) {
     EXPECT_FALSE(is_valid_utf8(bad)) << ::testing::PrintToString(std::string(bad));
   }
 }
