@@ -60,14 +60,16 @@ bool sodium_ready() {
 }  // namespace
 
 std::string key_id_hex(const std::array<std::uint8_t, 8>& key_id) {
-  // Shown as minisign shows it: the little-endian 64-bit number in hex.
+  // As the key file's comment names it: the little-endian 64-bit number in
+  // upper-case hex without leading zeros.
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (std::size_t i = key_id.size(); i-- > 0;) {
     out += kHex[key_id[i] >> 4];
     out += kHex[key_id[i] & 0xF];
   }
-  return out;
+  std::size_t first = out.find_first_not_of('0');
+  return first == std::string::npos ? "0" : out.substr(first);
 }
 
 Parsed<MinisignPublicKey> parse_minisign_public_key(std::string_view file_text) {

@@ -98,6 +98,13 @@ TEST_F(Verify, NamesBothKeyIdsOnAMismatch) {
   EXPECT_NE(error->find(key_id_hex(key.value->key_id)), std::string::npos) << *error;
 }
 
+TEST(MinisignKeyId, IsShownWithoutLeadingZeros) {
+  EXPECT_EQ(key_id_hex({0xF2, 0xDD, 0x80, 0xF2, 0xCE, 0x2F, 0x34, 0x13}), "13342FCEF280DDF2");
+  EXPECT_EQ(key_id_hex({0x54, 0x57, 0x01, 0x1C, 0x3C, 0xF7, 0xDB, 0x00}), "DBF73C1C015754");
+  EXPECT_EQ(key_id_hex({0x05, 0, 0, 0, 0, 0, 0, 0}), "5");
+  EXPECT_EQ(key_id_hex({0, 0, 0, 0, 0, 0, 0, 0}), "0");
+}
+
 TEST(Base64, DecodesTheStandardAlphabet) {
   struct Case {
     const char* text;
