@@ -9,7 +9,6 @@ BUILD="${BUILD:-build}"
 PORT="${E2E_PORT:-18787}"
 ORIGIN="http://127.0.0.1:$PORT"
 SERVICE="$ROOT/$BUILD/service/sonvera-service"
-DIST="$ROOT/$BUILD/e2e-dist"
 
 if [ ! -x "$SERVICE" ]; then
   echo "e2e: $SERVICE is missing; run 'make service' first" >&2
@@ -22,16 +21,19 @@ if [ "${#specs[@]}" -eq 0 ]; then
   exit 0
 fi
 
-echo "e2e: building the client for $ORIGIN"
-(cd client && VITE_BACKEND_URL="$ORIGIN" npx vite build --outDir "$DIST" --emptyOutDir --logLevel warn)
-
+# Everything of one run lives in its own folder, so runs never share a client
+# build, a data folder or Playwright's output.
 DATA="$(mktemp -d /tmp/sonvera-e2e.XXXXXX)"
+DIST="$DATA/dist"
 LOG="$DATA/service.log"
 cleanup() {
   if [ -n "${SERVICE_PID:-}" ]; then kill "$SERVICE_PID" 2>/dev/null || true; wait "$SERVICE_PID" 2>/dev/null || true; fi
   if [ "${E2E_KEEP:-}" != "1" ]; then rm -rf "$DATA"; else echo "e2e: kept $DATA"; fi
 }
 trap cleanup EXIT
+
+echo "e2e: building the client for $ORIGIN"
+(cd client && VITE_BACKEND_URL="$ORIGIN" npx vite build --outDir "$DIST" --emptyOutDir --logLevel warn)
 
 seed="$("$SERVICE" demo --data "$DATA/data")"
 E2E_EMAIL="$(sed -n 's/^Email: //p' <<<"$seed")"
@@ -52,7 +54,7 @@ for _ in $(seq 1 100); do
 done
 
 status=0
-(cd client && npx playwright test "$@") || status=$?
+(cd client && npx playwright test --output "$DATA/test-results" "$@") || status=$?
 if [ "$status" -ne 0 ]; then
   echo "--- service log (last 60 lines)"
   tail -n 60 "$LOG"
