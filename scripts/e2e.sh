@@ -6,7 +6,14 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
 BUILD="${BUILD:-build}"
-PORT="${E2E_PORT:-18787}"
+# A port nobody listens on, unless one is given.
+PORT="${E2E_PORT:-}"
+if [ -z "$PORT" ]; then
+  for _ in $(seq 1 50); do
+    candidate=$((20000 + RANDOM % 20000))
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then PORT=$candidate; break; fi
+  done
+fi
 ORIGIN="http://127.0.0.1:$PORT"
 SERVICE="$ROOT/$BUILD/service/sonvera-service"
 
