@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import {
+  displayTitle,
   flatChildren,
   getAudioDurationMs,
   getAudioUrl,
@@ -18,6 +19,17 @@ const tree = () => {
   const b = makeChapter("B");
   return [a, b];
 };
+
+describe("displayTitle", () => {
+  it.each([
+    [null, "Untitled"],
+    [undefined, "Untitled"],
+    ["", ""],
+    ["A paper", "A paper"],
+  ])("%s shows %s", (title, shown) => {
+    expect(displayTitle(title)).toBe(shown);
+  });
+});
 
 describe("flatChildren", () => {
   it.each([

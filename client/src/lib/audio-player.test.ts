@@ -1,0 +1,155 @@
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { HowlerAudioPlayer, resolveMediaUrl, roundUpToTenth } from "@/lib/audio-player";
+
+type Handler = (id?: number, error?: unknown) => void;
+
+/** A stand-in for howler's sound: records calls, and the test fires its events. */
+class FakeHowl {
+  static created: FakeHowl[] = [];
+  options: Record<string, unknown>;
+  loaded = false;
+  isPlaying = false;
+  looping = false;
+  position = 0;
+  queuedSeek: number | null = null;
+  unloaded = false;
+  listenersOff = false;
+
+  constructor(options: Record<string, unknown>) {
+    this.options = options;
+    FakeHowl.created.push(this);
+  }
+  fire(name: string, ...args: unknown[]) {
+    if (this.listenersOff) return;
+    (this.options[`on${name}`] as Handler | undefined)?.(...(args as [number, unknown]));
+  }
+  state() {
+    return this.loaded ? "loaded" : "loading";
+  }
+  duration() {
+    return 12.31;
+  }
+  rate() {
+    return (this.options.rate as number) ?? 1;
+  }
+  loop(on?: boolean) {
+    if (on === undefined) return this.looping;
+    this.looping = on;
+    return this;
+  }
+  play() {
+    this.isPlaying = true;
+    return 7;
+  }
+  pause() {
+    this.isPlaying = false;
+  }
+  playing() {
+    return this.isPlaying;
+  }
+  stop() {
+    this.isPlaying = false;
+  }
+  seek(to?: number) {
+    if (to === undefined) return this.loaded ? this.position : this;
+    if (!this.loaded) this.queuedSeek = to;
+    else this.position = to;
+    return this;
+  }
+  volume() {}
+  off() {
+    this.listenersOff = true;
+  }
+  unload() {
+    this.unloaded = true;
+  }
+}
+
+vi.mock("howler", () => ({ Howl: vi.fn(function (this: unknown, o: Record<string, unknown>) { return new FakeHowl(o); }) }));
+
+const options = (onEnd = () => {}) => ({ autoplay: true, html5: true as const, rate: 1.5, volume: 0.7, onEnd });
+
+describe("HowlerAudioPlayer", () => {
+  beforeEach(() => {
+    FakeHowl.created = [];
+  });
+
+  it("loads a streamed sound and mirrors its state", () => {
+    const player = new HowlerAudioPlayer();
+    player.load("https://a/x.mp3", options());
+    const howl = FakeHowl.created[0]!;
+    expect(howl.options).toMatchObject({ src: ["https://a/x.mp3"], html5: true, rate: 1.5, volume: 0.7, loop: false });
+    expect(player.getState()).toEqual({ playing: false, isLoading: true, duration: 0, rate: 1, looping: false });
+    expect(player.getPosition()).toBe(0);
+
+    howl.loaded = true;
+    howl.fire("load");
+    howl.fire("play");
+    expect(player.getState()).toEqual({ playing: true, isLoading: false, duration: 12.4, rate: 1.5, looping: false });
+  });
+
+  it("a replaced sound is released and its end never reaches the program", () => {
+    const player = new HowlerAudioPlayer();
+    const firstEnd = vi.fn();
+    player.load("https://a/1.mp3", options(firstEnd));
+    const first = FakeHowl.created[0]!;
+    player.load("https://a/2", options());
+    expect(first.unloaded).toBe(true);
+    first.listenersOff = false; // even if the old sound still fired
+    first.fire("end");
+    expect(firstEnd).not.toHaveBeenCalled();
+    // An address without an extension is taken as MP3.
+    expect(FakeHowl.created[1]!.options.format).toEqual(["mp3"]);
+  });
+
+  it("applies a seek made while loading once ready and ignores a negative one", () => {
+    const player = new HowlerAudioPlayer();
+    player.load("https://a/x.mp3", options());
+    const howl = FakeHowl.created[0]!;
+    player.seek(-1);
+    expect(howl.queuedSeek).toBeNull();
+    player.seek(4);
+    expect(howl.queuedSeek).toBe(4);
+    howl.loaded = true;
+    player.seek(-3);
+    player.seek(9);
+    expect(player.getPosition()).toBe(9);
+  });
+
+  it("a failed load ends the loading state", () => {
+    const player = new HowlerAudioPlayer();
+    player.load("https://a/x.mp3", options());
+    FakeHowl.created[0]!.fire("loaderror", 1, "decode");
+    expect(player.getState()).toMatchObject({ playing: false, isLoading: false });
+  });
+
+  it("toggling does nothing without a sound; looping starts off at each load", () => {
+    const player = new HowlerAudioPlayer();
+    player.togglePlayPause();
+    expect(FakeHowl.created).toHaveLength(0);
+    player.load("https://a/x.mp3", { ...options(), autoplay: false });
+    player.loop(true);
+    expect(player.getState().looping).toBe(true);
+    player.load("https://a/y.mp3", options());
+    expect(player.getState().looping).toBe(false);
+  });
+});
+
+describe("helpers", () => {
+  it.each([
+    [12.31, 12.4],
+    [12.3, 12.3],
+    [0, 0],
+    [Infinity, 0],
+  ])("roundUpToTenth(%s) = %s", (given, expected) => {
+    expect(roundUpToTenth(given)).toBe(expected);
+  });
+
+  it.each([
+    ["http://127.0.0.1:8787/media/a.mp3", "http://127.0.0.1:8787/media/a.mp3"],
+    ["/media/a.mp3", "http://svc.test/media/a.mp3"],
+    ["blob:abc", "blob:abc"],
+  ])("resolveMediaUrl(%s)", (given, expected) => {
+    expect(resolveMediaUrl(given, "http://svc.test")).toBe(expected);
+  });
+});
