@@ -78,7 +78,7 @@ InstallStep install_windows(const UpdateSettings& settings, InstallMode mode,
     return InstallStep::returned;
   }
   auto root = systemroot();
-  fs::path exe = executable_path(settings);
+  fs::path exe = settings.executable_path;
   const auto& extra = settings.installer_args;
 
   if (installer->type == WindowsInstallerType::exe) {
@@ -127,7 +127,7 @@ InstallStep install_linux(const UpdateSettings& settings, const Extraction& extr
   auto program = find_linux_program(extraction.top_files);
   std::optional<std::string> failure;
   if (program) {
-    fs::path target = executable_path(settings);
+    fs::path target = settings.executable_path;
     failure = target.empty() ? std::optional<std::string>("cannot locate the running program")
                              : replace_program(*program, target);
   }
@@ -145,8 +145,11 @@ std::string update_question(const UpdateSettings& settings, const Release& relea
          ".\n\nWould you like to install it now?\n\nRelease Notes:\n" + release.notes.value_or("");
 }
 
-void run_flow(const UpdateSettings& settings, UpdateUi& ui) {
+void run_flow(const UpdateSettings& given, UpdateUi& ui) {
   StatusReporter report(ui);
+  // Resolved once: after our file is swapped, /proc/self/exe names it "(deleted)".
+  UpdateSettings settings = given;
+  settings.executable_path = executable_path(given).string();
   auto mode = parse_install_mode(settings.install_mode);
   if (!mode) {
     report.error("Unable to prepare the updater: unknown install mode `" + settings.install_mode +
@@ -216,7 +219,7 @@ void run_flow(const UpdateSettings& settings, UpdateUi& ui) {
   if (ui.ask_yes_no("Ready to Restart",
                     "The installation was successful, do you want to restart the application "
                     "now?")) {
-    fs::path exe = executable_path(settings);
+    fs::path exe = settings.executable_path;
     if (!exe.empty() && ui.launch({exe.string()})) {
       ui.request_exit();
     } else {

@@ -18,26 +18,24 @@ using Argv = std::vector<std::string>;
 
 const std::string kTitle = "A new version of Sonvera App is available! ";
 
-// One SYSTEMROOT value for the length of a test.
-class ScopedSystemRoot {
+// One environment value for the length of a test; nullptr unsets it.
+class ScopedEnv {
  public:
-  explicit ScopedSystemRoot(const char* value) {
-    if (const char* old = std::getenv("SYSTEMROOT")) old_ = old;
-    if (value) {
-      ::setenv("SYSTEMROOT", value, 1);
-    } else {
-      ::unsetenv("SYSTEMROOT");
-    }
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    set(value);
   }
-  ~ScopedSystemRoot() {
-    if (old_) {
-      ::setenv("SYSTEMROOT", old_->c_str(), 1);
-    } else {
-      ::unsetenv("SYSTEMROOT");
-    }
-  }
+  ~ScopedEnv() { set(old_ ? old_->c_str() : nullptr); }
 
  private:
+  void set(const char* value) {
+    if (value) {
+      ::setenv(name_, value, 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  const char* name_;
   std::optional<std::string> old_;
 };
 
@@ -254,7 +252,7 @@ TEST_F(Flow, DecliningTheRestartLeavesTheAppRunning) {
 }
 
 TEST_F(Flow, InstallerProgramIsHandedToPowerShell) {
-  ScopedSystemRoot root("C:\\Windows");
+  ScopedEnv root("SYSTEMROOT", "C:\\Windows");
   offer(make_zip({{"readme.txt", "x"}, {"Sonvera App_0.1.5_x64-setup.exe", "MZ"}}), test_key(0));
   ui_.answers = {true};
   run();
@@ -273,7 +271,7 @@ TEST_F(Flow, InstallerProgramIsHandedToPowerShell) {
 }
 
 TEST_F(Flow, MsiListedFirstWinsAndPlainPowerShellWithoutSystemRoot) {
-  ScopedSystemRoot root(nullptr);
+  ScopedEnv root("SYSTEMROOT", nullptr);
   offer(make_zip({{"Sonvera App.msi", "MSI"}, {"Sonvera App-setup.exe", "MZ"}}), test_key(0));
   ui_.answers = {true};
   run();
@@ -290,7 +288,7 @@ TEST_F(Flow, MsiListedFirstWinsAndPlainPowerShellWithoutSystemRoot) {
 }
 
 TEST_F(Flow, MsiFallsBackToMsiexecWhenPowerShellWillNotStart) {
-  ScopedSystemRoot root("D:\\Win");
+  ScopedEnv root("SYSTEMROOT", "D:\\Win");
   offer(make_zip({{"pkg.msi", "MSI"}}), test_key(0));
   ui_.answers = {true};
   ui_.launcher = [](const Argv& argv) { return argv[0].find("powershell") == std::string::npos; };
@@ -391,6 +389,20 @@ TEST_F(Flow, LinuxProgramReplacesTheExecutableAndRestarts) {
   EXPECT_EQ(ui_.launched, std::vector<Argv>{{settings_.executable_path}});
   EXPECT_EQ(ui_.exits, 1);
   EXPECT_TRUE(temp_.empty());
+}
+
+TEST_F(Flow, LinuxAppImageIsFoundThroughItsRuntime) {
+  settings_.installer_kind = InstallerKind::linux_program;
+  settings_.executable_path.clear();
+  fs::path appimage = app_dir_.path() / "Sonvera_App-x86_64.AppImage";
+  write_file(appimage, "old image");
+  ScopedEnv env("APPIMAGE", appimage.c_str());
+  offer(make_zip({{"Sonvera_App-0.1.5-x86_64.AppImage", "new image"}}), test_key(0));
+  ui_.answers = {true, true};
+  run();
+  EXPECT_EQ(ui_.statuses(), (Argv{"DOWNLOADED", "DONE"}));
+  EXPECT_EQ(read_file(appimage), "new image");
+  EXPECT_EQ(ui_.launched, std::vector<Argv>{{appimage.string()}});
 }
 
 TEST_F(Flow, LinuxReplacementFailureIsAnError) {
