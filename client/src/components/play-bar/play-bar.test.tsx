@@ -261,3 +261,25 @@ describe("keyboard shortcuts", () => {
     expect(trackLogPlaybackControlsInteraction).toHaveBeenLastCalledWith("play");
   });
 });
+
+describe("narrow windows", () => {
+  it("collapse the options into one button while transport and shortcuts stay", async () => {
+    vi.stubGlobal("matchMedia", (query: string) => ({
+      matches: query === "(max-width: 768px)",
+      media: query,
+      addEventListener: () => {},
+      removeEventListener: () => {},
+    }));
+    try {
+      act(() => useAudioPrefs.setState({ volume: 0.5 }));
+      await renderBar();
+      expect(screen.getByRole("button", { name: "Options" })).toBeInTheDocument();
+      expect(screen.queryByRole("button", { name: "Mute" })).toBeNull();
+      expect(screen.queryByRole("button", { name: "Playback Speed" })).toBeNull();
+      fireEvent.keyDown(document.body, { key: "ArrowUp" });
+      expect(useAudioPrefs.getState().volume).toBeCloseTo(0.6, 10);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+});
