@@ -75,28 +75,43 @@ BENCHMARK(BM_RequestHandling)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_BareDecode)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
-// Prints the table as usual, then the ratios of the same run.
+// Prints the table as usual, then the ratios of the same run (medians when
+// run with --benchmark_repetitions). CPU time is the figure to trust on a
+// shared machine; wall time is shown beside it.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.iterations > 0) seconds_[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
+    for (const Run& run : runs) {
+      if (run.iterations <= 0) continue;
+      const bool median = run.aggregate_name == "median";
+      if (!run.aggregate_name.empty() && !median) continue;
+      Figures& f = figures_[run.run_name.function_name];
+      if (f.from_median && !median) continue;
+      const double n = run.run_type == Run::RT_Aggregate ? 1.0 : double(run.iterations);
+      f = {run.cpu_accumulated_time / n, run.real_accumulated_time / n, median};
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const double request = seconds_["BM_RequestHandling/min_time:1.000"];
-    const double decode = seconds_["BM_BareDecode/min_time:1.000"];
-    const double copy = seconds_["BM_Memcpy/min_time:0.500"];
     std::printf("row %s: %zu bytes decoded from %zu\n", subject().key.c_str(), subject().size,
                 subject().stream.size());
-    if (request > 0 && decode > 0)
-      std::printf("request handling / bare decode = %.3f (goal <= 1.10)\n", request / decode);
-    if (copy > 0 && decode > 0) std::printf("memcpy / bare decode = %.3f\n", copy / decode);
+    const Figures request = figures_["BM_RequestHandling"];
+    const Figures decode = figures_["BM_BareDecode"];
+    const Figures copy = figures_["BM_Memcpy"];
+    if (decode.cpu > 0) {
+      std::printf("request handling / bare decode: %.3f CPU, %.3f wall (goal <= 1.10)\n", request.cpu / decode.cpu,
+                  request.wall / decode.wall);
+      std::printf("memcpy / bare decode: %.3f CPU, %.3f wall\n", copy.cpu / decode.cpu, copy.wall / decode.wall);
+    }
   }
 
  private:
-  std::map<std::string, double> seconds_;
+  struct Figures {
+    double cpu = 0, wall = 0;
+    bool from_median = false;
+  };
+  std::map<std::string, Figures> figures_;
 };
 
 }  // namespace

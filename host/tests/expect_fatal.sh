@@ -1,18 +1,15 @@
 #!/usr/bin/env bash
-# The host without a display: a failure status and one stderr line saying
-# that running the application failed, with the cause.
+# The host without a display: a failure status and exactly one stderr line
+# saying that running the application failed, with the cause.
 set -u
 app="$1"
-err=$(mktemp)
-trap 'rm -f "$err"' EXIT
-HOME=$(dirname "$err") XDG_DATA_HOME=$(dirname "$err")/xdg "$app" 2>"$err" >/dev/null
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+HOME="$dir" XDG_DATA_HOME="$dir/data" "$app" 2>"$dir/err" >/dev/null
 status=$?
-if [ "$status" -eq 0 ]; then
-  echo "expected a failure status, got 0"; exit 1
+[ "$status" -ne 0 ] || { echo "expected a failure status, got 0"; exit 1; }
+if [ "$(wc -l <"$dir/err")" -ne 1 ] ||
+   ! grep -qx 'error: running the application failed: cannot open the display' "$dir/err"; then
+  echo "expected one fatal line; stderr was:"; cat "$dir/err"; exit 1
 fi
-grep -v -e '^Gtk-WARNING' -e '^$' "$err" > "$err.lines" || true
-if ! grep -q '^error: running the application failed: cannot open the display$' "$err"; then
-  echo "missing fatal line; stderr was:"; cat "$err"; exit 1
-fi
-echo "status $status; $(grep 'running the application failed' "$err")"
-rm -f "$err.lines"
+echo "status $status: $(cat "$dir/err")"

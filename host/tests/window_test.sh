@@ -111,4 +111,5 @@ wid=$(xdotool search --sync --onlyvisible --name '^Sonvera$' | head -n1)
 [ "$(report "$work/run2.log" stored)" = "from-/readalong/7/3" ] \
   || fail "local storage not kept across runs: '$(report "$work/run2.log" stored)'"
 close_app "$wid"
+grep -h -e "__report" -e "readalong" "$work"/run*.log
 echo "real window: ok"

@@ -4,8 +4,13 @@
 // pulled into the executable by an assembler .incbin, so compile time does
 // not grow with the bundle.
 //
+// Compressed streams are kept in --out/cache by content, so a rebuild only
+// compresses files whose bytes changed (a hit is decoded and compared, so a
+// hash collision cannot put wrong bytes in the table).
+//
 // gen_assets --dist DIR --out DIR --symbol NAME [--jobs N] [--allow-missing]
 
+#include <brotli/decode.h>
 #include <brotli/encode.h>
 
 #include <algorithm>
@@ -27,6 +32,7 @@ namespace {
 struct Row {
   std::string key;
   fs::path file;
+  std::string cache_file;
   std::uintmax_t content_size = 0;
   std::string compressed;
   std::string error;
@@ -46,7 +52,8 @@ std::string read_file(const fs::path& path) {
 }
 
 void write_file(const fs::path& path, const std::string& data) {
-  const fs::path temp = path.string() + ".tmp";
+  static std::atomic<unsigned> counter{0};
+  const fs::path temp = path.string() + ".tmp" + std::to_string(counter++);
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     out.write(data.data(), static_cast<std::streamsize>(data.size()));
@@ -82,6 +89,22 @@ std::string cpp_literal(const std::string& bytes) {
     }
   }
   return out + "\"";
+}
+
+std::string cache_name(const std::string& content) {
+  std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
+  for (unsigned char c : content) hash = (hash ^ c) * 1099511628211ull;
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%016llx-%zu.br", static_cast<unsigned long long>(hash), content.size());
+  return buf;
+}
+
+bool decodes_to(const std::string& stream, const std::string& content) {
+  std::string out(content.size(), '\0');
+  std::size_t size = out.size();
+  return BrotliDecoderDecompress(stream.size(), reinterpret_cast<const std::uint8_t*>(stream.data()), &size,
+                                 reinterpret_cast<std::uint8_t*>(out.data())) == BROTLI_DECODER_RESULT_SUCCESS &&
+         size == content.size() && out == content;
 }
 
 std::string asm_string(const std::string& text) {
@@ -140,6 +163,8 @@ int main(int argc, char** argv) {
   }
   std::sort(order.begin(), order.end(),
             [&](std::size_t a, std::size_t b) { return rows[a].content_size > rows[b].content_size; });
+  const fs::path cache_dir = out_dir / "cache";
+  fs::create_directories(cache_dir);
   std::atomic<std::size_t> next{0};
   auto worker = [&] {
     for (std::size_t n; (n = next.fetch_add(1)) < order.size();) {
@@ -147,7 +172,15 @@ int main(int argc, char** argv) {
       try {
         const std::string content = read_file(row.file);
         row.content_size = content.size();
+        row.cache_file = cache_name(content);
+        const fs::path cached = cache_dir / row.cache_file;
+        std::error_code missing;
+        if (fs::exists(cached, missing)) {
+          row.compressed = read_file(cached);
+          if (decodes_to(row.compressed, content)) continue;
+        }
         row.compressed = compress(content);
+        write_file(cached, row.compressed);
       } catch (const std::exception& e) {
         row.error = e.what();
       }
@@ -168,7 +201,7 @@ int main(int argc, char** argv) {
   for (const Row& row : rows) {
     if (!row.error.empty()) fail(row.key + ": " + row.error);
     index << "    {std::string_view(" << cpp_literal(row.key) << ", " << row.key.size() << "), "
-          << blob.size() << "u, " << row.compressed.size() << "u},\n";
+          << blob.size() << "u, " << row.compressed.size() << "u, " << row.content_size << "u},\n";
     blob += row.compressed;
     total_content += row.content_size;
   }
@@ -195,7 +228,14 @@ int main(int argc, char** argv) {
            << "  .size " << symbol << ", . - " << symbol << "\n"
            << "  .section .note.GNU-stack,\"\",@progbits\n";
 
-  fs::create_directories(out_dir);
+  // Drop cached streams of files that are gone.
+  std::vector<std::string> used;
+  for (const Row& row : rows) used.push_back(row.cache_file);
+  std::sort(used.begin(), used.end());
+  for (const auto& entry : fs::directory_iterator(cache_dir)) {
+    if (!std::binary_search(used.begin(), used.end(), entry.path().filename().string())) fs::remove(entry.path(), ec);
+  }
+
   write_file(blob_path, blob);
   write_file(out_dir / "assets_index.cpp", index.str());
   write_file(out_dir / "assets_blob.S", assembly.str());

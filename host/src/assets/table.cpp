@@ -7,25 +7,33 @@
 
 namespace sonvera::assets {
 
-std::optional<std::span<const unsigned char>> AssetTable::compressed(std::string_view key) const {
+const AssetRow* AssetTable::find(std::string_view key) const {
   auto it = std::lower_bound(rows_.begin(), rows_.end(), key,
                              [](const AssetRow& row, std::string_view k) { return row.key < k; });
-  if (it == rows_.end() || it->key != key) return std::nullopt;
-  return std::span<const unsigned char>(blob_ + it->offset, it->length);
+  if (it == rows_.end() || it->key != key) return nullptr;
+  return &*it;
+}
+
+std::optional<std::span<const unsigned char>> AssetTable::compressed(std::string_view key) const {
+  const AssetRow* row = find(key);
+  if (!row) return std::nullopt;
+  return std::span<const unsigned char>(blob_ + row->offset, row->length);
 }
 
 std::optional<Bytes> AssetTable::lookup(std::string_view key) const {
-  auto stream = compressed(key);
-  if (!stream) return std::nullopt;
-  return brotli_decompress(*stream);
+  const AssetRow* row = find(key);
+  if (!row) return std::nullopt;
+  // Sized once from the recorded content size, so a large file is not
+  // copied through a chain of growing buffers.
+  return brotli_decompress({blob_ + row->offset, row->length}, row->content_size);
 }
 
-std::optional<Bytes> brotli_decompress(std::span<const unsigned char> compressed) {
+std::optional<Bytes> brotli_decompress(std::span<const unsigned char> compressed, std::size_t size_hint) {
   std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)> state(
       BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance);
   if (!state) return std::nullopt;
 
-  Bytes out(std::max<std::size_t>(compressed.size(), 64));
+  Bytes out(std::max<std::size_t>({compressed.size(), size_hint, 64}));
   std::size_t avail_in = compressed.size();
   const std::uint8_t* next_in = compressed.data();
   for (;;) {

@@ -15,6 +15,7 @@ struct AssetRow {
   std::string_view key;
   std::uint64_t offset;
   std::uint64_t length;
+  std::uint64_t content_size = 0;  // size hint for the output buffer; 0: unknown
 };
 
 // Read-only view over a blob of Brotli streams and its rows sorted by key
@@ -24,6 +25,8 @@ class AssetTable {
   AssetTable() = default;
   AssetTable(std::span<const AssetRow> rows, const unsigned char* blob) : rows_(rows), blob_(blob) {}
 
+  // The row of a key, or nothing when the key is absent.
+  const AssetRow* find(std::string_view key) const;
   // The compressed stream of a key, or nothing when the key is absent.
   std::optional<std::span<const unsigned char>> compressed(std::string_view key) const;
   // The decompressed content of a key; a damaged stream counts as absent.
@@ -36,9 +39,10 @@ class AssetTable {
   const unsigned char* blob_ = nullptr;
 };
 
-// Decodes one complete Brotli stream. The buffer starts at the compressed
-// length and grows; trailing garbage or a truncated stream yields nothing.
-std::optional<Bytes> brotli_decompress(std::span<const unsigned char> compressed);
+// Decodes one complete Brotli stream into a new buffer that starts at
+// `size_hint` (the compressed length when larger or unknown) and grows as
+// needed; trailing garbage or a truncated stream yields nothing.
+std::optional<Bytes> brotli_decompress(std::span<const unsigned char> compressed, std::size_t size_hint = 0);
 
 // The table compiled into this executable (generated at build time).
 const AssetTable& embedded_table();

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Start-up figures of the host, printed for `make bench`:
+#   - time from process start to the page's first script (median of 5, the
+#     fixture host, whose first inline script reports itself),
+#   - total PSS of the host and its WebKit processes after the real bundle
+#     has loaded (from /proc/*/smaps_rollup),
+#   - size of the executable and of its asset blob,
+#   - the time the asset table adds to a build (generator + compiling; COLD=1
+#     also times a generation from scratch).
+# Usage: host/bench/startup.sh [BUILD_DIR]   (default build/host)
+set -uo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+build="${1:-$root/build/host}"
+app="$build/sonvera-app"
+fixture="$build/tests/sonvera-app-fixture"
+for f in "$app" "$fixture" "$build/gen_assets"; do
+  [ -x "$f" ] || { echo "startup.sh: $f missing; build the host first" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+for n in $(seq 141 190); do
+  [ -e "/tmp/.X$n-lock" ] && continue
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then export DISPLAY=":$n"; break; fi
+  xvfb_pid=""
+done
+[ -n "$xvfb_pid" ] || { echo "startup.sh: no Xvfb display" >&2; exit 1; }
+export HOME="$work/home" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
+mkdir -p "$HOME"
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+descendants() { local p; for p in $(pgrep -P "$1"); do echo "$p"; descendants "$p"; done; }
+
+# 1. Process start to the first script.
+times=()
+for i in 1 2 3 4 5; do
+  export XDG_DATA_HOME="$work/data$i"
+  start=$(now_ms)
+  "$fixture" 2>"$work/run$i.log" &
+  app_pid=$!
+  first=""
+  for _ in $(seq 3000); do
+    if grep -q '__report/marker=' "$work/run$i.log"; then first=$(now_ms); break; fi
+    sleep 0.01
+  done
+  kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; app_pid=""
+  [ -n "$first" ] && times+=($((first - start)))
+done
+median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((${#times[@]} + 1) / 2))p")
+echo "start to first script: median ${median} ms of [${times[*]}] ms"
+
+# 2. PSS once the real bundle has loaded and settled.
+export XDG_DATA_HOME="$work/data-real"
+"$app" 2>/dev/null &
+app_pid=$!
+sleep 6
+total=0
+for p in "$app_pid" $(descendants "$app_pid"); do
+  kb=$(awk '/^Pss:/ {print $2}' "/proc/$p/smaps_rollup" 2>/dev/null)
+  name=$(cat "/proc/$p/comm" 2>/dev/null)
+  [ -n "$kb" ] || continue
+  echo "  pss $name ($p): $((kb / 1024)) MiB"
+  total=$((total + kb))
+done
+kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; app_pid=""
+echo "total PSS after load: $((total / 1024)) MiB"
+
+# 3. Sizes.
+blob="$build/sonvera_assets_main/assets.bin"
+echo "executable: $(stat -c %s "$app") bytes ($(stat -c %s "$blob") of them the compressed bundle)"
+
+# 4. What the table adds to a build, from the last build's ninja log: the
+#    generator step and compiling its two outputs. With COLD=1 the table is
+#    also generated once more from scratch (no cache of compressed files).
+ninja_ms() { awk -v pat="$1" '$4 ~ pat {t = $2 - $1} END {print t + 0}' "$build/.ninja_log"; }
+gen=$(ninja_ms 'sonvera_assets_main/assets_index\.cpp$')
+objs=$(( $(ninja_ms 'sonvera_assets_main\.dir/.*assets_index\.cpp\.o$') + $(ninja_ms 'sonvera_assets_main\.dir/.*assets_blob\.S\.o$') ))
+echo "asset table in the last build: $((gen + objs)) ms ($gen ms generating, $objs ms compiling)"
+if [ "${COLD:-0}" = 1 ]; then
+  dist=$(sed -n 's/^SONVERA_CLIENT_DIST:PATH=//p' "$build/CMakeCache.txt")
+  start=$(now_ms)
+  "$build/gen_assets" --dist "$dist" --out "$work/table" --symbol sonvera_asset_blob --jobs 2 >/dev/null
+  echo "asset table from scratch: $(($(now_ms) - start)) ms compressing $(find "$dist" -type f | wc -l) files"
+fi
