@@ -6,11 +6,14 @@
 set -uo pipefail
 app="$1"
 send_close="$2"
+drag_source="$3"
 
 work=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
+source_pid=""
 cleanup() {
+  [ -n "$source_pid" ] && kill "$source_pid" 2>/dev/null
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
@@ -106,10 +109,43 @@ grep -q 'favicon' "$log" && fail "the page icon was not served"
 close_app "$wid"
 
 # Second run: local storage from the first run is there.
-run_app "$work/run2.log"
+log="$work/run2.log"
+run_app "$log"
 wid=$(xdotool search --sync --onlyvisible --name '^Sonvera$' | head -n1)
-[ "$(report "$work/run2.log" stored)" = "from-/readalong/7/3" ] \
-  || fail "local storage not kept across runs: '$(report "$work/run2.log" stored)'"
+[ "$(report "$log" stored)" = "from-/readalong/7/3" ] \
+  || fail "local storage not kept across runs: '$(report "$log" stored)'"
+
+# A file dragged in from another application goes to the host, which tells
+# the page with its own event; the page sees no HTML drag events for it.
+xdotool mousemove 20 20 # the window sits at the origin: no window manager
+touch "$work/report.pdf"
+"$drag_source" 1000 100 "$work/report.pdf" 2>/dev/null &
+source_pid=$!
+xdotool search --sync --onlyvisible --name '^drag source$' >/dev/null
+xdotool mousemove 1060 160 sleep 0.3 mousedown 1
+for xy in "1040 170" "1000 200" "900 250" "700 300" "500 350" "480 360"; do xdotool mousemove $xy sleep 0.15; done
+xdotool mouseup 1
+wait_for_line "$log" "__report/host-file-drop=" 5 || fail "the host reported no file drop"
+[ "$(report "$log" host-file-drop)" = "$work/report.pdf" ] || fail "dropped paths: $(report "$log" host-file-drop)"
+[ "$(report "$log" host-file-drop-hover)" = "$work/report.pdf" ] || fail "no hover report before the drop"
+grep -q "__report/page-" "$log" && fail "the page saw an outside drag"
+# In and out again, released over the source: a cancelled drop.
+xdotool mousemove 1060 160 sleep 0.3 mousedown 1
+for xy in "1040 170" "900 250" "500 350" "480 360" "900 250" "1050 150" "1060 160"; do
+  xdotool mousemove $xy sleep 0.15
+done
+xdotool mouseup 1
+wait_for_line "$log" "__report/host-file-drop-cancelled=" 5 || fail "the host reported no cancelled drop"
+[ "$(grep -c "__report/host-file-drop=" "$log")" = 1 ] || fail "a cancelled drag was reported as a drop"
+grep -q "__report/page-" "$log" && fail "the page saw an outside drag"
+kill "$source_pid"; wait "$source_pid" 2>/dev/null; source_pid=""
+
+# Drag and drop inside the page still works.
+xdotool mousemove 60 440 sleep 0.2 mousedown 1
+for xy in "70 430" "120 420" "300 400" "480 380" "500 390"; do xdotool mousemove $xy sleep 0.15; done
+xdotool mouseup 1
+wait_for_line "$log" "__report/inner-drop=" 5 || fail "a drag inside the page did not reach its drop target"
+[ "$(report "$log" inner-drop)" = "moved" ] || fail "inner drop carried '$(report "$log" inner-drop)'"
 close_app "$wid"
 grep -h -e "__report" -e "readalong" "$work"/run*.log
 echo "real window: ok"
