@@ -45,8 +45,10 @@ test("read-along marking", async ({ page }) => {
   };
   type Play = { seekMs: number; marking: Stats; frameInterval: Stats; longTasks: number[]; activeWords: number; endMs: number };
 
-  // Warm-up so code loading and JIT do not count against the first figure.
-  await call<Open>(page, "openOptimized", 2000);
+  // The first opening pays for code compilation; it is reported as "cold",
+  // the later ones are the steady state.
+  const cold = await call<Open>(page, "openOptimized", 20_000);
+  say(`optimized 20,000 words, cold: first marked frame ${ms(cold.firstMarkedMs)}, all text ${ms(cold.allTextMs)}, long tasks while opening [${cold.openLongTasks.join(", ")}]`);
 
   const open20 = await call<Open>(page, "openOptimized", 20_000);
   say(`optimized 20,000 words: first marked frame ${ms(open20.firstMarkedMs)}, all text ${ms(open20.allTextMs)} (layout tables ${ms(open20.layoutMs)}, interval index ${ms(open20.indexMs)}), long tasks while opening [${open20.openLongTasks.join(", ")}]`);
@@ -71,6 +73,7 @@ test("read-along marking", async ({ page }) => {
   say(`  marking p95 ${ms(play.marking.p95)} (goal <= 1 ms)`);
   say(`  naive/optimized: median x${ratio.toFixed(0)}, p95 x${ratio95.toFixed(0)} (goal >= 100)`);
   say(`  long tasks during playback: ${play.longTasks.length} (goal 0)`);
-  say(`  open 50,000 words: ${ms(open50.firstMarkedMs)} (goal <= 1500 ms); 20,000 words: ${ms(open20.firstMarkedMs)} (goal <= 500 ms)`);
+  say(`  open 50,000 words: ${ms(open50.firstMarkedMs)} (goal <= 1500 ms); 20,000 words: ${ms(open20.firstMarkedMs)}, cold ${ms(cold.firstMarkedMs)} (goal <= 500 ms)`);
+  say(`  long tasks while opening 50,000 words: ${open50.openLongTasks.length}`);
   await call(page, "reset");
 });

@@ -1,4 +1,4 @@
-import type { ReadAlongLayout } from "@/components/read-along/read-along-layout";
+import { sentencePieces, type ReadAlongLayout } from "@/components/read-along/read-along-layout";
 
 const on = (s: number, e: number, m: number) => s <= m && m < e;
 
@@ -14,7 +14,7 @@ export function NaiveText({ layout, m }: { layout: ReadAlongLayout; m: number })
         >
           {p.sentences.map((s) => (
             <span key={s.index} className={`ra-sentence${on(sentenceStarts[s.index], sentenceEnds[s.index], m) ? " ra-active" : ""}`}>
-              {s.pieces.map((piece) =>
+              {sentencePieces(s).map((piece) =>
                 piece.kind === "word" ? (
                   <span
                     key={piece.wordIndex}

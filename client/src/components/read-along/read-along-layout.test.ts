@@ -1,4 +1,4 @@
-import { layoutChapter, type ChapterImage, type SentenceLayout } from "./read-along-layout";
+import { layoutChapter, sentencePieces, type ChapterImage, type SentenceLayout } from "./read-along-layout";
 
 // Two paragraphs: [s0: a b c] [s1: d e] / [s2: f g h]  (word indexes 0..7)
 function chapter(images: ChapterImage[]) {
@@ -29,7 +29,7 @@ const img = (type: string, word_index: number, url = `${type}-${word_index}`): C
 
 /** A sentence as text: words by their text, formulas as [url]. */
 function render(s: SentenceLayout, texts: string[]): string {
-  return s.pieces.map((p) => (p.kind === "word" ? texts[p.wordIndex] : `[${p.image.url}]`)).join(" ");
+  return sentencePieces(s).map((p) => (p.kind === "word" ? texts[p.wordIndex] : `[${p.image.url}]`)).join(" ");
 }
 
 describe("layoutChapter", () => {
@@ -77,7 +77,7 @@ describe("layoutChapter", () => {
     const figureUrls = layout.paragraphs.flatMap((p) => p.sentences).map((s) => s.figures.map((f) => f.image.url));
     expect(figureUrls).toEqual([[], ["last-word"], ["first-word", "b"]]);
     // Figures never enter the sentence's inline pieces.
-    expect(layout.paragraphs[1].sentences[0].pieces.every((p) => p.kind === "word")).toBe(true);
+    expect(sentencePieces(layout.paragraphs[1].sentences[0]).every((p) => p.kind === "word")).toBe(true);
   });
 
   it("copes with a chapter without paragraphs", () => {

@@ -41,7 +41,8 @@ export interface SentenceLayout {
   index: number;
   firstWord: number;
   wordCount: number;
-  pieces: SentencePiece[];
+  /** Words and formulas in order; null when the sentence has no formula (its words in order). */
+  pieces: SentencePiece[] | null;
   /** Figures shown as blocks after the sentence, in list order. */
   figures: { image: ChapterImage; imageIndex: number }[];
 }
@@ -64,6 +65,14 @@ export interface ReadAlongLayout {
   wordTexts: string[];
   wordCount: number;
   sentenceCount: number;
+}
+
+/** The sentence's words and formulas in reading order. */
+export function sentencePieces(s: SentenceLayout): SentencePiece[] {
+  if (s.pieces) return s.pieces;
+  const out: SentencePiece[] = [];
+  for (let k = 0; k < s.wordCount; k++) out.push({ kind: "word", wordIndex: s.firstWord + k });
+  return out;
 }
 
 export function layoutChapter(details: ChapterTimingSource): ReadAlongLayout {
@@ -105,18 +114,20 @@ export function layoutChapter(details: ChapterTimingSource): ReadAlongLayout {
       const end = start + words.length;
       sentenceStarts[sentenceIndex] = s.start_ms;
       sentenceEnds[sentenceIndex] = s.end_ms;
-      const pieces: SentencePiece[] = words.map((w, k) => {
-        const wi = start + k;
-        wordStarts[wi] = w.start_ms;
-        wordEnds[wi] = w.end_ms;
-        wordTexts[wi] = w.text;
-        return { kind: "word", wordIndex: wi };
-      });
+      for (let k = 0; k < words.length; k++) {
+        const w = words[k];
+        wordStarts[start + k] = w.start_ms;
+        wordEnds[start + k] = w.end_ms;
+        wordTexts[start + k] = w.text;
+      }
       // Each formula goes in front of its word; the offset by the ones
-      // already inserted keeps same-word formulas in list order.
+      // already inserted keeps same-word formulas in list order. Sentences
+      // without formulas (nearly all) keep no piece list at all.
+      let pieces: SentencePiece[] | null = null;
       let inserted = 0;
       for (const f of formulas) {
         if (start <= f.image.word_index && f.image.word_index < end) {
+          pieces ??= words.map((_, k) => ({ kind: "word", wordIndex: start + k }) as SentencePiece);
           const at = f.image.word_index - start + inserted;
           pieces.splice(at, 0, { kind: "formula", image: f.image, imageIndex: f.imageIndex });
           inserted += 1;

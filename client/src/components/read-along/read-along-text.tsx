@@ -27,6 +27,15 @@ function nextTask(fn: () => void): () => void {
   };
 }
 
+function buildWord(index: number, texts: string[], marks: ReadAlongMarks): HTMLElement {
+  const word = document.createElement("span");
+  word.className = "ra-word";
+  word.setAttribute("data-w", String(index));
+  word.textContent = `${texts[index]} `;
+  marks.attach("word", index, word);
+  return word;
+}
+
 /** Builds one paragraph's elements and registers them with the marks. */
 export function buildParagraph(p: ParagraphLayout, texts: string[], marks: ReadAlongMarks): HTMLElement {
   const para = document.createElement("div");
@@ -36,22 +45,21 @@ export function buildParagraph(p: ParagraphLayout, texts: string[], marks: ReadA
     const sentence = document.createElement("span");
     sentence.className = "ra-sentence";
     sentence.setAttribute("data-s", String(s.index));
-    for (const piece of s.pieces) {
-      if (piece.kind === "word") {
-        const word = document.createElement("span");
-        word.className = "ra-word";
-        word.setAttribute("data-w", String(piece.wordIndex));
-        word.textContent = `${texts[piece.wordIndex]} `;
-        sentence.appendChild(word);
-        marks.attach("word", piece.wordIndex, word);
-      } else {
-        const img = document.createElement("img");
-        img.src = piece.image.url;
-        img.alt = "Formula";
-        img.className = "inline rounded-md";
-        img.style.width = `${piece.image.width * 1.4}px`;
-        img.style.height = `${piece.image.height * 1.4}px`;
-        sentence.appendChild(img);
+    if (s.pieces === null) {
+      for (let k = 0; k < s.wordCount; k++) sentence.appendChild(buildWord(s.firstWord + k, texts, marks));
+    } else {
+      for (const piece of s.pieces) {
+        if (piece.kind === "word") {
+          sentence.appendChild(buildWord(piece.wordIndex, texts, marks));
+        } else {
+          const img = document.createElement("img");
+          img.src = piece.image.url;
+          img.alt = "Formula";
+          img.className = "inline rounded-md";
+          img.style.width = `${piece.image.width * 1.4}px`;
+          img.style.height = `${piece.image.height * 1.4}px`;
+          sentence.appendChild(img);
+        }
       }
     }
     para.appendChild(sentence);
