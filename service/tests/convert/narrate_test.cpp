@@ -63,7 +63,8 @@ Mp3Info mp3_info(const fs::path& p) {
     const int version = (h(1) >> 3) & 3;  // 3 = MPEG-1, 2 = MPEG-2, 0 = MPEG-2.5
     const int vi = version == 3 ? 0 : version == 2 ? 1 : 2;
     const int rate = kRates[vi][(h(2) >> 2) & 3];
-    const int kbps = (version == 3 ? kBitrateV1 : kBitrateV2)[h(2) >> 4];
+    const int* bitrates = version == 3 ? kBitrateV1 : kBitrateV2;
+    const int kbps = bitrates[h(2) >> 4];
     const int pad = (h(2) >> 1) & 1;
     const int spf = version == 3 ? 1152 : 576;
     const std::size_t size = static_cast<std::size_t>(spf / 8 * kbps * 1000 / rate + pad);
@@ -117,7 +118,7 @@ TEST(Narrate, TimingsCoverEveryWordAndEndWithTheAudio) {
   expect_sound_timings(n, c.word_count());
 
   const Mp3Info info = mp3_info(out);
-  ASSERT_EQ(info.sample_rate, n.sample_rate);
+  ASSERT_EQ(info.sample_rate, n.sample_rate) << fs::file_size(out);
   const double frame_ms = 1000.0 * info.frame_samples / info.sample_rate;
   const double audio_ms = 1000.0 * static_cast<double>(info.samples) / info.sample_rate;
   EXPECT_LE(std::abs(static_cast<double>(n.duration_ms) - audio_ms), frame_ms);
