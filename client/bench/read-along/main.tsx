@@ -15,7 +15,12 @@ const root = createRoot(document.getElementById("app")!);
 const FRAME_MS = 1000 / 60;
 
 let longTasks: PerformanceEntry[] = [];
-new PerformanceObserver((list) => longTasks.push(...list.getEntries())).observe({ type: "longtask", buffered: false });
+// Not every engine reports long tasks (WebKit does not); then the longest
+// frame interval stands in for them.
+const LONG_TASKS_SUPPORTED = PerformanceObserver.supportedEntryTypes?.includes("longtask") ?? false;
+if (LONG_TASKS_SUPPORTED) {
+  new PerformanceObserver((list) => longTasks.push(...list.getEntries())).observe({ type: "longtask", buffered: false });
+}
 
 const afterPaint = () =>
   new Promise<number>((resolve) =>
@@ -145,7 +150,15 @@ async function playOptimized(frames: number, startMs: number, speed: number) {
   }
   await afterPaint();
   const activeWords = document.querySelectorAll(".ra-word.ra-active").length;
+  // The same positions again in one tight loop: a mean per update that does
+  // not depend on the timer's resolution.
+  const positions = Array.from({ length: frames }, (_, i) => startMs + FRAME_MS * speed * (i + 1));
+  o.marks.update(startMs);
+  const t0 = performance.now();
+  for (const p of positions) o.marks.update(p);
+  const batchedMeanMs = (performance.now() - t0) / frames;
   return {
+    batchedMeanMs,
     seekMs,
     marking: stats(times),
     frameInterval: stats(intervals),
@@ -179,9 +192,51 @@ async function playNaive(frames: number, startMs: number, speed: number) {
     flushSync(() => setNaiveM(m));
     times.push(performance.now() - t);
   }
-  const n = longTasks.length;
-  return { marking: stats(times), longTaskCount: n };
+  return { marking: stats(times), longTaskCount: longTasks.length };
 }
 
-Object.assign(window, { __bench: { openOptimized, playOptimized, openNaive, playNaive, reset } });
+type Stats = ReturnType<typeof stats>;
+const ms = (v: number) => `${v.toFixed(v < 1 ? 4 : 1)} ms`;
+const fmt = (s: Stats) => `median ${ms(s.median)}, p95 ${ms(s.p95)}, max ${ms(s.max)} (n=${s.n})`;
+const tasks = (list: number[]) => (LONG_TASKS_SUPPORTED ? `[${list.join(", ")}]` : "n/a in this engine");
+
+/** The whole benchmark; returns the report lines. */
+async function runAll({ frames = 600, naiveFrames = 600, speed = 1.5 } = {}): Promise<string[]> {
+  const lines: string[] = [`engine: ${navigator.userAgent}`, `timer resolution: cross-origin isolated = ${String(crossOriginIsolated)}`];
+  const say = (line: string) => lines.push(line);
+  const opening = (name: string, o: Awaited<ReturnType<typeof openOptimized>>) =>
+    say(
+      `${name}: first marked frame ${ms(o.firstMarkedMs)}, all text ${ms(o.allTextMs)} (layout tables ${ms(o.layoutMs)}, interval index ${ms(o.indexMs)}), first word marked: ${o.marked}, long tasks while opening ${tasks(o.openLongTasks)}`,
+    );
+
+  // The first opening pays for code compilation ("cold"); later ones are the steady state.
+  const cold = await openOptimized(20_000);
+  opening("optimized 20,000 words, cold", cold);
+  const open20 = await openOptimized(20_000);
+  opening("optimized 20,000 words", open20);
+  const open50 = await openOptimized(50_000);
+  opening("optimized 50,000 words", open50);
+
+  // Start mid-chapter: the jump there is a seek across ~25,000 words.
+  const startMs = 25_000 * 300;
+  const play = await playOptimized(frames, startMs, speed);
+  say(`optimized playback (${frames} frames at ${speed}x): marking per frame ${fmt(play.marking)}; batched mean ${ms(play.batchedMeanMs)}; seek to mid-chapter ${ms(play.seekMs)}`);
+  say(`  frame interval ${fmt(play.frameInterval)}; long tasks during playback: ${tasks(play.longTasks)}; marked words at end: ${play.activeWords}`);
+
+  const naiveOpen = await openNaive(50_000);
+  say(`naive 50,000 words: first marked frame ${ms(naiveOpen.firstMarkedMs)}, long tasks while opening ${tasks(naiveOpen.openLongTasks)}`);
+  const naive = await playNaive(naiveFrames, startMs, speed);
+  say(`naive playback (${naiveFrames} frames): marking per frame ${fmt(naive.marking)}; long tasks: ${LONG_TASKS_SUPPORTED ? naive.longTaskCount : "n/a"}`);
+  await reset();
+
+  const perFrame = Math.max(play.marking.median, play.batchedMeanMs, 1e-6);
+  say("summary:");
+  say(`  marking p95 ${ms(play.marking.p95)}, batched mean ${ms(play.batchedMeanMs)} (goal <= 1 ms p95)`);
+  say(`  naive/optimized: median x${(naive.marking.median / perFrame).toFixed(0)}, p95 x${(naive.marking.p95 / Math.max(play.marking.p95, 1e-6)).toFixed(0)} (goal >= 100)`);
+  say(`  long tasks during playback: ${LONG_TASKS_SUPPORTED ? play.longTasks.length : `n/a; longest frame interval ${ms(play.frameInterval.max)}`} (goal 0)`);
+  say(`  open 50,000 words: ${ms(open50.firstMarkedMs)} (goal <= 1500 ms); 20,000 words: ${ms(open20.firstMarkedMs)}, cold ${ms(cold.firstMarkedMs)} (goal <= 500 ms)`);
+  return lines;
+}
+
+Object.assign(window, { __bench: { openOptimized, playOptimized, openNaive, playNaive, reset, runAll } });
 document.title = "read-along bench ready";
