@@ -18,6 +18,7 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils
   minisign chromium fonts-dejavu-core hyperfine wrk sox espeak-ng lame
+  python3-gi gir1.2-webkit2-4.1
   # client build (Node 20 or newer is expected; Debian's is used when none is present)
   ca-certificates
 )
