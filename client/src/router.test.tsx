@@ -1,7 +1,20 @@
 import { createMemoryHistory, RouterProvider } from "@tanstack/react-router";
-import { render, waitFor } from "@testing-library/react";
+import { render, screen, waitFor } from "@testing-library/react";
 import { createAppRouter } from "@/router";
 import { useUserStore } from "@/stores/user-store";
+
+// The views themselves are other tests' business; stand-ins keep this one about routing.
+vi.mock("@/components/pages/dashboard", async () => {
+  const { Outlet } = await import("@tanstack/react-router");
+  return { Dashboard: () => <Outlet /> };
+});
+vi.mock("@/components/pages/home-page", () => ({ HomePage: () => <p>home</p> }));
+vi.mock("@/components/pages/login-page", () => ({ LoginPage: () => <p>login</p> }));
+vi.mock("@/components/pages/read-along-page", () => ({ ReadAlongPage: () => <p>read along</p> }));
+vi.mock("@/components/pages/web-extension-page", () => ({ WebExtensionPage: () => <p>extension</p> }));
+vi.mock("@/components/misc/providers/providers", () => ({
+  Providers: ({ children }: { children: React.ReactNode }) => <>{children}</>,
+}));
 
 const user = { email: "a@b.c", token: "tok", rssUrl: "", userId: "u1" };
 
@@ -53,5 +66,6 @@ describe("route resolution", () => {
     const match = router.state.matches.at(-1);
     expect(match?.routeId).toBe(routeId);
     expect(match?.params).toEqual(params);
+    expect(await screen.findByText("read along")).toBeInTheDocument();
   });
 });

@@ -1,12 +1,18 @@
 import { createRootRoute, Navigate, Outlet } from "@tanstack/react-router";
+import { lazy, Suspense } from "react";
 import { Providers } from "@/components/misc/providers/providers";
 import { ErrorPage } from "@/components/pages/error-page";
-import { Toaster } from "@/components/ui/sonner";
+
+// The toast area arrives in its own chunk; toasts raised before it mounts are
+// replayed when it subscribes.
+const Toaster = lazy(() => import("@/components/ui/sonner").then((m) => ({ default: m.Toaster })));
 
 function Root() {
   return (
     <>
-      <Toaster />
+      <Suspense fallback={null}>
+        <Toaster />
+      </Suspense>
       <Providers>
         <Outlet />
       </Providers>

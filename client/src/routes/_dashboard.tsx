@@ -1,9 +1,9 @@
 import { createFileRoute, redirect } from "@tanstack/react-router";
-import { Dashboard } from "@/components/pages/dashboard";
 import { logger } from "@/lib/logger";
 import { isUserLoggedIn } from "@/stores/user-store";
 
-// The signed-in frame: every child view needs a user.
+// The signed-in frame: every child view needs a user. The frame's view is
+// fetched on demand (_dashboard.lazy.tsx), after this guard has passed.
 export const Route = createFileRoute("/_dashboard")({
   beforeLoad: ({ location }) => {
     if (!isUserLoggedIn()) {
@@ -12,5 +12,4 @@ export const Route = createFileRoute("/_dashboard")({
       throw redirect({ to: "/login", search: { redirect: location.pathname }, replace: true });
     }
   },
-  component: Dashboard,
 });

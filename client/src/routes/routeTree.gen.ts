@@ -41,7 +41,7 @@ const IndexRoute = IndexRouteImport.update({
 const DashboardRoute = DashboardRouteImport.update({
   id: '/_dashboard',
   getParentRoute: () => rootRouteImport,
-} as any)
+} as any).lazy(() => import('./_dashboard.lazy').then((d) => d.Route))
 const Add_contentRoute = Add_contentRouteImport.update({
   id: '/add_content',
   path: '/add_content',

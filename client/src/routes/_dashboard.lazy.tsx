@@ -1,0 +1,4 @@
+import { createLazyFileRoute } from "@tanstack/react-router";
+import { Dashboard } from "@/components/pages/dashboard";
+
+export const Route = createLazyFileRoute("/_dashboard")({ component: Dashboard });
