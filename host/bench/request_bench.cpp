@@ -45,7 +45,8 @@ const Subject& subject() {
 void BM_RequestHandling(benchmark::State& state) {
   const std::string url = "sonvera://localhost" + subject().key;
   for (auto _ : state) {
-    auto response = sonvera::assets::handle_asset_request(embedded_table(), url, "sonvera://localhost", {});
+    auto response =
+        sonvera::assets::handle_asset_request(embedded_table(), url, "sonvera://localhost", {});
     benchmark::DoNotOptimize(response->body.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * subject().size));
@@ -100,9 +101,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const Figures decode = figures_["BM_BareDecode"];
     const Figures copy = figures_["BM_Memcpy"];
     if (decode.cpu > 0) {
-      std::printf("request handling / bare decode: %.3f CPU, %.3f wall (goal <= 1.10)\n", request.cpu / decode.cpu,
-                  request.wall / decode.wall);
-      std::printf("memcpy / bare decode: %.3f CPU, %.3f wall\n", copy.cpu / decode.cpu, copy.wall / decode.wall);
+      std::printf("request handling / bare decode: %.3f CPU, %.3f wall (goal <= 1.10)\n",
+                  request.cpu / decode.cpu, request.wall / decode.wall);
+      std::printf("memcpy / bare decode: %.3f CPU, %.3f wall\n", copy.cpu / decode.cpu,
+                  copy.wall / decode.wall);
     }
   }
 

@@ -50,9 +50,12 @@ int main() {
   options.scheme = config.scheme;
   options.document_start_script = kMarkerScript;
   options.start_url = sonvera::page_url(config);
-  options.handler = [&table, origin](std::string_view url) -> std::optional<sonvera::shell::SchemeResponse> {
-    auto answer = sonvera::assets::handle_asset_request(
-        table, url, origin, [](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
+  options.handler =
+      [&table, origin](std::string_view url) -> std::optional<sonvera::shell::SchemeResponse> {
+    auto answer =
+        sonvera::assets::handle_asset_request(table, url, origin, [](std::string_view line) {
+          std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
+        });
     if (!answer) return std::nullopt;
     return sonvera::shell::SchemeResponse{answer->status, std::move(answer->content_type),
                                           std::move(answer->headers), std::move(answer->body)};

@@ -23,7 +23,8 @@ TEST(Config, UpdateSettingsFollowTheRecord) {
   config.updater.endpoint = "https://updates.invalid/desktop-bundles/latest.json";
   config.updater.pubkey = "a2V5";
   const update::UpdateSettings settings = update_settings(config);
-  EXPECT_EQ(settings.endpoints, std::vector<std::string>{"https://updates.invalid/desktop-bundles/latest.json"});
+  EXPECT_EQ(settings.endpoints,
+            std::vector<std::string>{"https://updates.invalid/desktop-bundles/latest.json"});
   EXPECT_EQ(settings.pubkey, "a2V5");
   EXPECT_EQ(settings.current_version, "0.1.4");
   EXPECT_EQ(settings.install_mode, "passive");

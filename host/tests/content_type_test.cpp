@@ -55,13 +55,25 @@ TEST(ContentType, ExtensionTable) {
     std::string path, type;
   };
   const std::vector<Case> cases = {
-      {"a.css", "text/css"},        {"a.less", "text/css"},       {"a.sass", "text/css"},
-      {"a.styl", "text/css"},       {"a.csv", "text/csv"},        {"a.html", "text/html"},
-      {"a.ico", "image/vnd.microsoft.icon"},                      {"a.js", "text/javascript"},
-      {"a.mjs", "text/javascript"}, {"a.json", "application/json"}, {"a.jsonld", "application/ld+json"},
-      {"a.mp4", "video/mp4"},       {"a.bin", "application/octet-stream"},
-      {"a.rtf", "application/rtf"}, {"a.svg", "image/svg+xml"},   {"a.txt", "text/plain"},
-      {"a.js.map", "text/html"},    {"a.JS", "text/html"},        {"notes", "text/html"},
+      {"a.css", "text/css"},
+      {"a.less", "text/css"},
+      {"a.sass", "text/css"},
+      {"a.styl", "text/css"},
+      {"a.csv", "text/csv"},
+      {"a.html", "text/html"},
+      {"a.ico", "image/vnd.microsoft.icon"},
+      {"a.js", "text/javascript"},
+      {"a.mjs", "text/javascript"},
+      {"a.json", "application/json"},
+      {"a.jsonld", "application/ld+json"},
+      {"a.mp4", "video/mp4"},
+      {"a.bin", "application/octet-stream"},
+      {"a.rtf", "application/rtf"},
+      {"a.svg", "image/svg+xml"},
+      {"a.txt", "text/plain"},
+      {"a.js.map", "text/html"},
+      {"a.JS", "text/html"},
+      {"notes", "text/html"},
       {"css", "text/css"},  // no "." at all: the whole path is the extension
       {"dir.v2/file", "text/html"},
   };
@@ -75,7 +87,9 @@ TEST(ContentType, SignatureFirstExceptForSvgAndPlainText) {
   EXPECT_EQ(content_type_for("logo.svg", bytes(png)), "image/svg+xml");
   EXPECT_EQ(content_type_for("sitemap.xml", bytes("<?xml version=\"1.0\"?>")), "text/xml");
   // A sniffed "text/plain" (byte-order mark) does not count.
-  EXPECT_EQ(content_type_for("app.js", bytes("\xEF\xBB\xBF" "export {}")), "text/javascript");
+  EXPECT_EQ(content_type_for("app.js", bytes("\xEF\xBB\xBF"
+                                             "export {}")),
+            "text/javascript");
   EXPECT_EQ(content_type_for("notes", bytes("<!doctype html>")), "text/html");
   EXPECT_EQ(content_type_for("data.json", bytes("{}")), "application/json");
 }

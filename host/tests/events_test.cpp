@@ -14,7 +14,8 @@ TEST(Events, StringsAreEscapedForJsonAndScript) {
 
 TEST(Events, PayloadIsParsedInThePageNotRunAsCode) {
   EXPECT_EQ(event_dispatch_script("file-drop", "{\"paths\":[]}"),
-            "window.dispatchEvent(new CustomEvent(\"file-drop\",{detail:JSON.parse(\"{\\\"paths\\\":[]}\")}));");
+            "window.dispatchEvent(new "
+            "CustomEvent(\"file-drop\",{detail:JSON.parse(\"{\\\"paths\\\":[]}\")}));");
 }
 
 }  // namespace

@@ -20,8 +20,9 @@ struct Bundle {
 
   Bundle() {
     const std::vector<std::pair<std::string, std::string>> files = {
-        {"/a.js", "x"}, {"/assets/i-1.css", "b{}"}, {"/bad.html", "\xFF"},
-        {"/index.html", "<!doctype html>"}, {"/x.html", "<p>"}, {"/x/index.html", "<i>"}};
+        {"/a.js", "x"},        {"/assets/i-1.css", "b{}"},
+        {"/bad.html", "\xFF"}, {"/index.html", "<!doctype html>"},
+        {"/x.html", "<p>"},    {"/x/index.html", "<i>"}};
     for (const auto& [key, content] : files) {
       std::size_t size = BrotliEncoderMaxCompressedSize(content.size()) + 64;
       std::string out(size, '\0');
@@ -41,11 +42,13 @@ struct Bundle {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const Bundle bundle;
-  const std::string url = "sonvera://localhost/" + std::string(reinterpret_cast<const char*>(data), size);
+  const std::string url =
+      "sonvera://localhost/" + std::string(reinterpret_cast<const char*>(data), size);
   int lines = 0;
   auto response = sonvera::assets::handle_asset_request(bundle.table, url, "sonvera://localhost",
                                                         [&](std::string_view) { ++lines; });
-  if (!response || lines > 1 || response->content_type.empty() || !bundle.table.lookup(response->served_key))
+  if (!response || lines > 1 || response->content_type.empty() ||
+      !bundle.table.lookup(response->served_key))
     std::abort();
   return 0;
 }

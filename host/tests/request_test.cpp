@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,9 +16,11 @@ namespace {
 constexpr std::string_view kOrigin = "sonvera://localhost";
 const std::string kPng("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16);
 const std::string kStartPage =
-    "<!doctype html>\n<html lang=\"en\"><head><meta charset=\"UTF-8\" /><title>Sonvera App</title></head>"
+    "<!doctype html>\n<html lang=\"en\"><head><meta charset=\"UTF-8\" /><title>Sonvera "
+    "App</title></head>"
     "<body><div id=\"app\"></div></body></html>\n";
-const std::string kEntryScript = "import{a as e}from\"./add-Xy_1-abc.js\";e();\n//# sourceMappingURL=index-Ab3_x-9Z.js.map\n";
+const std::string kEntryScript =
+    "import{a as e}from\"./add-Xy_1-abc.js\";e();\n//# sourceMappingURL=index-Ab3_x-9Z.js.map\n";
 const std::string kMp3 = std::string("ID3\x04\0\0\0\0\0\x10", 10) + std::string(4000, '\x55');
 
 const testing::TestTable& bundle() {
@@ -48,7 +52,8 @@ struct Served {
 
 Served serve(const AssetTable& table, std::string_view url) {
   Served out;
-  out.response = handle_asset_request(table, url, kOrigin, [&](std::string_view line) { out.log.emplace_back(line); });
+  out.response = handle_asset_request(table, url, kOrigin,
+                                      [&](std::string_view line) { out.log.emplace_back(line); });
   return out;
 }
 
@@ -58,6 +63,17 @@ struct Case {
   std::string type;
   std::string log;  // empty: no line
 };
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.url; }
+
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+  std::string name = std::to_string(info.index) + "_";
+  std::string_view url = info.param.url;
+  if (url.starts_with("sonvera://localhost"))
+    url.remove_prefix(std::string_view("sonvera://localhost").size());
+  for (char ch : url) name.push_back(std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_');
+  return name;
+}
 
 class RequestTable : public ::testing::TestWithParam<Case> {};
 
@@ -92,25 +108,32 @@ INSTANTIATE_TEST_SUITE_P(
              "Asset `notes` not found; fallback to notes.html"},
         Case{"sonvera://localhost/readalong/7/3", "/index.html", "text/html",
              "Asset `readalong/7/3` not found; fallback to readalong/7/3.html"},
-        Case{"sonvera://localhost/assets/index-Ab3_x-9Z.js?v=3", "/assets/index-Ab3_x-9Z.js", "text/javascript", ""},
-        Case{"sonvera://localhost/assets/index%2DAb3_x-9Z.js", "/assets/index-Ab3_x-9Z.js", "text/javascript", ""},
-        Case{"sonvera://localhost/assets/home.lazy-Qw3rTy12.js.map", "/assets/home.lazy-Qw3rTy12.js.map",
-             "text/html", ""},
+        Case{"sonvera://localhost/assets/index-Ab3_x-9Z.js?v=3", "/assets/index-Ab3_x-9Z.js",
+             "text/javascript", ""},
+        Case{"sonvera://localhost/assets/index%2DAb3_x-9Z.js", "/assets/index-Ab3_x-9Z.js",
+             "text/javascript", ""},
+        Case{"sonvera://localhost/assets/home.lazy-Qw3rTy12.js.map",
+             "/assets/home.lazy-Qw3rTy12.js.map", "text/html", ""},
         Case{"sonvera://localhost/favicon.ico?v=2", "/favicon.ico", "image/png", ""},
         Case{"sonvera://localhost/Index.html", "/index.html", "text/html",
              "Asset `Index.html` not found; fallback to Index.html.html"},
-        Case{"sonvera://localhost/assets/amy-2-Hh88_-aa.mp3", "/assets/amy-2-Hh88_-aa.mp3", "audio/mpeg", ""},
+        Case{"sonvera://localhost/assets/amy-2-Hh88_-aa.mp3", "/assets/amy-2-Hh88_-aa.mp3",
+             "audio/mpeg", ""},
         Case{"sonvera://localhost/assets/poppins-latin-400-normal-AbCdEf12.woff2",
              "/assets/poppins-latin-400-normal-AbCdEf12.woff2", "application/font-woff", ""},
         Case{"sonvera://localhost/assets/poppins-latin-400-normal-AbCdEf12.woff",
              "/assets/poppins-latin-400-normal-AbCdEf12.woff", "application/font-woff", ""},
-        Case{"sonvera://localhost/assets/voice-amy-Zz99Zz99.webp", "/assets/voice-amy-Zz99Zz99.webp", "image/webp",
-             ""},
+        Case{"sonvera://localhost/assets/voice-amy-Zz99Zz99.webp",
+             "/assets/voice-amy-Zz99Zz99.webp", "image/webp", ""},
         Case{"sonvera://localhost/assets/logo.svg", "/assets/logo.svg", "image/svg+xml", ""},
-        Case{"sonvera://localhost/assets/index-Ab3_x-9Z.css", "/assets/index-Ab3_x-9Z.css", "text/css", ""},
-        Case{"sonvera://localhost/assets//index-Ab3_x-9Z.css", "/assets/index-Ab3_x-9Z.css", "text/css", ""},
-        Case{"sonvera://localhost/assets\\index-Ab3_x-9Z.css", "/assets/index-Ab3_x-9Z.css", "text/css", ""},
-        Case{"sonvera://localhost/assets%5Cindex-Ab3_x-9Z.css", "/assets/index-Ab3_x-9Z.css", "text/css", ""},
+        Case{"sonvera://localhost/assets/index-Ab3_x-9Z.css", "/assets/index-Ab3_x-9Z.css",
+             "text/css", ""},
+        Case{"sonvera://localhost/assets//index-Ab3_x-9Z.css", "/assets/index-Ab3_x-9Z.css",
+             "text/css", ""},
+        Case{"sonvera://localhost/assets\\index-Ab3_x-9Z.css", "/assets/index-Ab3_x-9Z.css",
+             "text/css", ""},
+        Case{"sonvera://localhost/assets%5Cindex-Ab3_x-9Z.css", "/assets/index-Ab3_x-9Z.css",
+             "text/css", ""},
         Case{"sonvera://localhost/manifest.json", "/manifest.json", "application/json", ""},
         Case{"sonvera://localhost/robots.txt", "/robots.txt", "text/plain", ""},
         Case{"sonvera://localhost/sitemap.xml", "/sitemap.xml", "text/xml", ""},
@@ -121,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Type follows the request path, not the key that was found.
         Case{"sonvera://localhost/missing.css", "/index.html", "text/html",
              "Asset `missing.css` not found; fallback to missing.css.html"},
-        Case{"https://elsewhere.example/assets/index-Ab3_x-9Z.js", "/index.html", "text/html", ""}));
+        Case{"https://elsewhere.example/assets/index-Ab3_x-9Z.js", "/index.html", "text/html", ""}),
+    case_name);
 
 TEST(Request, ResponseHeadersNameTheTypeAndTheOrigin) {
   Served s = serve(bundle().table(), "sonvera://localhost/manifest.json");
@@ -195,7 +219,8 @@ TEST(Request, HostileInputFallsBackToTheStartPage) {
 TEST(Request, LogLineShowsTheDecodedPath) {
   Served s = serve(bundle().table(), "sonvera://localhost/caf%C3%A9%FF?q=1");
   ASSERT_EQ(s.log.size(), 1u);
-  EXPECT_EQ(s.log[0], "Asset `caf\xC3\xA9\xEF\xBF\xBD` not found; fallback to caf\xC3\xA9\xEF\xBF\xBD.html");
+  EXPECT_EQ(s.log[0],
+            "Asset `caf\xC3\xA9\xEF\xBF\xBD` not found; fallback to caf\xC3\xA9\xEF\xBF\xBD.html");
 }
 
 struct PathCase {

@@ -49,7 +49,8 @@ TEST(GeneratedTable, MatchesTheFixtureFolder) {
 TEST(Brotli, GrowsPastTheCompressedLength) {
   std::string content(3 << 20, '\0');
   std::mt19937 random(7);
-  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>("abcdefgh"[random() % 8]);
+  for (std::size_t i = 0; i < content.size(); ++i)
+    content[i] = static_cast<char>("abcdefgh"[random() % 8]);
   const std::string stream = testing::brotli_compress(content, 5);
   ASSERT_LT(stream.size(), content.size() / 2);
   auto out = brotli_decompress(bytes(stream));

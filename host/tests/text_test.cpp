@@ -19,12 +19,12 @@ TEST(Utf8, IllFormedSequencesBecomeOneReplacementPerMaximalSubpart) {
       {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xA7", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xA7"},
       {"\xFF", kFffd},
       {"a\x80z", "a" + kFffd + "z"},
-      {"\xC0\xAF", kFffd + kFffd},                        // overlong "/"
-      {"\xE0\x80\xAF", kFffd + kFffd + kFffd},            // overlong, three bytes
-      {"\xED\xA0\x80", kFffd + kFffd + kFffd},            // surrogate
+      {"\xC0\xAF", kFffd + kFffd},                          // overlong "/"
+      {"\xE0\x80\xAF", kFffd + kFffd + kFffd},              // overlong, three bytes
+      {"\xED\xA0\x80", kFffd + kFffd + kFffd},              // surrogate
       {"\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},  // above U+10FFFF
-      {"\xF0\x9F\x8E", kFffd},                            // truncated at the end
-      {"\xF0\x9F\x8Ex", kFffd + "x"},                     // truncated in the middle
+      {"\xF0\x9F\x8E", kFffd},                              // truncated at the end
+      {"\xF0\x9F\x8Ex", kFffd + "x"},                       // truncated in the middle
       {"\xE2\x82", kFffd},
       {std::string("\0", 1), std::string("\0", 1)},
   };

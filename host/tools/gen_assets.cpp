@@ -95,15 +95,17 @@ std::string cache_name(const std::string& content) {
   std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
   for (unsigned char c : content) hash = (hash ^ c) * 1099511628211ull;
   char buf[48];
-  std::snprintf(buf, sizeof buf, "%016llx-%zu.br", static_cast<unsigned long long>(hash), content.size());
+  std::snprintf(buf, sizeof buf, "%016llx-%zu.br", static_cast<unsigned long long>(hash),
+                content.size());
   return buf;
 }
 
 bool decodes_to(const std::string& stream, const std::string& content) {
   std::string out(content.size(), '\0');
   std::size_t size = out.size();
-  return BrotliDecoderDecompress(stream.size(), reinterpret_cast<const std::uint8_t*>(stream.data()), &size,
-                                 reinterpret_cast<std::uint8_t*>(out.data())) == BROTLI_DECODER_RESULT_SUCCESS &&
+  return BrotliDecoderDecompress(
+             stream.size(), reinterpret_cast<const std::uint8_t*>(stream.data()), &size,
+             reinterpret_cast<std::uint8_t*>(out.data())) == BROTLI_DECODER_RESULT_SUCCESS &&
          size == content.size() && out == content;
 }
 
@@ -129,12 +131,18 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) fail("missing value after " + arg);
       return argv[++i];
     };
-    if (arg == "--dist") dist = value();
-    else if (arg == "--out") out_dir = value();
-    else if (arg == "--symbol") symbol = value();
-    else if (arg == "--jobs") jobs = static_cast<unsigned>(std::max(1, std::atoi(value().c_str())));
-    else if (arg == "--allow-missing") allow_missing = true;
-    else fail("unknown argument " + arg);
+    if (arg == "--dist")
+      dist = value();
+    else if (arg == "--out")
+      out_dir = value();
+    else if (arg == "--symbol")
+      symbol = value();
+    else if (arg == "--jobs")
+      jobs = static_cast<unsigned>(std::max(1, std::atoi(value().c_str())));
+    else if (arg == "--allow-missing")
+      allow_missing = true;
+    else
+      fail("unknown argument " + arg);
   }
   if (dist.empty() || out_dir.empty() || symbol.empty())
     fail("usage: gen_assets --dist DIR --out DIR --symbol NAME [--jobs N] [--allow-missing]");
@@ -142,7 +150,8 @@ int main(int argc, char** argv) {
   std::vector<Row> rows;
   std::error_code ec;
   if (fs::is_directory(dist, ec)) {
-    for (auto it = fs::recursive_directory_iterator(dist); it != fs::recursive_directory_iterator(); ++it) {
+    for (auto it = fs::recursive_directory_iterator(dist); it != fs::recursive_directory_iterator();
+         ++it) {
       if (!it->is_regular_file()) continue;
       Row row;
       row.file = it->path();
@@ -161,8 +170,9 @@ int main(int argc, char** argv) {
     order[i] = i;
     rows[i].content_size = fs::file_size(rows[i].file);
   }
-  std::sort(order.begin(), order.end(),
-            [&](std::size_t a, std::size_t b) { return rows[a].content_size > rows[b].content_size; });
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return rows[a].content_size > rows[b].content_size;
+  });
   const fs::path cache_dir = out_dir / "cache";
   fs::create_directories(cache_dir);
   std::atomic<std::size_t> next{0};
@@ -187,7 +197,8 @@ int main(int argc, char** argv) {
     }
   };
   std::vector<std::thread> threads;
-  for (unsigned t = 0; t < std::min<std::size_t>(jobs, rows.size()); ++t) threads.emplace_back(worker);
+  for (unsigned t = 0; t < std::min<std::size_t>(jobs, rows.size()); ++t)
+    threads.emplace_back(worker);
   for (auto& t : threads) t.join();
 
   std::string blob;
@@ -233,13 +244,14 @@ int main(int argc, char** argv) {
   for (const Row& row : rows) used.push_back(row.cache_file);
   std::sort(used.begin(), used.end());
   for (const auto& entry : fs::directory_iterator(cache_dir)) {
-    if (!std::binary_search(used.begin(), used.end(), entry.path().filename().string())) fs::remove(entry.path(), ec);
+    if (!std::binary_search(used.begin(), used.end(), entry.path().filename().string()))
+      fs::remove(entry.path(), ec);
   }
 
   write_file(blob_path, blob);
   write_file(out_dir / "assets_index.cpp", index.str());
   write_file(out_dir / "assets_blob.S", assembly.str());
-  std::cout << "gen_assets: " << rows.size() << " files, " << total_content << " bytes -> " << blob.size()
-            << " bytes compressed\n";
+  std::cout << "gen_assets: " << rows.size() << " files, " << total_content << " bytes -> "
+            << blob.size() << " bytes compressed\n";
   return 0;
 }

@@ -28,7 +28,8 @@ std::optional<Bytes> AssetTable::lookup(std::string_view key) const {
   return brotli_decompress({blob_ + row->offset, row->length}, row->content_size);
 }
 
-std::optional<Bytes> brotli_decompress(std::span<const unsigned char> compressed, std::size_t size_hint) {
+std::optional<Bytes> brotli_decompress(std::span<const unsigned char> compressed,
+                                       std::size_t size_hint) {
   std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)> state(
       BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance);
   if (!state) return std::nullopt;

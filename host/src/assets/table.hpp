@@ -23,7 +23,8 @@ struct AssetRow {
 class AssetTable {
  public:
   AssetTable() = default;
-  AssetTable(std::span<const AssetRow> rows, const unsigned char* blob) : rows_(rows), blob_(blob) {}
+  AssetTable(std::span<const AssetRow> rows, const unsigned char* blob)
+      : rows_(rows), blob_(blob) {}
 
   // The row of a key, or nothing when the key is absent.
   const AssetRow* find(std::string_view key) const;
@@ -42,7 +43,8 @@ class AssetTable {
 // Decodes one complete Brotli stream into a new buffer that starts at
 // `size_hint` (the compressed length when larger or unknown) and grows as
 // needed; trailing garbage or a truncated stream yields nothing.
-std::optional<Bytes> brotli_decompress(std::span<const unsigned char> compressed, std::size_t size_hint = 0);
+std::optional<Bytes> brotli_decompress(std::span<const unsigned char> compressed,
+                                       std::size_t size_hint = 0);
 
 // The table compiled into this executable (generated at build time).
 const AssetTable& embedded_table();

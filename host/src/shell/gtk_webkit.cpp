@@ -88,8 +88,8 @@ class GtkWebKitShell final : public Shell {
     std::string script = event_dispatch_script(name, json_payload);
     invoke_on_main([this, script = std::move(script)] {
       if (view_)
-        webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view_), script.c_str(), -1, nullptr, nullptr, nullptr,
-                                            nullptr, nullptr);
+        webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view_), script.c_str(), -1, nullptr,
+                                            nullptr, nullptr, nullptr, nullptr);
     });
   }
 
@@ -102,8 +102,8 @@ class GtkWebKitShell final : public Shell {
     args.push_back(nullptr);
     GError* error = nullptr;
     // Without G_SPAWN_DO_NOT_REAP_CHILD GLib detaches the child itself.
-    const gboolean ok = g_spawn_async(nullptr, args.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
-                                      nullptr, &error);
+    const gboolean ok = g_spawn_async(nullptr, args.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
+                                      nullptr, nullptr, &error);
     if (error) g_error_free(error);
     return ok;
   }
@@ -115,8 +115,8 @@ class GtkWebKitShell final : public Shell {
   static gboolean on_drag_motion(GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer);
   static gboolean on_drag_drop(GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer);
   static void on_drag_leave(GtkWidget*, GdkDragContext*, guint, gpointer);
-  static void on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*, guint, guint,
-                                    gpointer);
+  static void on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*,
+                                    guint, guint, gpointer);
   void begin_external_drag(GdkDragContext* context);
   void request_paths(GdkDragContext* context, guint time);
   void finish_drop(guint time);
@@ -149,8 +149,8 @@ std::string GtkWebKitShell::build() {
   if (cfg.x && cfg.y) gtk_window_move(GTK_WINDOW(window_), *cfg.x, *cfg.y);
   if (!options_.icon_rgba.empty()) {
     const int size = options_.icon_size;
-    GPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_data(options_.icon_rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, size,
-                                                  size, size * 4, nullptr, nullptr));
+    GPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_data(options_.icon_rgba.data(), GDK_COLORSPACE_RGB,
+                                                  TRUE, 8, size, size, size * 4, nullptr, nullptr));
     gtk_window_set_icon(GTK_WINDOW(window_), icon.get());
   }
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
@@ -171,31 +171,36 @@ std::string GtkWebKitShell::build() {
   GPtr<WebKitWebsiteDataManager> data_manager(webkit_website_data_manager_new(
       "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr));
   if (!data_manager) return "cannot create the web view's data manager";
-  webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data_manager.get()),
-                                               cookies.get(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  webkit_cookie_manager_set_persistent_storage(
+      webkit_website_data_manager_get_cookie_manager(data_manager.get()), cookies.get(),
+      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
 
-  GPtr<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data_manager.get()));
+  GPtr<WebKitWebContext> context(
+      webkit_web_context_new_with_website_data_manager(data_manager.get()));
   if (!context) return "cannot create the web view's context";
-  webkit_web_context_register_uri_scheme(context.get(), options_.scheme.c_str(), &on_scheme_request, this, nullptr);
+  webkit_web_context_register_uri_scheme(context.get(), options_.scheme.c_str(), &on_scheme_request,
+                                         this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context.get());
   webkit_security_manager_register_uri_scheme_as_secure(security, options_.scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, options_.scheme.c_str());
 
   GPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
-  WebKitUserScript* script =
-      webkit_user_script_new(options_.document_start_script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  WebKitUserScript* script = webkit_user_script_new(
+      options_.document_start_script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content.get(), script);
   webkit_user_script_unref(script);
 
-  GPtr<WebKitWebsitePolicies> policies(webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW,
-                                                                                 nullptr));
-  view_ = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "user-content-manager",
-                                  content.get(), "website-policies", policies.get(), nullptr));
+  GPtr<WebKitWebsitePolicies> policies(
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
+  view_ = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(),
+                                  "user-content-manager", content.get(), "website-policies",
+                                  policies.get(), nullptr));
   if (!view_) return "cannot create the web view";
   WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view_));
   webkit_settings_set_enable_developer_extras(settings, options_.developer_tools);
-  if (!cfg.user_agent.empty()) webkit_settings_set_user_agent(settings, std::string(cfg.user_agent).c_str());
+  if (!cfg.user_agent.empty())
+    webkit_settings_set_user_agent(settings, std::string(cfg.user_agent).c_str());
 
   if (cfg.file_drop) {
     g_signal_connect(view_, "drag-motion", G_CALLBACK(&on_drag_motion), this);
@@ -221,7 +226,8 @@ std::string GtkWebKitShell::build() {
 void GtkWebKitShell::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
   auto* shell = static_cast<GtkWebKitShell*>(self);
   std::optional<SchemeResponse> answer;
-  if (shell->options_.handler) answer = shell->options_.handler(webkit_uri_scheme_request_get_uri(request));
+  if (shell->options_.handler)
+    answer = shell->options_.handler(webkit_uri_scheme_request_get_uri(request));
   if (!answer) {
     GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "asset not found");
     webkit_uri_scheme_request_finish_error(request, error);
@@ -234,22 +240,27 @@ void GtkWebKitShell::on_scheme_request(WebKitURISchemeRequest* request, gpointer
   GBytes* bytes = g_bytes_new_with_free_func(body, size, &std::free, body);
   GPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
   g_bytes_unref(bytes);
-  GPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
-  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer->status), nullptr);
+  GPtr<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer->status),
+                                        nullptr);
   if (!answer->content_type.empty())
     webkit_uri_scheme_response_set_content_type(response.get(), answer->content_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  for (const auto& [name, value] : answer->headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+  for (const auto& [name, value] : answer->headers)
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 GtkWidget* GtkWebKitShell::make_question(const std::string& title, const std::string& message) {
-  GtkWidget* dialog = gtk_message_dialog_new(window_ ? GTK_WINDOW(window_) : nullptr,
-                                             GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                             GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", message.c_str());
+  GtkWidget* dialog =
+      gtk_message_dialog_new(window_ ? GTK_WINDOW(window_) : nullptr,
+                             GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                             GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", message.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
-  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Yes", GTK_RESPONSE_YES, "_No", GTK_RESPONSE_NO, nullptr);
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Yes", GTK_RESPONSE_YES, "_No", GTK_RESPONSE_NO,
+                         nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
   return dialog;
 }
@@ -286,7 +297,8 @@ bool GtkWebKitShell::ask_yes_no(const std::string& title, const std::string& mes
         dialog, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
           (*static_cast<std::shared_ptr<Pending>*>(data))->settle(false);
         }),
-        holder, [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<Pending>*>(data); },
+        holder,
+        [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<Pending>*>(data); },
         GConnectFlags(0));
     gtk_widget_show_all(dialog);
     gtk_window_present(GTK_WINDOW(dialog));
@@ -327,7 +339,8 @@ gboolean GtkWebKitShell::on_drag_motion(GtkWidget*, GdkDragContext* context, gin
   return TRUE;
 }
 
-gboolean GtkWebKitShell::on_drag_drop(GtkWidget*, GdkDragContext* context, gint, gint, guint time, gpointer self) {
+gboolean GtkWebKitShell::on_drag_drop(GtkWidget*, GdkDragContext* context, gint, gint, guint time,
+                                      gpointer self) {
   if (gtk_drag_get_source_widget(context)) return FALSE;
   auto* shell = static_cast<GtkWebKitShell*>(self);
   shell->begin_external_drag(context);
@@ -345,7 +358,8 @@ gboolean GtkWebKitShell::on_drag_drop(GtkWidget*, GdkDragContext* context, gint,
   return TRUE;
 }
 
-void GtkWebKitShell::on_drag_leave(GtkWidget* widget, GdkDragContext* context, guint, gpointer self) {
+void GtkWebKitShell::on_drag_leave(GtkWidget* widget, GdkDragContext* context, guint,
+                                   gpointer self) {
   if (gtk_drag_get_source_widget(context)) return;
   auto* shell = static_cast<GtkWebKitShell*>(self);
   g_signal_stop_emission_by_name(widget, "drag-leave");
@@ -364,7 +378,8 @@ void GtkWebKitShell::on_drag_leave(GtkWidget* widget, GdkDragContext* context, g
 }
 
 void GtkWebKitShell::on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint,
-                                           GtkSelectionData* data, guint, guint time, gpointer self) {
+                                           GtkSelectionData* data, guint, guint time,
+                                           gpointer self) {
   if (gtk_drag_get_source_widget(context)) return;
   auto* shell = static_cast<GtkWebKitShell*>(self);
   g_signal_stop_emission_by_name(widget, "drag-data-received");
@@ -372,7 +387,8 @@ void GtkWebKitShell::on_drag_data_received(GtkWidget* widget, GdkDragContext* co
   shell->drag_.paths.clear();
   if (gchar** uris = gtk_selection_data_get_uris(data)) {
     for (gchar** uri = uris; *uri; ++uri) {
-      if (GString_ path{g_filename_from_uri(*uri, nullptr, nullptr)}) shell->drag_.paths.emplace_back(path.get());
+      if (GString_ path{g_filename_from_uri(*uri, nullptr, nullptr)})
+        shell->drag_.paths.emplace_back(path.get());
     }
     g_strfreev(uris);
   }

@@ -34,7 +34,7 @@ struct ShellOptions {
   // user's local application-data folder.
   std::string profile_name;
   bool developer_tools = false;
-  std::string scheme;       // served by `handler`
+  std::string scheme;  // served by `handler`
   SchemeHandler handler;
   std::string document_start_script;  // every frame, before any page script
   std::string start_url;
