@@ -3,7 +3,9 @@ import "@/styles/globals.css";
 import { RouterProvider } from "@tanstack/react-router";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { COMMIT_HASH } from "@/lib/env";
+import { startErrorReporting } from "@/components/providers/error-reporting";
+import { insertSessionRecordingTag } from "@/components/providers/session-recording";
+import { CHROME_EXTENSION, CLARITY_PROJECT_ID, COMMIT_HASH } from "@/lib/env";
 import { queryClient, runVersionCheck } from "@/lib/query-client";
 import { createAppRouter } from "@/router";
 import { initAnalytics, trackLogAppOpened } from "@/services/analytics-service";
@@ -22,9 +24,11 @@ runVersionCheck(queryClient, COMMIT_HASH);
 restoreUserStore();
 restoreAudioPrefs();
 
-// 5. Error reporting.
+// 5. Error reporting (fetched on demand).
+void startErrorReporting();
 
 // 6. Session-recording tag (not in extension builds).
+if (!CHROME_EXTENSION) insertSessionRecordingTag(CLARITY_PROJECT_ID);
 
 // 7. The router.
 const router = createAppRouter();
