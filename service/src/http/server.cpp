@@ -726,6 +726,10 @@ void Server::Impl::upload(const httplib::Request& req, httplib::Response& res,
             failure = ApiError(403, "UPLOAD_REJECTED", "This upload is not allowed.");
             return false;
         }
+        if (store.find_upload(policy.key)) {
+          failure = ApiError(409, "UPLOAD_REJECTED", "This upload address was used already.");
+          return false;
+        }
         have_file = true;
         file_type = part.content_type;
         tmp = blobs.upload_path(storage::upload_id_of_key(policy.key));
@@ -813,14 +817,22 @@ void Server::Impl::media(const httplib::Request& req, httplib::Response& res) {
   std::error_code ec;
   auto size = fs::file_size(path, ec);
   if (ec) throw not_found();
+  const auto last_byte = static_cast<ssize_t>(size) - 1;
   for (const auto& [first, last] : req.ranges) {
-    if ((first >= 0 && static_cast<std::uintmax_t>(first) >= size) ||
-        (first >= 0 && last >= 0 && last < first) || (first < 0 && last <= 0)) {
+    if ((first >= 0 && first > last_byte) || (first >= 0 && last >= 0 && last < first) ||
+        (first < 0 && last <= 0)) {
       res.status = 416;
       res.set_header("Content-Range", "bytes */" + std::to_string(size));
       send_error(res, 416, "RANGE_NOT_SATISFIABLE", "The requested range is not available.");
       return;
     }
+  }
+  // The library sends what a range asks for without clamping it to the file;
+  // media players ask past the end routinely. The request object is ours
+  // (created non-const by the library), so adjusting it here is sound.
+  for (auto& [first, last] : const_cast<httplib::Ranges&>(req.ranges)) {
+    if (first >= 0 && (last < 0 || last > last_byte)) last = last_byte;
+    if (first < 0 && last > static_cast<ssize_t>(size)) last = static_cast<ssize_t>(size);
   }
   auto mtime = fs::last_write_time(path, ec).time_since_epoch().count();
   res.set_header("Accept-Ranges", "bytes");

@@ -21,7 +21,9 @@ bool base64url_decode(std::string_view text, std::string& out);
 // Keyed digest (BLAKE2b-256) used to store tokens without keeping them.
 std::string token_digest_hex(std::string_view token);
 
-// argon2id password hashing in the self-describing string format.
+// argon2id password hashing in the self-describing string format. Tests may
+// lower the cost; verification reads the cost from the stored hash.
+void use_minimal_password_cost_for_tests();
 std::string hash_password(std::string_view password);
 bool verify_password(std::string_view stored_hash, std::string_view password);
 

@@ -1,0 +1,117 @@
+// Conversions through the HTTP interface with the real pipeline: an uploaded
+// TXT file and a fetched HTML page end "complete" with details whose words
+// are the document's words.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "test_support.hpp"
+
+namespace sonvera::test {
+namespace {
+
+using nlohmann::json;
+
+std::vector<std::string> split_words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> out;
+  std::string w;
+  while (in >> w) out.push_back(w);
+  return out;
+}
+
+// Every word of every chapter's details, in reading order.
+std::vector<std::string> narrated_words(ServiceHarness& h, const std::string& token,
+                                        const std::string& id, json& item) {
+  auto c = h.client();
+  item = body_json(c.Get("/audio/" + id, auth(token)))["data"];
+  std::vector<std::string> words;
+  for (const auto& ch : item["audioConversion"]["chapters"]["children"]) {
+    json d = body_json(c.Get("/audio/" + id + "/chapter/" + ch["chapter_id"].get<std::string>(),
+                             auth(token)))["chapter_detail"];
+    EXPECT_EQ(d["is_preview"], false);
+    std::int64_t last_end = 0;
+    for (const auto& p : d["timestamps"]["paragraph_timestamps"])
+      for (const auto& s : p["sentence_timestamps"])
+        for (const auto& w : s["word_timestamps"]) {
+          EXPECT_GE(w["start_ms"].get<std::int64_t>(), last_end - 1);
+          last_end = w["end_ms"].get<std::int64_t>();
+          words.push_back(w["text"]);
+        }
+  }
+  return words;
+}
+
+class ConvertHttpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pipeline = jobs::make_convert_pipeline();
+    h = std::make_unique<ServiceHarness>(http::ServerConfig{}, pipeline.get(), &fetcher);
+    token = h->add_user_and_login("ann@example.org");
+  }
+
+  std::string convert(const std::string& url) {
+    auto r = h->client().Post("/audio/convert-url", auth(token), json({{"url", url}}).dump(),
+                              "application/json");
+    return body_json(r)["audioConversion"]["id"];
+  }
+
+  std::unique_ptr<jobs::Pipeline> pipeline;
+  jobs::CurlFetcher fetcher;
+  std::unique_ptr<ServiceHarness> h;
+  std::string token;
+};
+
+TEST_F(ConvertHttpTest, UploadedTextFileIsNarratedWordForWord) {
+  const std::string text =
+      "The river was low that summer. We walked along the stones every morning.\n\n"
+      "Nobody remembered a drier year, and the old boat stayed on the bank.\n";
+  auto c = h->client();
+  json target = body_json(c.Post("/pdf/get-upload-url", auth(token), R"({"filename":"river.txt"})",
+                                 "application/json"));
+  httplib::MultipartFormDataItems form;
+  for (const auto& [k, v] : target["fields"].items()) form.push_back({k, v, "", ""});
+  form.push_back({"file", text, "river.txt", "text/plain"});
+  auto up = c.Post("/storage/upload", form);
+  ASSERT_EQ(up->status, 201);
+  std::string id = convert(up->get_header_value("Location"));
+  h->jobs->wait_idle();
+
+  json item;
+  auto words = narrated_words(*h, token, id, item);
+  EXPECT_EQ(item["status"], "complete");
+  EXPECT_EQ(words, split_words(text));
+  std::string audio = item["audioURL"];
+  auto mp3 = c.Get(audio.substr(audio.find("/media/")), {{"Range", "bytes=0-3"}});
+  ASSERT_EQ(mp3->status, 206);
+  EXPECT_EQ(mp3->body.size(), 4u);
+}
+
+TEST_F(ConvertHttpTest, FetchedHtmlPageIsNarratedWithoutItsScripts) {
+  const std::string body_text =
+      "Lighthouses were once kept by families who lived beside the lamp. "
+      "Today most of them run on their own.";
+  httplib::Server site;
+  site.Get("/page.html", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content("<html><head><title>Lighthouses</title><script>var hidden = 1;</script></head>"
+                    "<body><nav>Home About</nav><main><p>" + body_text + "</p></main></body></html>",
+                    "text/html; charset=utf-8");
+  });
+  int port = site.bind_to_any_port("127.0.0.1");
+  std::thread t([&] { site.listen_after_bind(); });
+  while (!site.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+  std::string id = convert("http://127.0.0.1:" + std::to_string(port) + "/page.html");
+  h->jobs->wait_idle();
+  site.stop();
+  t.join();
+
+  json item;
+  auto words = narrated_words(*h, token, id, item);
+  EXPECT_EQ(item["status"], "complete");
+  EXPECT_EQ(item["title"], "Lighthouses");
+  EXPECT_EQ(words, split_words(body_text));
+}
+
+}  // namespace
+}  // namespace sonvera::test

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include "store/sqlite_store.hpp"
+#include "test_support.hpp"
+#include "util/crypto.hpp"
+
+namespace sonvera::test {
+namespace {
+
+using store::Item;
+using store::Note;
+
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    util::use_minimal_password_cost_for_tests();
+    db = std::make_unique<store::SqliteStore>(dir.path() / "s.db");
+  }
+
+  Item make_item(const std::string& user_id, const std::string& id) {
+    Item it;
+    it.id = id;
+    it.user_id = user_id;
+    it.created_at_ms = 1000;
+    it.updated_at_ms = 1000;
+    it.source_url = "https://example.org/" + id;
+    it.media_key = util::random_hex(16);
+    return it;
+  }
+
+  std::vector<Note> one_note(const std::string& item_id, const std::string& title) {
+    Note n;
+    n.audio_conversion_id = item_id;
+    n.title = title;
+    n.body = "body of " + title;
+    return {n};
+  }
+
+  TempDir dir;
+  std::unique_ptr<store::SqliteStore> db;
+};
+
+TEST_F(StoreTest, UsersAreUniqueByEmailIgnoringCase) {
+  auto u = db->create_user("Ann@Example.org", "hash");
+  EXPECT_EQ(u.email, "Ann@Example.org");
+  EXPECT_EQ(u.voice, "WILL");
+  EXPECT_EQ(u.feed_key.size(), 32u);
+  EXPECT_THROW(db->create_user("ann@example.org", "hash2"), store::Conflict);
+  ASSERT_TRUE(db->find_user_by_email("ANN@example.org"));
+  EXPECT_EQ(db->find_user_by_email("ANN@example.org")->id, u.id);
+}
+
+TEST_F(StoreTest, SchemaSurvivesReopeningAndKeepsData) {
+  auto u = db->create_user("a@x", "h");
+  db->create_item(make_item(u.id, "i1"));
+  int version = db->schema_version();
+  db.reset();
+  db = std::make_unique<store::SqliteStore>(dir.path() / "s.db");
+  EXPECT_EQ(db->schema_version(), version);
+  EXPECT_TRUE(db->get_item(u.id, "i1"));
+}
+
+TEST_F(StoreTest, TokensResolveToTheirUserUntilIdleTooLongOrPasswordChanges) {
+  auto u = db->create_user("a@x", "h");
+  db->add_token(u.id, "digest1", 1000);
+  ASSERT_TRUE(db->user_for_token("digest1", 2000, 10000));
+  EXPECT_EQ(db->user_for_token("digest1", 2000, 10000)->id, u.id);
+  EXPECT_FALSE(db->user_for_token("other", 2000, 10000));
+  EXPECT_FALSE(db->user_for_token("digest1", 20000, 10000));  // idle too long: gone for good
+  EXPECT_FALSE(db->user_for_token("digest1", 2000, 10000));
+  db->add_token(u.id, "digest2", 1000);
+  db->set_password(u.id, "h2");
+  EXPECT_FALSE(db->user_for_token("digest2", 2000, 10000));
+}
+
+TEST_F(StoreTest, ProfileAndPreferencesUpdateOnlyGivenFields) {
+  auto u = db->create_user("a@x", "h");
+  store::ProfileUpdate p;
+  p.first_name = std::optional<std::string>("Ann");
+  p.dob = std::optional<std::string>("1990-02-03");
+  auto after = db->update_profile(u.id, p);
+  EXPECT_EQ(after.first_name, "Ann");
+  EXPECT_FALSE(after.last_name);
+  store::ProfileUpdate clear;
+  clear.first_name = std::optional<std::string>();
+  after = db->update_profile(u.id, clear);
+  EXPECT_FALSE(after.first_name);
+  EXPECT_EQ(after.dob, "1990-02-03");
+
+  store::PreferencesUpdate pref;
+  pref.voice = "AMY";
+  after = db->update_preferences(u.id, pref);
+  EXPECT_EQ(after.voice, "AMY");
+  EXPECT_FALSE(after.audio_note_capture);
+}
+
+TEST_F(StoreTest, ItemsRoundTripWithChapterTreeAndStayWithTheirOwner) {
+  auto a = db->create_user("a@x", "h");
+  auto b = db->create_user("b@x", "h");
+  db->create_item(make_item(a.id, "i1"));
+  Item ex;
+  ex.title = "Found title";
+  ex.document_type = "pdf";
+  ex.num_pages = 3;
+  ex.word_count = 12;
+  for (int i = 0; i < 3; ++i) {
+    store::Chapter c;
+    c.chapter_id = "c" + std::to_string(i + 1);
+    c.parent_id = i == 1 ? "c1" : "";
+    c.position = i;
+    c.title = "Chapter " + std::to_string(i + 1);
+    c.word_count = 4;
+    ex.chapters.push_back(c);
+  }
+  db->set_item_extraction("i1", ex, 2000);
+  db->set_chapter_audio("i1", "c2", false, store::audio_status::kComplete, 1234, 3000);
+
+  auto got = db->get_item(a.id, "i1");
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->title, "Found title");
+  EXPECT_EQ(got->num_pages, 3);
+  ASSERT_EQ(got->chapters.size(), 3u);
+  EXPECT_EQ(got->chapters[1].parent_id, "c1");
+  EXPECT_EQ(got->chapters[1].preview_status, store::audio_status::kComplete);
+  EXPECT_EQ(got->chapters[1].preview_duration_ms, 1234);
+  EXPECT_EQ(got->updated_at_ms, 3000);
+
+  EXPECT_FALSE(db->get_item(b.id, "i1"));
+  EXPECT_FALSE(db->update_item(b.id, "i1", std::string("mine"), std::nullopt, 1));
+  EXPECT_FALSE(db->delete_item(b.id, "i1"));
+
+  // Not listed until its previews exist; in the queue while in progress.
+  EXPECT_TRUE(db->list_items(a.id).empty());
+  EXPECT_EQ(db->processing_queue(a.id, 0).size(), 1u);
+  db->set_item_listed("i1", true, 4000);
+  db->set_item_status("i1", store::status::kComplete, "", 5000);
+  ASSERT_EQ(db->list_items(a.id).size(), 1u);
+  EXPECT_EQ(db->list_items(a.id)[0].chapters.size(), 3u);
+  EXPECT_TRUE(db->processing_queue(a.id, 0).empty());
+  EXPECT_TRUE(db->list_items(b.id).empty());
+}
+
+TEST_F(StoreTest, FailedJobsStayInTheQueueForAWhile) {
+  auto a = db->create_user("a@x", "h");
+  db->create_item(make_item(a.id, "i1"));
+  db->set_item_status("i1", store::status::kError, "no text", 5000);
+  EXPECT_EQ(db->processing_queue(a.id, 4000).size(), 1u);
+  EXPECT_TRUE(db->processing_queue(a.id, 6000).empty());
+  EXPECT_EQ(db->get_item(a.id, "i1")->error_reason, "no text");
+}
+
+TEST_F(StoreTest, UpdateItemChangesTitleAndTagsIndependently) {
+  auto a = db->create_user("a@x", "h");
+  db->create_item(make_item(a.id, "i1"));
+  std::vector<store::Tag> tags = {{"work", "#112233"}, {"fun", "#AABBCC"}};
+  auto it = db->update_item(a.id, "i1", std::nullopt, tags, 7);
+  ASSERT_TRUE(it);
+  EXPECT_FALSE(it->title);
+  EXPECT_EQ(it->tags, tags);
+  it = db->update_item(a.id, "i1", std::string("New"), std::nullopt, 8);
+  EXPECT_EQ(it->title, "New");
+  EXPECT_EQ(it->tags, tags);
+  EXPECT_EQ(it->updated_at_ms, 8);
+}
+
+TEST_F(StoreTest, NotesPageNewestFirstWithCursorAndFilters) {
+  auto a = db->create_user("a@x", "h");
+  auto b = db->create_user("b@x", "h");
+  std::vector<std::string> ids;
+  for (int i = 0; i < 5; ++i) {
+    auto saved = db->upsert_notes(a.id, one_note(i % 2 ? "i1" : "i2", "n" + std::to_string(i)), i);
+    ids.push_back(saved.at(0).id);
+  }
+  db->upsert_notes(b.id, one_note("i1", "other user"), 9);
+
+  store::NoteQuery q;
+  q.limit = 2;
+  auto p1 = db->list_notes(a.id, q);
+  ASSERT_EQ(p1.notes.size(), 2u);
+  EXPECT_EQ(p1.notes[0].title, "n4");
+  ASSERT_TRUE(p1.next_cursor);
+  q.cursor_id = p1.next_cursor;
+  auto p2 = db->list_notes(a.id, q);
+  EXPECT_EQ(p2.notes[0].title, "n2");
+  q.cursor_id = p2.next_cursor;
+  auto p3 = db->list_notes(a.id, q);
+  ASSERT_EQ(p3.notes.size(), 1u);
+  EXPECT_EQ(p3.notes[0].title, "n0");
+  EXPECT_FALSE(p3.next_cursor);
+
+  // Another user's note is no cursor of ours.
+  store::NoteQuery foreign;
+  foreign.cursor_id = db->list_notes(b.id, {}).notes.at(0).id;
+  EXPECT_THROW(db->list_notes(a.id, foreign), store::NotFound);
+
+  EXPECT_TRUE(db->delete_note(a.id, ids[1], 100));
+  EXPECT_FALSE(db->delete_note(b.id, ids[3], 100));
+  store::NoteQuery only_i1;
+  only_i1.audio_conversion_id = "i1";
+  EXPECT_EQ(db->list_notes(a.id, only_i1).notes.size(), 1u);  // n3; n1 deleted
+  only_i1.include_deleted = true;
+  auto with_deleted = db->list_notes(a.id, only_i1).notes;
+  ASSERT_EQ(with_deleted.size(), 2u);
+  EXPECT_EQ(with_deleted[1].deleted_at_ms, 100);
+}
+
+TEST_F(StoreTest, UpsertUpdatesOwnNotesAndRejectsForeignOnesAtomically) {
+  auto a = db->create_user("a@x", "h");
+  auto b = db->create_user("b@x", "h");
+  auto mine = db->upsert_notes(a.id, one_note("i1", "first"), 10).at(0);
+  auto theirs = db->upsert_notes(b.id, one_note("i1", "theirs"), 10).at(0);
+
+  mine.title = "edited";
+  auto saved = db->upsert_notes(a.id, {mine}, 20);
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].title, "edited");
+  EXPECT_EQ(saved[0].created_at_ms, 10);
+  EXPECT_EQ(saved[0].updated_at_ms, 20);
+
+  auto batch = one_note("i1", "new in failed batch");
+  theirs.title = "hijacked";
+  batch.push_back(theirs);
+  EXPECT_THROW(db->upsert_notes(a.id, batch, 30), store::NotFound);
+  EXPECT_EQ(db->list_notes(a.id, {}).notes.size(), 1u);
+  EXPECT_EQ(db->list_notes(b.id, {}).notes.at(0).title, "theirs");
+}
+
+TEST_F(StoreTest, DeletingAUserRemovesEverythingTheyOwn) {
+  auto a = db->create_user("a@x", "h");
+  auto b = db->create_user("b@x", "h");
+  db->create_item(make_item(a.id, "i1"));
+  db->create_item(make_item(b.id, "i2"));
+  db->upsert_notes(a.id, one_note("i1", "n"), 1);
+  db->add_token(a.id, "tok", 1);
+  db->add_survey(a.id, "{}", 1);
+  db->add_upload({"uploads/abc/f.pdf", a.id, "f.pdf", "application/pdf", 3, 1});
+  auto gone = db->delete_user(a.id);
+  EXPECT_EQ(gone.item_ids, std::vector<std::string>{"i1"});
+  EXPECT_EQ(gone.upload_keys, std::vector<std::string>{"uploads/abc/f.pdf"});
+  EXPECT_FALSE(db->find_user(a.id));
+  EXPECT_FALSE(db->get_item_any_user("i1"));
+  EXPECT_FALSE(db->user_for_token("tok", 2, 1000));
+  EXPECT_FALSE(db->find_upload("uploads/abc/f.pdf"));
+  EXPECT_TRUE(db->get_item_any_user("i2"));
+}
+
+TEST_F(StoreTest, AttemptsCountUntilReset) {
+  auto a = db->create_user("a@x", "h");
+  db->create_item(make_item(a.id, "i1"));
+  EXPECT_EQ(db->start_attempt("i1"), 1);
+  EXPECT_EQ(db->start_attempt("i1"), 2);
+  db->reset_attempts("i1");
+  EXPECT_EQ(db->start_attempt("i1"), 1);
+  EXPECT_EQ(db->start_attempt("missing"), 0);
+}
+
+}  // namespace
+}  // namespace sonvera::test

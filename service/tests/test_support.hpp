@@ -1,0 +1,96 @@
+// Shared pieces of the service tests: a temporary data folder, a fake
+// conversion pipeline and an in-process server on a free port.
+#pragma once
+
+#include <httplib.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+
+#include "http/server.hpp"
+#include "jobs/fetcher.hpp"
+#include "jobs/job_runner.hpp"
+#include "jobs/pipeline.hpp"
+#include "storage/blob_store.hpp"
+#include "store/sqlite_store.hpp"
+
+namespace sonvera::test {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Splits text on blank lines into paragraphs; lines starting with "# " open a
+// chapter. Narration "lasts" 300 ms a word and writes a small fake MP3.
+// A document containing "BROKEN" fails extraction. While `hold` is set,
+// extraction waits until release() is called.
+class FakePipeline final : public jobs::Pipeline {
+ public:
+  convert::Document extract(std::string_view bytes, std::string_view content_type,
+                            std::string_view name) override;
+  convert::Narration narrate(const convert::Chapter& chapter, std::string_view voice,
+                             const convert::NarrateOptions& options,
+                             const std::filesystem::path& out_mp3) override;
+  nlohmann::json details(const convert::Chapter& chapter, const convert::Narration& narration,
+                         const convert::ChapterDetailsMeta& meta) override;
+
+  void hold();
+  void release();
+  void wait_until_held();
+  std::atomic<int> narrations{0};
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool hold_ = false;
+  bool waiting_ = false;
+};
+
+// Fetches from a table instead of the network.
+class FakeFetcher final : public jobs::Fetcher {
+ public:
+  jobs::Fetched fetch(const std::string& url) override;
+  std::map<std::string, jobs::Fetched> pages;
+};
+
+// The whole service on 127.0.0.1 and a free port.
+class ServiceHarness {
+ public:
+  explicit ServiceHarness(http::ServerConfig cfg = {}, jobs::Pipeline* pipeline = nullptr,
+                          jobs::Fetcher* fetcher = nullptr);
+  ~ServiceHarness();
+
+  httplib::Client client() const;
+  // Creates an account and signs in; returns the token.
+  std::string add_user_and_login(const std::string& email, const std::string& password = "pw-123456");
+  std::string login(const std::string& email, const std::string& password);
+
+  int port = 0;
+  TempDir dir;
+  std::unique_ptr<storage::BlobStore> blobs;
+  std::unique_ptr<store::SqliteStore> store;
+  FakePipeline fake_pipeline;
+  FakeFetcher fake_fetcher;
+  std::unique_ptr<jobs::JobRunner> jobs;
+  std::unique_ptr<http::Server> server;
+
+ private:
+  std::thread thread_;
+};
+
+httplib::Headers auth(const std::string& token);
+nlohmann::json body_json(const httplib::Result& r);
+
+}  // namespace sonvera::test
