@@ -37,7 +37,14 @@ export default defineConfig({
     alias: { "@": path.resolve(__dirname, "src") },
   },
   server: { port: 5173, strictPort: true },
-  build: { outDir: "dist", emptyOutDir: true, sourcemap: true },
+  build: {
+    outDir: "dist",
+    emptyOutDir: true,
+    sourcemap: true,
+    // Pictures ship as files of their own, except the one portrait the settings view carries inline.
+    assetsInlineLimit: (file: string) =>
+      file.includes("voice-scarlett") ? true : file.includes("/src/assets/imgs/") ? false : undefined,
+  },
   test: {
     environment: "jsdom",
     globals: true,
