@@ -33,7 +33,7 @@ grep -q "^Listening on" "$work/serve.out" || { cat "$work/serve.err"; echo "serv
 
 bytes="$(curl -s -H "Authorization: $SONVERA_TOKEN" "http://127.0.0.1:$port/audio/" | wc -c)"
 echo "GET /audio/ with $ITEMS items: $bytes bytes per answer"
-wrk -t2 -c"$CONNECTIONS" -d"$DURATION" --latency -s "$ROOT/service/bench/auth_header.lua" \
+wrk -t"$(( CONNECTIONS < 2 ? 1 : 2 ))" -c"$CONNECTIONS" -d"$DURATION" --latency -s "$ROOT/service/bench/auth_header.lua" \
   "http://127.0.0.1:$port/audio/" | tee "$work/wrk.out"
 p50="$(awk '$1=="50%"{print $2}' "$work/wrk.out")"
 p99="$(awk '$1=="99%"{print $2}' "$work/wrk.out")"

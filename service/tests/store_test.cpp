@@ -140,6 +140,37 @@ TEST_F(StoreTest, ItemsRoundTripWithChapterTreeAndStayWithTheirOwner) {
   EXPECT_TRUE(db->list_items(b.id).empty());
 }
 
+TEST_F(StoreTest, LibraryRevisionMovesWithEveryChangeToThatUsersItems) {
+  auto a = db->create_user("a@x", "h");
+  auto b = db->create_user("b@x", "h");
+  std::vector<std::int64_t> seen = {db->library_revision(a.id)};
+  auto changed = [&] {
+    std::int64_t now = db->library_revision(a.id);
+    bool moved = now != seen.back();
+    seen.push_back(now);
+    return moved;
+  };
+  auto b_before = db->library_revision(b.id);
+  db->create_item(make_item(a.id, "i1"));
+  EXPECT_TRUE(changed()) << "create";
+  Item ex;
+  store::Chapter c;
+  c.chapter_id = "c1";
+  ex.chapters.push_back(c);
+  db->set_item_extraction("i1", ex, 2);
+  EXPECT_TRUE(changed()) << "extraction";
+  db->set_chapter_audio("i1", "c1", true, store::audio_status::kComplete, 5, 3);
+  EXPECT_TRUE(changed()) << "chapter audio";
+  db->update_item(a.id, "i1", std::string("t"), std::nullopt, 4);
+  EXPECT_TRUE(changed()) << "rename";
+  db->upsert_notes(a.id, one_note("i1", "n"), 5);
+  EXPECT_FALSE(changed()) << "notes are not the library";
+  db->delete_item(a.id, "i1");
+  EXPECT_TRUE(changed()) << "delete";
+  EXPECT_EQ(db->library_revision(b.id), b_before);
+  EXPECT_EQ(db->library_revision("nobody"), -1);
+}
+
 TEST_F(StoreTest, FailedJobsStayInTheQueueForAWhile) {
   auto a = db->create_user("a@x", "h");
   db->create_item(make_item(a.id, "i1"));

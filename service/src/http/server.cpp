@@ -8,6 +8,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <unordered_map>
 
 #include "http/api_error.hpp"
 #include "http/cors.hpp"
@@ -159,6 +160,9 @@ struct Server::Impl {
   Urls urls;
   httplib::Server svr;
   std::mutex log_mutex;
+  std::mutex list_cache_mutex;
+  std::unordered_map<std::string, std::pair<std::int64_t, std::shared_ptr<const std::string>>>
+      list_cache;
 
   Impl(ServerConfig c, store::Store& s, storage::BlobStore& b, jobs::JobRunner& j)
       : cfg(std::move(c)),
@@ -524,9 +528,25 @@ void Server::Impl::routes() {
 
   auto list_handler = [this](const Req& req, Res& res) {
     auto user = authenticate(req);
+    // The list is polled far more often than it changes: serve the cached
+    // text while the library's revision is unchanged.
+    std::int64_t rev = store.library_revision(user.id);
+    {
+      std::lock_guard lock(list_cache_mutex);
+      auto hit = list_cache.find(user.id);
+      if (hit != list_cache.end() && hit->second.first == rev) {
+        res.set_content(*hit->second.second, "application/json");
+        return;
+      }
+    }
     json list = json::array();
     for (const auto& it : store.list_items(user.id)) list.push_back(audio_item_dto(it, urls));
-    send_json(res, {{"data", std::move(list)}});
+    auto text = std::make_shared<const std::string>(
+        json({{"data", std::move(list)}}).dump(-1, ' ', false, json::error_handler_t::replace));
+    res.set_content(*text, "application/json");
+    std::lock_guard lock(list_cache_mutex);
+    if (list_cache.size() > 1000) list_cache.clear();
+    list_cache[user.id] = {rev, std::move(text)};
   };
   svr.Get("/audio/", list_handler);
   svr.Get("/audio", list_handler);

@@ -110,6 +110,33 @@ CREATE TABLE uploads(
   created_at_ms INTEGER NOT NULL
 );
 )sql",
+    // A per-user counter bumped by every change to the user's library, so
+    // readers can cache the serialised list. Triggers also catch writes made
+    // by other processes on the same file.
+    R"sql(
+ALTER TABLE users ADD COLUMN library_rev INTEGER NOT NULL DEFAULT 0;
+CREATE TRIGGER items_insert_rev AFTER INSERT ON items BEGIN
+  UPDATE users SET library_rev = library_rev + 1 WHERE id = NEW.user_id;
+END;
+CREATE TRIGGER items_update_rev AFTER UPDATE ON items BEGIN
+  UPDATE users SET library_rev = library_rev + 1 WHERE id = NEW.user_id;
+END;
+CREATE TRIGGER items_delete_rev AFTER DELETE ON items BEGIN
+  UPDATE users SET library_rev = library_rev + 1 WHERE id = OLD.user_id;
+END;
+CREATE TRIGGER chapters_insert_rev AFTER INSERT ON chapters BEGIN
+  UPDATE users SET library_rev = library_rev + 1
+  WHERE id = (SELECT user_id FROM items WHERE id = NEW.item_id);
+END;
+CREATE TRIGGER chapters_update_rev AFTER UPDATE ON chapters BEGIN
+  UPDATE users SET library_rev = library_rev + 1
+  WHERE id = (SELECT user_id FROM items WHERE id = NEW.item_id);
+END;
+CREATE TRIGGER chapters_delete_rev AFTER DELETE ON chapters BEGIN
+  UPDATE users SET library_rev = library_rev + 1
+  WHERE id = (SELECT user_id FROM items WHERE id = OLD.item_id);
+END;
+)sql",
 };
 
 constexpr const char* kUserColumns =
@@ -538,6 +565,13 @@ std::optional<Item> SqliteStore::find_item_by_media_key(const std::string& media
   Item it = read_item(s);
   load_chapters(*db, it);
   return it;
+}
+
+std::int64_t SqliteStore::library_revision(const std::string& user_id) {
+  Lease db(*this);
+  sql::Stmt s(*db, "SELECT library_rev FROM users WHERE id = ?1");
+  s.bind(1, user_id);
+  return s.step() ? s.integer(0) : -1;
 }
 
 std::vector<Item> SqliteStore::list_items(const std::string& user_id) {

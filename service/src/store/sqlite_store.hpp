@@ -40,6 +40,7 @@ class SqliteStore final : public Store {
   std::optional<Item> get_item_any_user(const std::string& item_id) override;
   std::optional<Item> find_item_by_media_key(const std::string& media_key) override;
   std::vector<Item> list_items(const std::string& user_id) override;
+  std::int64_t library_revision(const std::string& user_id) override;
   std::vector<Item> processing_queue(const std::string& user_id,
                                      std::int64_t errors_since_ms) override;
   std::optional<Item> update_item(const std::string& user_id, const std::string& item_id,

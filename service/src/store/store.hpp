@@ -64,6 +64,8 @@ class Store {
   virtual std::optional<Item> get_item_any_user(const std::string& item_id) = 0;
   virtual std::optional<Item> find_item_by_media_key(const std::string& media_key) = 0;
   virtual std::vector<Item> list_items(const std::string& user_id) = 0;
+  // Changes whenever anything in the user's library changes.
+  virtual std::int64_t library_revision(const std::string& user_id) = 0;
   virtual std::vector<Item> processing_queue(const std::string& user_id,
                                              std::int64_t errors_since_ms) = 0;
   virtual std::optional<Item> update_item(const std::string& user_id, const std::string& item_id,
