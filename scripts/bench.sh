@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Benchmarks that print figures (nothing is asserted). The machine is shared
+# and noisy: compare figures as ratios taken within one run.
+set -uo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$ROOT"
+BUILD="${BUILD:-build}"
+
+section() { echo; echo "=== $1"; }
+
+section "host: request handling vs bare Brotli decode vs memcpy"
+"$BUILD/host/bench/host_bench" --benchmark_min_time=0.5s || echo "host_bench failed"
+
+section "host: start-up time, memory, executable size, asset-table build time"
+bash host/bench/startup.sh "$ROOT/$BUILD/host" || echo "startup.sh failed"
+
+section "service: narration speed and word-onset accuracy"
+"$BUILD/service/bench/convert/convert_bench" || echo "convert_bench failed"
+
+section "service: library-list latency under load"
+bash service/bench/list_latency.sh "$ROOT/$BUILD/service" || echo "list_latency.sh failed"
+
+section "client: bundle sizes"
+(cd client && npm run --silent size) || echo "size report failed"
+
+section "client: read-along marking in Chromium"
+(cd client && node bench/run-read-along.mjs) || echo "read-along bench (Chromium) failed"
+
+section "client: read-along marking in WebKitGTK"
+(cd client && node bench/run-read-along.mjs --webkit) || echo "read-along bench (WebKitGTK) failed"
