@@ -80,6 +80,19 @@ describe("layoutChapter", () => {
     expect(sentencePieces(layout.paragraphs[1].sentences[0]).every((p) => p.kind === "word")).toBe(true);
   });
 
+  it("skips sentences without words when placing images", () => {
+    const base = chapter([img("formula", 3, "F"), img("figure", 3, "G")]);
+    base.timestamps.paragraph_timestamps[0].sentence_timestamps.splice(1, 0, {
+      start_ms: 30,
+      end_ms: 30,
+      word_timestamps: [],
+    });
+    const layout = layoutChapter(base);
+    const all = layout.paragraphs.flatMap((p) => p.sentences);
+    expect(all.map((s) => render(s, layout.wordTexts))).toEqual(["a b c", "", "[F] d e", "f g h"]);
+    expect(all.map((s) => s.figures.length)).toEqual([0, 0, 1, 0]);
+  });
+
   it("copes with a chapter without paragraphs", () => {
     const layout = layoutChapter({ images: [img("figure", 0)], timestamps: { paragraph_timestamps: [] } });
     expect(layout.paragraphs).toEqual([]);

@@ -104,6 +104,7 @@ export function layoutChapter(details: ChapterTimingSource): ReadAlongLayout {
 
   let counter = 0;
   let sentenceIndex = 0;
+  const allSentences = new Array<SentenceLayout>(sentenceTotal);
   const paragraphs: ParagraphLayout[] = paragraphsIn.map((p, pi) => {
     paragraphStarts[pi] = p.start_ms;
     paragraphEnds[pi] = p.end_ms;
@@ -120,35 +121,57 @@ export function layoutChapter(details: ChapterTimingSource): ReadAlongLayout {
         wordEnds[start + k] = w.end_ms;
         wordTexts[start + k] = w.text;
       }
-      // Each formula goes in front of its word; the offset by the ones
-      // already inserted keeps same-word formulas in list order. Sentences
-      // without formulas (nearly all) keep no piece list at all.
-      let pieces: SentencePiece[] | null = null;
-      let inserted = 0;
-      for (const f of formulas) {
-        if (start <= f.image.word_index && f.image.word_index < end) {
-          pieces ??= words.map((_, k) => ({ kind: "word", wordIndex: start + k }) as SentencePiece);
-          const at = f.image.word_index - start + inserted;
-          pieces.splice(at, 0, { kind: "formula", image: f.image, imageIndex: f.imageIndex });
-          inserted += 1;
-        }
-      }
-      const sentenceFigures = figures.filter(
-        (f) => start <= f.image.word_index && f.image.word_index < end,
-      );
       const layout: SentenceLayout = {
         index: sentenceIndex,
         firstWord: start,
         wordCount: words.length,
-        pieces,
-        figures: sentenceFigures,
+        pieces: null,
+        figures: [],
       };
+      allSentences[sentenceIndex] = layout;
       sentenceIndex += 1;
       counter = end;
       return layout;
     });
     return { index: pi, sentences, wordCount: counter - first };
   });
+
+  // Images go to the sentence holding their word, found by binary search, so
+  // the cost stays linear in images plus sentences. Images outside every
+  // sentence (before 0, at or past the word count) are dropped.
+  const sentenceOf = (wordIndex: number): SentenceLayout | undefined => {
+    let lo = 0;
+    let hi = allSentences.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >>> 1;
+      if (allSentences[mid].firstWord <= wordIndex) lo = mid + 1;
+      else hi = mid;
+    }
+    // Sentences without words share their first index; the last one holding it wins.
+    for (let i = lo - 1; i >= 0 && allSentences[i].firstWord <= wordIndex; i--) {
+      const s = allSentences[i];
+      if (wordIndex < s.firstWord + s.wordCount) return s;
+      if (s.wordCount > 0) return undefined;
+    }
+    return undefined;
+  };
+  const inserted = new Map<SentenceLayout, number>();
+  for (const f of formulas) {
+    const s = sentenceOf(f.image.word_index);
+    if (!s) continue;
+    // Each formula goes in front of its word; the offset by the ones already
+    // inserted keeps same-word formulas in list order. Sentences without
+    // formulas (nearly all) keep no piece list at all.
+    s.pieces ??= Array.from({ length: s.wordCount }, (_, k) => ({ kind: "word", wordIndex: s.firstWord + k }) as SentencePiece);
+    const before = inserted.get(s) ?? 0;
+    s.pieces.splice(f.image.word_index - s.firstWord + before, 0, {
+      kind: "formula",
+      image: f.image,
+      imageIndex: f.imageIndex,
+    });
+    inserted.set(s, before + 1);
+  }
+  for (const f of figures) sentenceOf(f.image.word_index)?.figures.push(f);
 
   return {
     paragraphs,
