@@ -50,6 +50,17 @@ class ConvertHttpTest : public ::testing::Test {
     token = h->add_user_and_login("ann@example.org");
   }
 
+  std::string upload(const std::string& name, const std::string& bytes, const std::string& type) {
+    auto c = h->client();
+    json target = body_json(c.Post("/pdf/get-upload-url", auth(token),
+                                   json({{"filename", name}}).dump(), "application/json"));
+    httplib::MultipartFormDataItems form;
+    for (const auto& [k, v] : target["fields"].items()) form.push_back({k, v, "", ""});
+    form.push_back({"file", bytes, name, type});
+    auto up = c.Post("/storage/upload", form);
+    return up && up->status == 201 ? up->get_header_value("Location") : "";
+  }
+
   std::string convert(const std::string& url) {
     auto r = h->client().Post("/audio/convert-url", auth(token), json({{"url", url}}).dump(),
                               "application/json");
@@ -67,14 +78,9 @@ TEST_F(ConvertHttpTest, UploadedTextFileIsNarratedWordForWord) {
       "The river was low that summer. We walked along the stones every morning.\n\n"
       "Nobody remembered a drier year, and the old boat stayed on the bank.\n";
   auto c = h->client();
-  json target = body_json(c.Post("/pdf/get-upload-url", auth(token), R"({"filename":"river.txt"})",
-                                 "application/json"));
-  httplib::MultipartFormDataItems form;
-  for (const auto& [k, v] : target["fields"].items()) form.push_back({k, v, "", ""});
-  form.push_back({"file", text, "river.txt", "text/plain"});
-  auto up = c.Post("/storage/upload", form);
-  ASSERT_EQ(up->status, 201);
-  std::string id = convert(up->get_header_value("Location"));
+  std::string loc = upload("river.txt", text, "text/plain");
+  ASSERT_FALSE(loc.empty());
+  std::string id = convert(loc);
   h->jobs->wait_idle();
 
   json item;
@@ -111,6 +117,37 @@ TEST_F(ConvertHttpTest, FetchedHtmlPageIsNarratedWithoutItsScripts) {
   EXPECT_EQ(item["status"], "complete");
   EXPECT_EQ(item["title"], "Lighthouses");
   EXPECT_EQ(words, split_words(body_text));
+}
+
+TEST_F(ConvertHttpTest, UploadedPdfKeepsItsPagesAndOutline) {
+  std::string pdf = storage::BlobStore::read_file(std::string(SONVERA_FIXTURES_DIR) + "/two-pages.pdf");
+  std::string loc = upload("two-pages.pdf", pdf, "application/pdf");
+  ASSERT_FALSE(loc.empty());
+  std::string id = convert(loc);
+  h->jobs->wait_idle();
+
+  json item;
+  auto words = narrated_words(*h, token, id, item);
+  EXPECT_EQ(item["status"], "complete");
+  EXPECT_EQ(item["audioConversion"]["documentType"], "pdf");
+  EXPECT_EQ(item["audioConversion"]["chapters"]["num_pages"], 2);
+  EXPECT_GE(item["audioConversion"]["chapters"]["children"].size(), 1u);
+  EXPECT_FALSE(words.empty());
+  // Pages of the words run from 1 to 2 without going back.
+  auto c = h->client();
+  int last_page = 0;
+  for (const auto& ch : item["audioConversion"]["chapters"]["children"]) {
+    json d = body_json(c.Get("/audio/" + id + "/chapter/" + ch["chapter_id"].get<std::string>(),
+                             auth(token)))["chapter_detail"];
+    for (const auto& p : d["timestamps"]["paragraph_timestamps"])
+      for (const auto& s : p["sentence_timestamps"])
+        for (const auto& w : s["word_timestamps"]) {
+          int page = w["page"];
+          EXPECT_GE(page, last_page);
+          last_page = page;
+        }
+  }
+  EXPECT_EQ(last_page, 2);
 }
 
 }  // namespace

@@ -383,6 +383,7 @@ int demo(int argc, char** argv) {
     item.user_id = user.id;
     item.created_at_ms = now;
     item.updated_at_ms = now;
+    item.title = sample.title;
     item.source_url = "sample:" + sample.name;
     item.voice = user.voice;
     item.media_key = util::random_hex(16);

@@ -4,7 +4,7 @@ namespace sonvera::cli {
 
 const std::vector<DemoSample>& demo_samples() {
   static const std::vector<DemoSample> samples = {
-      {"welcome-to-sonvera.html", "text/html",
+      {"Welcome to Sonvera", "welcome-to-sonvera.html", "text/html",
        R"html(<!doctype html>
 <html lang="en"><head><title>Welcome to Sonvera</title></head>
 <body><main>
@@ -18,7 +18,7 @@ moments later you can listen to it while the text follows along on screen.</p>
 with the position in the audio, and you can edit it later or export all your notes at once.</p>
 </main></body></html>
 )html"},
-      {"listening-tips.txt", "text/plain",
+      {"Listening tips", "listening-tips.txt", "text/plain",
        R"txt(Listening tips
 
 Start with something short. A two page article is a good first try, and it shows how the
@@ -30,7 +30,7 @@ topic can go faster than you would read it yourself.
 Use the chapter list to jump around. Long documents are split at their headings, and each part
 can be played on its own.
 )txt"},
-      {"a-short-history-of-reading-aloud.txt", "text/plain",
+      {"A short history of reading aloud", "a-short-history-of-reading-aloud.txt", "text/plain",
        R"txt(A short history of reading aloud
 
 For a long time, reading was something people did out loud. Silent reading became common only
