@@ -8,7 +8,7 @@ BUILD="${BUILD:-build}"
 LISTEN="${SERVICE_LISTEN:-127.0.0.1:8787}"
 DATA="${SONVERA_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/sonvera-service}"
 
-cmake -S host -B "$BUILD/host-dev" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSONVERA_DEV_SERVER=ON >/dev/null
+cmake -S host -B "$BUILD/host-dev" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSONVERA_DEV=ON >/dev/null
 cmake --build "$BUILD/host-dev" -j "${JOBS:-$(nproc)}"
 
 mkdir -p "$DATA"
