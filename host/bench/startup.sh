@@ -29,7 +29,7 @@ cleanup() {
 trap cleanup EXIT
 
 source "$root/host/tests/xvfb_lib.sh"
-start_xvfb 150 190 || { echo "startup.sh: no Xvfb display" >&2; exit 1; }
+start_xvfb || { echo "startup.sh: no Xvfb display" >&2; exit 1; }
 export HOME="$work/home" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
 mkdir -p "$HOME"
 

@@ -16,22 +16,29 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; cat "$work/out" 2>/dev/null; exit 1; }
 source "$(dirname "$0")/xvfb_lib.sh"
-start_xvfb 120 149 || fail "no Xvfb display could be started"
+start_xvfb || fail "no Xvfb display could be started"
 export HOME="$work" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
 
 "$program" "$work/launched" >"$work/out" 2>"$work/err" &
 pid=$!
 answer() {  # title, then what to do with the box
   local box
-  box=$(timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1)
+  box=$(timeout 40 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1)
   [ -n "$box" ] || fail "no question box titled '$1'"
-  if [ "$2" = close ]; then
-    "$send_close" "$box"
-  else
-    # No window manager: keyboard focus follows the pointer.
-    eval "$(xdotool getwindowgeometry --shell "$box")"
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) sleep 0.2 key "$2"
-  fi
+  # A busy machine can drop a key sent before the box has the focus:
+  # repeat until the box is gone.
+  for _ in $(seq 10); do
+    if [ "$2" = close ]; then
+      "$send_close" "$box" 2>/dev/null
+    else
+      # No window manager: keyboard focus follows the pointer.
+      eval "$(xdotool getwindowgeometry --shell "$box" 2>/dev/null)" || return 0
+      xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) sleep 0.3 key "$2"
+    fi
+    sleep 0.5
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+  done
+  fail "question box '$1' did not go away"
 }
 answer "First question" alt+y
 answer "Second question" alt+n

@@ -24,7 +24,7 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*"; for f in "$work"/run*.log; do [ -f "$f" ] && { echo "--- $f"; cat "$f"; }; done; exit 1; }
 
 source "$(dirname "$0")/xvfb_lib.sh"
-start_xvfb 90 119 || fail "no Xvfb display could be started"
+start_xvfb || fail "no Xvfb display could be started"
 
 export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
 export HOME="$work/home"

@@ -1,22 +1,22 @@
-# Sourced by the window tests: starts a private Xvfb on a free display and
-# exports DISPLAY; the caller kills $xvfb_pid.
+# Sourced by the window tests: starts a private Xvfb and exports DISPLAY;
+# the caller kills $xvfb_pid. Xvfb picks a free display itself
+# (-displayfd), so tests running side by side never share one.
 start_xvfb() {
-  local n
-  xvfb_pid=""
-  for n in $(seq "$1" "$2"); do
-    [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do
-      [ -e "/tmp/.X11-unix/X$n" ] && break
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
-      export DISPLAY=":$n"
-      return 0
-    fi
-    xvfb_pid=""
+  local fifo_dir number=""
+  fifo_dir=$(mktemp -d)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo_dir/display" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    number=$(tr -dc 0-9 <"$fifo_dir/display")
+    [ -n "$number" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
   done
-  return 1
+  rm -rf "$fifo_dir"
+  if [ -z "$number" ]; then
+    kill "$xvfb_pid" 2>/dev/null
+    xvfb_pid=""
+    return 1
+  fi
+  export DISPLAY=":$number"
 }

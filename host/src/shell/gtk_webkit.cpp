@@ -27,17 +27,24 @@ struct GFreeDeleter {
 };
 using GString_ = std::unique_ptr<char, GFreeDeleter>;
 
-// Runs `fn` on the main thread (at once when already there).
+std::thread::id g_main_thread;
+
+// Runs `fn` on the main thread: at once when called there, otherwise from
+// an idle source of the default context. (g_main_context_invoke would run
+// it on the calling worker whenever the loop is not running yet.)
 template <typename Fn>
 void invoke_on_main(Fn fn) {
-  auto* boxed = new Fn(std::move(fn));
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
+  if (std::this_thread::get_id() == g_main_thread) {
+    fn();
+    return;
+  }
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
         (*static_cast<Fn*>(data))();
         return G_SOURCE_REMOVE;
       },
-      boxed, [](gpointer data) { delete static_cast<Fn*>(data); });
+      new Fn(std::move(fn)), [](gpointer data) { delete static_cast<Fn*>(data); });
 }
 
 // GTK signals to work around WebKitGTK's drag-and-drop handling.
@@ -73,12 +80,14 @@ class GtkWebKitShell final : public Shell {
   std::string build();
 
   void run() override {
+    if (quit_requested_ || !window_) return;
     running_ = true;
     gtk_main();
     running_ = false;
   }
 
   void quit() override {
+    quit_requested_ = true;  // also covers a quit before the loop runs
     invoke_on_main([this] {
       if (running_) gtk_main_quit();
     });
@@ -126,12 +135,13 @@ class GtkWebKitShell final : public Shell {
   GtkWidget* view_ = nullptr;
   std::thread::id main_thread_ = std::this_thread::get_id();
   std::atomic<bool> running_{false};
+  std::atomic<bool> quit_requested_{false};
   dnd_workaround::ExternalDrag drag_;
 };
 
 std::string GtkWebKitShell::build() {
   if (!gtk_init_check(nullptr, nullptr)) return "cannot open the display";
-  main_thread_ = std::this_thread::get_id();
+  main_thread_ = g_main_thread = std::this_thread::get_id();
 
   const WindowConfig& cfg = *options_.window;
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
