@@ -9,7 +9,7 @@ BUILD="${BUILD:-build}"
 section() { echo; echo "=== $1"; }
 
 section "host: request handling vs bare Brotli decode vs memcpy"
-"$BUILD/host/bench/host_bench" --benchmark_min_time=0.5 || echo "host_bench failed"
+"$BUILD/host/bench/host_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || echo "host_bench failed"
 
 section "host: start-up time, memory, executable size, asset-table build time"
 bash host/bench/startup.sh "$ROOT/$BUILD/host" || echo "startup.sh failed"
