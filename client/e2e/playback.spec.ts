@@ -91,3 +91,73 @@ test("plays, pauses, skips and keeps its speed from the play bar", async ({ page
     version: 0,
   });
 });
+
+interface Box {
+  name: string;
+  left: number;
+  right: number;
+  top: number;
+  bottom: number;
+}
+
+/** The play bar's links, buttons and slider bodies as laid out, left to right. */
+async function barLayout(page: Page) {
+  return page.getByRole("contentinfo").evaluate((bar) => {
+    const box = (name: string, el: Element) => {
+      const r = el.getBoundingClientRect();
+      return { name, left: r.left, right: r.right, top: r.top, bottom: r.bottom, width: r.width };
+    };
+    const controls = [...bar.querySelectorAll("a, button")].map((el) =>
+      box(el.getAttribute("aria-label") ?? el.textContent ?? "", el),
+    );
+    // The knob is invisible; its slider's body is two levels up.
+    const sliders = [...bar.querySelectorAll('[role="slider"]')].map((el) =>
+      box(el.getAttribute("aria-label") ?? "", el.parentElement!.parentElement!),
+    );
+    const r = bar.getBoundingClientRect();
+    return {
+      windowWidth: window.innerWidth,
+      bar: { top: r.top, bottom: r.bottom },
+      boxes: [...controls, ...sliders].filter((b) => b.width > 0).sort((a, b) => a.left - b.left) as Box[],
+    };
+  });
+}
+
+test("the play bar fits the window at desktop sizes, empty and playing", async ({ page }) => {
+  await signIn(page);
+  const { item, chapters } = await itemWithChapters(page);
+  const sizes = [
+    { width: 700, height: 600 },
+    { width: 800, height: 600 },
+    { width: 1024, height: 700 },
+    { width: 1280, height: 800 },
+  ];
+  const check = async (state: string) => {
+    for (const size of sizes) {
+      await page.setViewportSize(size);
+      const where = `${state} at ${size.width}px`;
+      await expect(page.getByRole("contentinfo").getByRole("button", { name: /^(Options|Mute|Unmute)$/ })).toBeVisible();
+      const { windowWidth, bar, boxes } = await barLayout(page);
+      for (const b of boxes) {
+        expect(b.left, `${where}: "${b.name}" starts inside the window`).toBeGreaterThanOrEqual(0);
+        expect(b.right, `${where}: "${b.name}" ends inside the window`).toBeLessThanOrEqual(windowWidth);
+        expect(b.top, `${where}: "${b.name}" stays in the bar`).toBeGreaterThanOrEqual(bar.top);
+        expect(b.bottom, `${where}: "${b.name}" stays in the bar`).toBeLessThanOrEqual(bar.bottom);
+      }
+      boxes.slice(1).forEach((b, i) => {
+        const before = boxes[i]!;
+        expect(b.left, `${where}: "${b.name}" overlaps "${before.name}"`).toBeGreaterThanOrEqual(before.right - 0.5);
+      });
+      const seek = boxes.find((b) => b.name === "Seek");
+      expect(seek && seek.right - seek.left, `${where}: the seek bar keeps a usable length`).toBeGreaterThanOrEqual(48);
+    }
+  };
+
+  await expect(page.getByRole("contentinfo").getByText("Start by uploading a file")).toBeVisible();
+  await check("nothing loaded");
+
+  await page.setViewportSize({ width: 800, height: 600 });
+  await page.goto(`/readalong/${item.audioConversionID}/${chapters[0]!.chapter_id}`);
+  await expect(page.getByRole("contentinfo").getByText(chapters[0]!.title, { exact: true })).toBeVisible();
+  await check("an item loaded");
+});

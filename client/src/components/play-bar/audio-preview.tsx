@@ -8,7 +8,7 @@ import { useAudioStore } from "@/stores/audio-store";
 export function AudioPreview({ className }: { className?: string }) {
   const audioItem = useAudioStore((s) => s.audioItem);
   const chapter = useAudioStore((s) => s.chapter);
-  const boxClass = cn("hidden w-96 min-w-0 items-center gap-3 sm:flex", className);
+  const boxClass = cn("hidden min-w-40 shrink basis-96 items-center gap-3 sm:flex", className);
 
   const content = (
     <>
@@ -19,7 +19,7 @@ export function AudioPreview({ className }: { className?: string }) {
           <p className="truncate text-sm text-muted-foreground">{chapter?.title ?? ""}</p>
         </div>
       ) : (
-        <p className="min-w-0 text-sm">Start by uploading a file</p>
+        <p className="line-clamp-2 min-w-0 text-sm">Start by uploading a file</p>
       )}
     </>
   );

@@ -20,14 +20,15 @@ export function PlayBar({ className }: { className?: string }) {
   return (
     <footer
       className={cn(
-        "relative z-10 flex h-[4.5rem] items-center gap-4 rounded-t-[3rem] bg-background px-8 shadow-2xl shadow-black/40",
+        "relative z-10 flex h-[4.5rem] min-w-0 items-center gap-2 rounded-t-[3rem] bg-background px-8 shadow-2xl shadow-black/40 lg:gap-4",
         className,
       )}
     >
+      {/* The preview and the seek bar give up width in proportion; the buttons never do. */}
       <AudioPreview />
-      <PlaybackControls className="ml-auto" />
-      <SeekBar className="flex-1 sm:w-1/2 sm:flex-none" />
-      <PlaybackOptionsButtonGroup />
+      <PlaybackControls className="ml-auto shrink-0" />
+      <SeekBar className="flex-1 sm:shrink sm:grow-0 sm:basis-1/2" />
+      <PlaybackOptionsButtonGroup className="shrink-0" />
     </footer>
   );
 }

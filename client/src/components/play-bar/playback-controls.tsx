@@ -13,7 +13,7 @@ export function PlaybackControls({ className }: { className?: string }) {
   const isLoading = useAudioPlayerState((s) => s.isLoading);
 
   return (
-    <div className={cn("flex items-center gap-2", className)}>
+    <div className={cn("flex items-center gap-1 lg:gap-2", className)}>
       <TooltipButton
         variant="ghost"
         size="icon"

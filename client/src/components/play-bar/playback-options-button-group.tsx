@@ -84,7 +84,8 @@ export function PlaybackOptionsButtonGroup({ className }: { className?: string }
         onValueChange={([next]) => {
           if (next !== undefined) setVolume(next);
         }}
-        className="w-28"
+        // Narrower below 1024 px so the seek bar keeps a usable length in an 800 px window.
+        className="w-16 lg:w-28"
         trackClassName="h-1.5"
         rangeClassName="bg-foreground"
         thumbClassName="h-0 w-0 border-0 opacity-0"

@@ -53,7 +53,7 @@ export function SeekBar({ includeTimestamps = true, className, trackClassName }:
   const value = Math.min(Math.floor(time), duration);
 
   return (
-    <div className={cn("flex min-w-0 items-center gap-2", className)}>
+    <div className={cn("flex min-w-0 items-center gap-1 lg:gap-2", className)}>
       {includeTimestamps && (
         <span className="hidden w-12 shrink-0 text-center text-xs text-muted-foreground sm:block">
           {formatTime(time)}
