@@ -99,9 +99,11 @@ TEST_F(ConvertHttpTest, FetchedHtmlPageIsNarratedWithoutItsScripts) {
       "Today most of them run on their own.";
   httplib::Server site;
   site.Get("/page.html", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_content("<html><head><title>Lighthouses</title><script>var hidden = 1;</script></head>"
-                    "<body><nav>Home About</nav><main><p>" + body_text + "</p></main></body></html>",
-                    "text/html; charset=utf-8");
+    res.set_content(
+        "<html><head><title>Lighthouses</title><script>var hidden = 1;</script></head>"
+        "<body><nav>Home About</nav><main><p>" +
+            body_text + "</p></main></body></html>",
+        "text/html; charset=utf-8");
   });
   int port = site.bind_to_any_port("127.0.0.1");
   std::thread t([&] { site.listen_after_bind(); });
@@ -120,7 +122,8 @@ TEST_F(ConvertHttpTest, FetchedHtmlPageIsNarratedWithoutItsScripts) {
 }
 
 TEST_F(ConvertHttpTest, UploadedPdfKeepsItsPagesAndOutline) {
-  std::string pdf = storage::BlobStore::read_file(std::string(SONVERA_FIXTURES_DIR) + "/two-pages.pdf");
+  std::string pdf =
+      storage::BlobStore::read_file(std::string(SONVERA_FIXTURES_DIR) + "/two-pages.pdf");
   std::string loc = upload("two-pages.pdf", pdf, "application/pdf");
   ASSERT_FALSE(loc.empty());
   std::string id = convert(loc);

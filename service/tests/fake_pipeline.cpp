@@ -12,7 +12,8 @@ namespace sonvera::test {
 
 TempDir::TempDir() {
   std::random_device rd;
-  path_ = fs::temp_directory_path() / ("sonvera-test-" + std::to_string(rd()) + std::to_string(rd()));
+  path_ =
+      fs::temp_directory_path() / ("sonvera-test-" + std::to_string(rd()) + std::to_string(rd()));
   fs::create_directories(path_);
 }
 
@@ -116,13 +117,14 @@ json FakePipeline::details(const convert::Chapter& chapter, const convert::Narra
     }
     paragraphs.push_back({{"sentence_timestamps", sentences}});
   }
-  return {{"id", meta.id},
-          {"images", json::array()},
-          {"updated_at_ms", meta.updated_at_ms},
-          {"is_preview", narration.is_preview},
-          {"text", ""},
-          {"timestamps",
-           {{"start_ms", 0}, {"end_ms", narration.duration_ms}, {"paragraph_timestamps", paragraphs}}}};
+  return {
+      {"id", meta.id},
+      {"images", json::array()},
+      {"updated_at_ms", meta.updated_at_ms},
+      {"is_preview", narration.is_preview},
+      {"text", ""},
+      {"timestamps",
+       {{"start_ms", 0}, {"end_ms", narration.duration_ms}, {"paragraph_timestamps", paragraphs}}}};
 }
 
 void FakePipeline::hold() {

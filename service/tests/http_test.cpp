@@ -57,8 +57,9 @@ class HttpTest : public ::testing::Test {
 TEST_F(HttpTest, LoginAnswersALoginRecordAndRejectsBadCredentials) {
   h.store->create_user("ann@example.org", util::hash_password("right-pw"));
   auto c = h.client();
-  auto ok = c.Post("/user/login", json({{"email", "ann@example.org"}, {"password", "right-pw"}}).dump(),
-                   "application/json");
+  auto ok =
+      c.Post("/user/login", json({{"email", "ann@example.org"}, {"password", "right-pw"}}).dump(),
+             "application/json");
   ASSERT_TRUE(ok);
   EXPECT_EQ(ok->status, 200);
   json j = body_json(ok);
@@ -68,14 +69,17 @@ TEST_F(HttpTest, LoginAnswersALoginRecordAndRejectsBadCredentials) {
   EXPECT_TRUE(j["remainingCredits"].is_number());
   EXPECT_GE(j["Authorization"].get<std::string>().size(), 43u);  // 32 random bytes
 
-  expect_error_body(c.Post("/user/login", json({{"email", "ann@example.org"}, {"password", "wrong"}}).dump(),
-                           "application/json"),
-                    401, "wrong password");
-  expect_error_body(c.Post("/user/login", json({{"email", "nobody@example.org"}, {"password", "x"}}).dump(),
-                           "application/json"),
-                    401, "unknown account");
-  expect_error_body(c.Post("/user/login", json({{"email", "ann@example.org"}}).dump(), "application/json"),
-                    400, "no password");
+  expect_error_body(
+      c.Post("/user/login", json({{"email", "ann@example.org"}, {"password", "wrong"}}).dump(),
+             "application/json"),
+      401, "wrong password");
+  expect_error_body(
+      c.Post("/user/login", json({{"email", "nobody@example.org"}, {"password", "x"}}).dump(),
+             "application/json"),
+      401, "unknown account");
+  expect_error_body(
+      c.Post("/user/login", json({{"email", "ann@example.org"}}).dump(), "application/json"), 400,
+      "no password");
   expect_error_body(c.Post("/user/login", "{not json", "application/json"), 400, "malformed JSON");
   expect_error_body(c.Post("/user/login", "[1,2]", "application/json"), 400, "not an object");
 }
@@ -84,16 +88,26 @@ TEST_F(HttpTest, EveryOperationWantsAValidToken) {
   struct Op {
     const char* method;
     const char* path;
-  } ops[] = {{"POST", "/user/deleteUser"},        {"POST", "/pdf/get-upload-url"},
-             {"POST", "/audio/convert-url"},      {"GET", "/audio/getProcessingQueue"},
-             {"GET", "/audio/"},                  {"GET", "/audio/abc"},
-             {"PATCH", "/audio/abc"},             {"POST", "/audio/deleteAudioItem"},
-             {"GET", "/audio/abc/chapter/c1"},    {"GET", "/user/profile"},
-             {"PATCH", "/user/profile"},          {"GET", "/user/preferences"},
-             {"POST", "/user/preferences"},       {"GET", "/notes/"},
-             {"POST", "/notes/upsert-many"},      {"DELETE", "/notes/abc"},
-             {"GET", "/payment/subscriptions"},   {"GET", "/user/summary"},
-             {"GET", "/money/getPaymentDetails"}, {"POST", "/stripe/cancel-subscription"},
+  } ops[] = {{"POST", "/user/deleteUser"},
+             {"POST", "/pdf/get-upload-url"},
+             {"POST", "/audio/convert-url"},
+             {"GET", "/audio/getProcessingQueue"},
+             {"GET", "/audio/"},
+             {"GET", "/audio/abc"},
+             {"PATCH", "/audio/abc"},
+             {"POST", "/audio/deleteAudioItem"},
+             {"GET", "/audio/abc/chapter/c1"},
+             {"GET", "/user/profile"},
+             {"PATCH", "/user/profile"},
+             {"GET", "/user/preferences"},
+             {"POST", "/user/preferences"},
+             {"GET", "/notes/"},
+             {"POST", "/notes/upsert-many"},
+             {"DELETE", "/notes/abc"},
+             {"GET", "/payment/subscriptions"},
+             {"GET", "/user/summary"},
+             {"GET", "/money/getPaymentDetails"},
+             {"POST", "/stripe/cancel-subscription"},
              {"POST", "/user/post-cancel-survey"}};
   auto c = h.client();
   for (const auto& op : ops) {
@@ -104,7 +118,8 @@ TEST_F(HttpTest, EveryOperationWantsAValidToken) {
       if (!token.empty()) req.headers.emplace("Authorization", token);
       req.headers.emplace("Content-Type", "application/json");
       if (std::string(op.method) != "GET") req.body = "{}";
-      expect_error_body(c.send(req), 401, std::string(op.method) + " " + op.path + " [" + token + "]");
+      expect_error_body(c.send(req), 401,
+                        std::string(op.method) + " " + op.path + " [" + token + "]");
     }
   }
 }
@@ -117,22 +132,23 @@ TEST_F(HttpTest, AccountRecordsHaveTheirShapes) {
                    json({{"updates", {{"first_name", "Ann"}, {"dob", "1990-01-31"}}}}).dump(),
                    "application/json");
   EXPECT_EQ(body_json(r), json({{"data", {{"first_name", "Ann"}, {"dob", "1990-01-31"}}}}));
-  expect_error_body(c.Patch("/user/profile", auth(t), json({{"updates", {{"dob", "31.1.1990"}}}}).dump(),
-                            "application/json"),
+  expect_error_body(c.Patch("/user/profile", auth(t),
+                            json({{"updates", {{"dob", "31.1.1990"}}}}).dump(), "application/json"),
                     400, "bad date");
-  expect_error_body(c.Patch("/user/profile", auth(t), json({{"updates", {{"email", "x@y"}}}}).dump(),
-                            "application/json"),
+  expect_error_body(c.Patch("/user/profile", auth(t),
+                            json({{"updates", {{"email", "x@y"}}}}).dump(), "application/json"),
                     400, "unknown field");
 
-  EXPECT_EQ(get(t, "/user/preferences"), json({{"voice", "WILL"}, {"audio_note_capture", nullptr}}));
+  EXPECT_EQ(get(t, "/user/preferences"),
+            json({{"voice", "WILL"}, {"audio_note_capture", nullptr}}));
   r = c.Post("/user/preferences", auth(t), json({{"updates", {{"voice", "AMY"}}}}).dump(),
              "application/json");
   EXPECT_EQ(body_json(r)["data"]["voice"], "AMY");
   r = c.Post("/user/preferences", auth(t),
              json({{"updates", {{"audio_note_capture", "paragraph"}}}}).dump(), "application/json");
   EXPECT_EQ(body_json(r)["data"], json({{"voice", "AMY"}, {"audio_note_capture", "paragraph"}}));
-  expect_error_body(c.Post("/user/preferences", auth(t), json({{"updates", {{"voice", "BOB"}}}}).dump(),
-                           "application/json"),
+  expect_error_body(c.Post("/user/preferences", auth(t),
+                           json({{"updates", {{"voice", "BOB"}}}}).dump(), "application/json"),
                     400, "unknown voice");
 
   json summary = get(t, "/user/summary");
@@ -217,10 +233,12 @@ TEST_F(HttpTest, ConversionMovesFromQueueToLibraryWithPlayableChapters) {
   EXPECT_EQ(get(t, "/audio/" + id)["data"]["audioConversionID"], id);
 
   json details = get(t, "/audio/" + id + "/chapter/c1")["chapter_detail"];
-  json words = details["timestamps"]["paragraph_timestamps"][0]["sentence_timestamps"][0]["word_timestamps"];
+  json words =
+      details["timestamps"]["paragraph_timestamps"][0]["sentence_timestamps"][0]["word_timestamps"];
   ASSERT_EQ(words.size(), 3u);
   EXPECT_EQ(words[2]["text"], "world");
-  expect_error_body(h.client().Get("/audio/" + id + "/chapter/c9", auth(t)), 404, "no such chapter");
+  expect_error_body(h.client().Get("/audio/" + id + "/chapter/c9", auth(t)), 404,
+                    "no such chapter");
 }
 
 TEST_F(HttpTest, AudioIsServedWithRangesWithoutAuthorization) {
@@ -264,7 +282,8 @@ TEST_F(HttpTest, AudioIsServedWithRangesWithoutAuthorization) {
   std::string other = path;
   other[8] = other[8] == 'a' ? 'b' : 'a';
   EXPECT_EQ(c.Get(other)->status, 404);
-  auto cover = c.Get(get(t, "/audio/")["data"][0]["cover_img"].get<std::string>().substr(url.find("/media/")));
+  auto cover = c.Get(
+      get(t, "/audio/")["data"][0]["cover_img"].get<std::string>().substr(url.find("/media/")));
   EXPECT_EQ(cover->get_header_value("Content-Type"), "image/svg+xml");
   (void)id;
 }
@@ -274,29 +293,34 @@ TEST_F(HttpTest, UsersNeverReachEachOthersData) {
   std::string bob = h.add_user_and_login("bob@example.org");
   std::string id = converted_item(ann, "private words\n");
   auto c = h.client();
-  auto note = body_json(c.Post("/notes/upsert-many", auth(ann),
-                               json({{"notes", {{{"audio_conversion_id", id}, {"title", "t"}, {"body", "b"}}}}}).dump(),
-                               "application/json"))["data"][0];
+  auto note = body_json(c.Post(
+      "/notes/upsert-many", auth(ann),
+      json({{"notes", {{{"audio_conversion_id", id}, {"title", "t"}, {"body", "b"}}}}}).dump(),
+      "application/json"))["data"][0];
   std::string note_id = note["id"];
   std::string loc = upload(ann, "x.txt", "ann's upload");
 
   expect_error_body(c.Get("/audio/" + id, auth(bob)), 404, "get");
   expect_error_body(c.Get("/audio/" + id + "/chapter/c1", auth(bob)), 404, "chapter");
-  expect_error_body(c.Patch("/audio/" + id, auth(bob), R"({"title":"mine"})", "application/json"), 404, "patch");
-  expect_error_body(c.Post("/audio/deleteAudioItem", auth(bob), json({{"audioConversionId", id}}).dump(),
-                           "application/json"),
+  expect_error_body(c.Patch("/audio/" + id, auth(bob), R"({"title":"mine"})", "application/json"),
+                    404, "patch");
+  expect_error_body(c.Post("/audio/deleteAudioItem", auth(bob),
+                           json({{"audioConversionId", id}}).dump(), "application/json"),
                     404, "delete");
   expect_error_body(c.Delete("/notes/" + note_id, auth(bob)), 404, "delete note");
   note["title"] = "hijacked";
-  expect_error_body(c.Post("/notes/upsert-many", auth(bob), json({{"notes", {note}}}).dump(), "application/json"),
-                    404, "update note");
-  expect_error_body(c.Post("/notes/upsert-many", auth(bob),
-                           json({{"notes", {{{"audio_conversion_id", id}, {"title", "x"}}}}}).dump(),
-                           "application/json"),
-                    404, "note on foreign item");
+  expect_error_body(
+      c.Post("/notes/upsert-many", auth(bob), json({{"notes", {note}}}).dump(), "application/json"),
+      404, "update note");
+  expect_error_body(
+      c.Post("/notes/upsert-many", auth(bob),
+             json({{"notes", {{{"audio_conversion_id", id}, {"title", "x"}}}}}).dump(),
+             "application/json"),
+      404, "note on foreign item");
   expect_error_body(c.Get("/notes/?cursor_id=" + note_id, auth(bob)), 400, "foreign cursor");
-  expect_error_body(c.Post("/audio/convert-url", auth(bob), json({{"url", loc}}).dump(), "application/json"),
-                    404, "foreign upload");
+  expect_error_body(
+      c.Post("/audio/convert-url", auth(bob), json({{"url", loc}}).dump(), "application/json"), 404,
+      "foreign upload");
   EXPECT_EQ(get(bob, "/audio/")["data"], json::array());
   EXPECT_EQ(get(bob, "/notes/")["data"]["notes"], json::array());
   EXPECT_EQ(get(ann, "/audio/" + id)["data"]["title"], "doc.txt");
@@ -314,12 +338,14 @@ TEST_F(HttpTest, ItemsCanBeRenamedTaggedAndDeleted) {
   r = c.Patch("/audio/" + id, auth(t), json({{"title", "Renamed"}}).dump(), "application/json");
   EXPECT_EQ(body_json(r)["data"]["title"], "Renamed");
   EXPECT_EQ(body_json(r)["data"]["tags"], tags);
-  expect_error_body(c.Patch("/audio/" + id, auth(t),
-                            json({{"tags", {{{"label", "x"}, {"color", "red"}}}}}).dump(), "application/json"),
-                    400, "bad colour");
+  expect_error_body(
+      c.Patch("/audio/" + id, auth(t),
+              json({{"tags", {{{"label", "x"}, {"color", "red"}}}}}).dump(), "application/json"),
+      400, "bad colour");
 
   std::string audio = get(t, "/audio/")["data"][0]["audioURL"];
-  r = c.Post("/audio/deleteAudioItem", auth(t), json({{"audioConversionId", id}}).dump(), "application/json");
+  r = c.Post("/audio/deleteAudioItem", auth(t), json({{"audioConversionId", id}}).dump(),
+             "application/json");
   EXPECT_EQ(body_json(r)["data"]["audioConversionID"], id);
   EXPECT_EQ(get(t, "/audio/")["data"], json::array());
   EXPECT_EQ(c.Get(audio.substr(audio.find("/media/")))->status, 404);
@@ -332,8 +358,11 @@ TEST_F(HttpTest, NotesListPagesWithCursorAndHidesDeletedNotes) {
   auto c = h.client();
   json batch = json::array();
   for (int i = 0; i < 3; ++i) {
-    batch.push_back({{"audio_conversion_id", id}, {"title", "n" + std::to_string(i)}, {"body", "b"},
-                     {"chapter_id", "c1"}, {"chapter_audio_offset_ms", 1500}});
+    batch.push_back({{"audio_conversion_id", id},
+                     {"title", "n" + std::to_string(i)},
+                     {"body", "b"},
+                     {"chapter_id", "c1"},
+                     {"chapter_audio_offset_ms", 1500}});
   }
   json saved = body_json(c.Post("/notes/upsert-many", auth(t), json({{"notes", batch}}).dump(),
                                 "application/json"))["data"];
@@ -368,8 +397,10 @@ TEST_F(HttpTest, NotesListPagesWithCursorAndHidesDeletedNotes) {
 TEST_F(HttpTest, UploadsRefuseTamperedExpiredAndOversizedForms) {
   std::string t = h.add_user_and_login("ann@example.org");
   auto c = h.client();
-  json target = body_json(c.Post("/pdf/get-upload-url", auth(t), R"({"filename":"a.txt"})", "application/json"));
-  EXPECT_EQ(target["signed_upload_url"], "http://127.0.0.1:" + std::to_string(h.port) + "/storage/upload");
+  json target = body_json(
+      c.Post("/pdf/get-upload-url", auth(t), R"({"filename":"a.txt"})", "application/json"));
+  EXPECT_EQ(target["signed_upload_url"],
+            "http://127.0.0.1:" + std::to_string(h.port) + "/storage/upload");
   json fields = target["fields"];
   auto post = [&](json f, const std::string& content) {
     httplib::MultipartFormDataItems form;
@@ -399,8 +430,8 @@ TEST_F(HttpTest, UploadsRefuseTamperedExpiredAndOversizedForms) {
 
   auto ok = post(fields, "hello");
   ASSERT_EQ(ok->status, 201);
-  EXPECT_EQ(ok->get_header_value("Location"),
-            "http://127.0.0.1:" + std::to_string(h.port) + "/storage/" + fields["key"].get<std::string>());
+  EXPECT_EQ(ok->get_header_value("Location"), "http://127.0.0.1:" + std::to_string(h.port) +
+                                                  "/storage/" + fields["key"].get<std::string>());
   EXPECT_EQ(uploads_stored(), 1);
   // A policy is good for one upload.
   expect_error_body(post(fields, "again"), 409, "reused");
@@ -431,12 +462,15 @@ TEST(HttpLimits, ExpiredAndOversizedUploadsStoreNothing) {
 TEST_F(HttpTest, ConvertUrlChecksTheAddress) {
   std::string t = h.add_user_and_login("ann@example.org");
   auto c = h.client();
-  for (const char* url : {"file:///etc/passwd", "ftp://example.org/a.pdf", "not a url", "http://"}) {
-    expect_error_body(c.Post("/audio/convert-url", auth(t), json({{"url", url}}).dump(), "application/json"),
-                      400, url);
+  for (const char* url :
+       {"file:///etc/passwd", "ftp://example.org/a.pdf", "not a url", "http://"}) {
+    expect_error_body(
+        c.Post("/audio/convert-url", auth(t), json({{"url", url}}).dump(), "application/json"), 400,
+        url);
   }
-  expect_error_body(c.Post("/audio/convert-url", auth(t), json({{"url", 5}}).dump(), "application/json"), 400,
-                    "number");
+  expect_error_body(
+      c.Post("/audio/convert-url", auth(t), json({{"url", 5}}).dump(), "application/json"), 400,
+      "number");
   h.fake_fetcher.pages["https://example.org/page"] = {"fetched words here", "text/html", ""};
   json conv = convert(t, "https://example.org/page")["audioConversion"];
   h.jobs->wait_idle();
@@ -453,7 +487,8 @@ TEST_F(HttpTest, CorsAnswersKnownOriginsOnly) {
   EXPECT_EQ(r->status, 204);
   EXPECT_EQ(r->get_header_value("Access-Control-Allow-Origin"), "sonvera://localhost");
   std::string allowed = r->get_header_value("Access-Control-Allow-Headers");
-  for (const char* hname : {"Content-Type", "Authorization", "Sonvera-Webapp-Version", "sentry-trace", "baggage"}) {
+  for (const char* hname :
+       {"Content-Type", "Authorization", "Sonvera-Webapp-Version", "sentry-trace", "baggage"}) {
     EXPECT_NE(allowed.find(hname), std::string::npos) << hname;
   }
   EXPECT_NE(r->get_header_value("Access-Control-Allow-Methods").find("PATCH"), std::string::npos);

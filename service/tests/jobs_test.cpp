@@ -45,7 +45,7 @@ TEST_F(JobsTest, ConvertsAFetchedPageWithPreviewsBeforeFullNarrations) {
   std::string words;  // five sentences of 15 s of fake audio each
   for (int i = 0; i < 250; ++i) words += "word" + std::to_string(i) + (i % 50 == 49 ? "\n" : " ");
   fetcher.pages["https://example.org/a"] = {"# One\n" + words + "\n\n# Two\nshort text here\n",
-                                             "text/plain", "https://example.org/a"};
+                                            "text/plain", "https://example.org/a"};
   auto id = add_item(st::kInitializing, "https://example.org/a");
   jobs::JobOptions opts;
   opts.preview_limit_ms = 60000;
@@ -73,7 +73,8 @@ TEST_F(JobsTest, FailuresEndAsErrorWithTheReasonKept) {
   struct Case {
     std::string url;
     std::string reason_part;
-  } cases[] = {{"https://example.org/missing", "404"}, {"https://example.org/broken", "cannot read"}};
+  } cases[] = {{"https://example.org/missing", "404"},
+               {"https://example.org/broken", "cannot read"}};
   for (const auto& c : cases) {
     auto id = add_item(st::kInitializing, c.url);
     runner()->run_now(id);

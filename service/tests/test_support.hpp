@@ -74,7 +74,8 @@ class ServiceHarness {
 
   httplib::Client client() const;
   // Creates an account and signs in; returns the token.
-  std::string add_user_and_login(const std::string& email, const std::string& password = "pw-123456");
+  std::string add_user_and_login(const std::string& email,
+                                 const std::string& password = "pw-123456");
   std::string login(const std::string& email, const std::string& password);
 
   int port = 0;

@@ -1,6 +1,7 @@
+#include "storage/upload_policy.hpp"
+
 #include <gtest/gtest.h>
 
-#include "storage/upload_policy.hpp"
 #include "util/crypto.hpp"
 
 namespace sonvera::storage {

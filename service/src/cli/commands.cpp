@@ -149,10 +149,10 @@ std::string new_password() { return util::random_token(12); }
 // ------------------------------------------------------------------ serve
 
 int serve(int argc, char** argv) {
-  Args a = parse(argc, argv, 2,
-                 {"--listen", "--data", "--allow-origin", "--public-url", "--client-dir",
-                  "--rate-limit"},
-                 {"--quiet"});
+  Args a = parse(
+      argc, argv, 2,
+      {"--listen", "--data", "--allow-origin", "--public-url", "--client-dir", "--rate-limit"},
+      {"--quiet"});
   if (!a.positional.empty()) throw UsageError("unexpected argument " + a.positional.front());
   std::string listen = a.one("--listen").value_or("127.0.0.1:8787");
   auto colon = listen.rfind(':');
@@ -234,13 +234,15 @@ int serve(int argc, char** argv) {
   std::printf("Public address: %s\n", server.public_url().c_str());
   std::printf("Data folder: %s\n", dir.c_str());
   if (d.store->list_users().empty()) {
-    std::printf("No accounts yet. Create one with:\n  sonvera-service user add EMAIL --data %s\n"
-                "or a demo account with a sample library:\n  sonvera-service demo --data %s\n",
-                dir.c_str(), dir.c_str());
+    std::printf(
+        "No accounts yet. Create one with:\n  sonvera-service user add EMAIL --data %s\n"
+        "or a demo account with a sample library:\n  sonvera-service demo --data %s\n",
+        dir.c_str(), dir.c_str());
   } else {
     std::printf("Sign in with an account of this data folder (sonvera-service user list).\n");
   }
-  if (cfg.client_dir) std::printf("Open %s/ in a browser to use the app.\n", server.public_url().c_str());
+  if (cfg.client_dir)
+    std::printf("Open %s/ in a browser to use the app.\n", server.public_url().c_str());
   std::fflush(stdout);
 
   bool ok = server.listen();

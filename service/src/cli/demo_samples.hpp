@@ -8,7 +8,7 @@ namespace sonvera::cli {
 
 struct DemoSample {
   std::string title;
-  std::string name;          // file name, also shown as the source
+  std::string name;  // file name, also shown as the source
   std::string content_type;
   std::string text;
 };

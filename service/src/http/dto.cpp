@@ -8,8 +8,7 @@ namespace sonvera::http {
 
 using nlohmann::json;
 
-std::string Urls::chapter_audio(const store::Item& item, const store::Chapter& c,
-                                bool full) const {
+std::string Urls::chapter_audio(const store::Item& item, const store::Chapter& c, bool full) const {
   return public_url + "/media/" + item.media_key + "/" + c.chapter_id +
          (full ? "/full.mp3" : "/preview.mp3");
 }
@@ -38,7 +37,8 @@ std::string chapter_size(std::int64_t words) {
 
 json chapter_dto(const store::Item& item, const store::Chapter& c, const Urls& urls) {
   bool full = c.full_status == store::audio_status::kComplete;
-  std::int64_t estimate = full && c.full_duration_ms > 0 ? c.full_duration_ms : c.estimated_audio_ms;
+  std::int64_t estimate =
+      full && c.full_duration_ms > 0 ? c.full_duration_ms : c.estimated_audio_ms;
   return {{"audio_preview_url", urls.chapter_audio(item, c, false)},
           {"audio_preview_url_status", c.preview_status},
           {"audio_url", full ? json(urls.chapter_audio(item, c, true)) : json(nullptr)},
@@ -89,12 +89,9 @@ std::string display_name(const store::Item& item) {
 }
 
 json login_dto(const store::User& user, const std::string& token, const Urls& urls) {
-  return {{"Authorization", token},
-          {"_id", user.id},
-          {"email", user.email},
-          {"podcastURL", urls.feed(user)},
-          {"remainingCredits", 0},
-          {"spotifyURL", ""},
+  return {{"Authorization", token}, {"_id", user.id},
+          {"email", user.email},    {"podcastURL", urls.feed(user)},
+          {"remainingCredits", 0},  {"spotifyURL", ""},
           {"status", "active"}};
 }
 

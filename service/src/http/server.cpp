@@ -62,8 +62,7 @@ std::string require_string(const json& obj, const char* name, std::size_t max_le
   return v;
 }
 
-std::optional<std::string> optional_string(const json& obj, const char* name,
-                                           std::size_t max_len) {
+std::optional<std::string> optional_string(const json& obj, const char* name, std::size_t max_len) {
   auto it = obj.find(name);
   if (it == obj.end() || it->is_null()) return std::nullopt;
   return require_string(obj, name, max_len, true);
@@ -83,12 +82,23 @@ std::string xml_escape(const std::string& s) {
   std::string out;
   for (char c : s) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -96,16 +106,16 @@ std::string xml_escape(const std::string& s) {
 
 std::string mime_for(const fs::path& p) {
   static const std::map<std::string, std::string> types = {
-      {".html", "text/html"},         {".js", "text/javascript"},
-      {".mjs", "text/javascript"},    {".css", "text/css"},
-      {".svg", "image/svg+xml"},      {".png", "image/png"},
-      {".jpg", "image/jpeg"},         {".jpeg", "image/jpeg"},
-      {".webp", "image/webp"},        {".gif", "image/gif"},
-      {".ico", "image/x-icon"},       {".json", "application/json"},
-      {".woff", "font/woff"},         {".woff2", "font/woff2"},
-      {".ttf", "font/ttf"},           {".mp3", "audio/mpeg"},
-      {".wasm", "application/wasm"},  {".txt", "text/plain"},
-      {".map", "application/json"},   {".webmanifest", "application/manifest+json"}};
+      {".html", "text/html"},        {".js", "text/javascript"},
+      {".mjs", "text/javascript"},   {".css", "text/css"},
+      {".svg", "image/svg+xml"},     {".png", "image/png"},
+      {".jpg", "image/jpeg"},        {".jpeg", "image/jpeg"},
+      {".webp", "image/webp"},       {".gif", "image/gif"},
+      {".ico", "image/x-icon"},      {".json", "application/json"},
+      {".woff", "font/woff"},        {".woff2", "font/woff2"},
+      {".ttf", "font/ttf"},          {".mp3", "audio/mpeg"},
+      {".wasm", "application/wasm"}, {".txt", "text/plain"},
+      {".map", "application/json"},  {".webmanifest", "application/manifest+json"}};
   auto it = types.find(p.extension().string());
   return it == types.end() ? "application/octet-stream" : it->second;
 }
@@ -114,24 +124,24 @@ std::string mime_for(const fs::path& p) {
 void send_file(httplib::Response& res, const fs::path& path, const std::string& type,
                std::size_t size) {
   auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
-  res.set_content_provider(
-      size, type, [file](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-        char buf[64 * 1024];
-        file->clear();
-        file->seekg(static_cast<std::streamoff>(offset));
-        std::size_t want = std::min(length, sizeof buf);
-        file->read(buf, static_cast<std::streamsize>(want));
-        std::streamsize got = file->gcount();
-        if (got <= 0) return false;
-        return sink.write(buf, static_cast<std::size_t>(got));
-      });
+  res.set_content_provider(size, type,
+                           [file](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                             char buf[64 * 1024];
+                             file->clear();
+                             file->seekg(static_cast<std::streamoff>(offset));
+                             std::size_t want = std::min(length, sizeof buf);
+                             file->read(buf, static_cast<std::streamsize>(want));
+                             std::streamsize got = file->gcount();
+                             if (got <= 0) return false;
+                             return sink.write(buf, static_cast<std::size_t>(got));
+                           });
 }
 
 // Paths that belong to the service, never to the client's pages.
 bool is_api_path(const std::string& path) {
-  static const char* const prefixes[] = {"/user/",   "/audio",    "/pdf/",   "/notes/",
-                                         "/payment/", "/money/",  "/stripe/", "/storage/",
-                                         "/media/",  "/feed/",    "/health"};
+  static const char* const prefixes[] = {"/user/",    "/audio",  "/pdf/",    "/notes/",
+                                         "/payment/", "/money/", "/stripe/", "/storage/",
+                                         "/media/",   "/feed/",  "/health"};
   for (const char* p : prefixes) {
     if (path.rfind(p, 0) == 0) return true;
   }
@@ -191,8 +201,8 @@ struct Server::Impl {
     std::string token = req.get_header_value("Authorization");
     if (token.rfind("Bearer ", 0) == 0) token.erase(0, 7);
     if (token.empty()) throw unauthorized("Please sign in.");
-    auto user = store.user_for_token(util::token_digest_hex(token), util::now_ms(),
-                                     cfg.token_max_idle_ms);
+    auto user =
+        store.user_for_token(util::token_digest_hex(token), util::now_ms(), cfg.token_max_idle_ms);
     if (!user) throw unauthorized("Your session has ended. Please sign in again.");
     return *user;
   }
@@ -218,7 +228,9 @@ struct Server::Impl {
                                                                   httplib::Response& res) {
       if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
       switch (res.status) {
-        case 404: send_error(res, 404, "NOT_FOUND", "Not found."); break;
+        case 404:
+          send_error(res, 404, "NOT_FOUND", "Not found.");
+          break;
         case 413:
           send_error(res, 413, "PAYLOAD_TOO_LARGE", "The request is too large.");
           break;
@@ -262,8 +274,7 @@ struct Server::Impl {
     std::fprintf(stderr, "%s\n", line.c_str());
   }
 
-  httplib::Server::HandlerResponse pre_route(const httplib::Request& req,
-                                             httplib::Response& res) {
+  httplib::Server::HandlerResponse pre_route(const httplib::Request& req, httplib::Response& res) {
     using HR = httplib::Server::HandlerResponse;
     std::string origin = req.get_header_value("Origin");
     if (cors.allowed(origin)) {
@@ -383,9 +394,8 @@ void Server::Impl::routes() {
     send_json(res, {{"data", profile_dto(store.update_profile(user.id, upd))}});
   });
 
-  svr.Get("/user/preferences", [this](const Req& req, Res& res) {
-    send_json(res, preferences_dto(authenticate(req)));
-  });
+  svr.Get("/user/preferences",
+          [this](const Req& req, Res& res) { send_json(res, preferences_dto(authenticate(req))); });
 
   svr.Post("/user/preferences", [this](const Req& req, Res& res) {
     auto user = authenticate(req);
@@ -470,8 +480,8 @@ void Server::Impl::routes() {
     auto user = authenticate(req);
     json body = parse_body(req);
     std::string name = require_string(body, "filename", 1024);
-    auto policy = storage::new_upload_policy(user.id, name, util::now_ms(),
-                                             cfg.upload_url_ttl_ms, cfg.max_upload_bytes);
+    auto policy = storage::new_upload_policy(user.id, name, util::now_ms(), cfg.upload_url_ttl_ms,
+                                             cfg.max_upload_bytes);
     auto signed_policy = storage::sign_policy(policy, signing_key);
     // Field order matters to the form; these names sort in the order wanted.
     send_json(res, {{"signed_upload_url", urls.public_url + "/storage/upload"},
@@ -519,8 +529,7 @@ void Server::Impl::routes() {
   svr.Get("/audio/getProcessingQueue", [this](const Req& req, Res& res) {
     auto user = authenticate(req);
     json list = json::array();
-    for (const auto& it :
-         store.processing_queue(user.id, util::now_ms() - cfg.errors_visible_ms)) {
+    for (const auto& it : store.processing_queue(user.id, util::now_ms() - cfg.errors_visible_ms)) {
       list.push_back(processing_item_dto(it));
     }
     send_json(res, {{"processingQueue", std::move(list)}});
@@ -691,7 +700,8 @@ void Server::Impl::routes() {
   svr.Delete(R"(/notes/([^/]+))", [this](const Req& req, Res& res) {
     auto user = authenticate(req);
     const std::string id = req.matches[1];
-    if (!store.delete_note(user.id, id, util::now_ms())) throw not_found("This note was not found.");
+    if (!store.delete_note(user.id, id, util::now_ms()))
+      throw not_found("This note was not found.");
     send_json(res, {{"data", {{"id", id}}}});
   });
 
@@ -738,7 +748,8 @@ void Server::Impl::upload(const httplib::Request& req, httplib::Response& res,
         auto check = storage::verify_policy(fields["policy"], fields["signature"], fields["key"],
                                             signing_key, util::now_ms(), policy);
         switch (check) {
-          case storage::PolicyCheck::Ok: break;
+          case storage::PolicyCheck::Ok:
+            break;
           case storage::PolicyCheck::Expired:
             failure = ApiError(403, "UPLOAD_EXPIRED", "This upload address has expired.");
             return false;
@@ -865,8 +876,8 @@ void Server::Impl::cover(const httplib::Request& req, httplib::Response& res) {
   auto item = store.find_item_by_media_key(req.matches[1]);
   if (!item) throw not_found();
   // A plain generated cover: the title's first letter on a colour of the item.
-  static const char* const colors[] = {"#0E7490", "#1D4ED8", "#7C3AED", "#BE185D", "#B45309",
-                                       "#047857"};
+  static const char* const colors[] = {"#0E7490", "#1D4ED8", "#7C3AED",
+                                       "#BE185D", "#B45309", "#047857"};
   std::string title = display_name(*item);
   std::string letter = "S";
   for (std::size_t i = 0; i < title.size(); ++i) {
@@ -877,13 +888,13 @@ void Server::Impl::cover(const httplib::Request& req, httplib::Response& res) {
     }
   }
   const char* color = colors[std::hash<std::string>{}(item->id) % std::size(colors)];
-  std::string svg =
-      std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" "
-                  "viewBox=\"0 0 256 256\"><rect width=\"256\" height=\"256\" fill=\"") +
-      color +
-      "\"/><text x=\"128\" y=\"128\" dy=\".35em\" text-anchor=\"middle\" "
-      "font-family=\"sans-serif\" font-size=\"120\" fill=\"#fff\">" +
-      xml_escape(letter) + "</text></svg>";
+  std::string svg = std::string(
+                        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" "
+                        "viewBox=\"0 0 256 256\"><rect width=\"256\" height=\"256\" fill=\"") +
+                    color +
+                    "\"/><text x=\"128\" y=\"128\" dy=\".35em\" text-anchor=\"middle\" "
+                    "font-family=\"sans-serif\" font-size=\"120\" fill=\"#fff\">" +
+                    xml_escape(letter) + "</text></svg>";
   res.set_header("Cache-Control", "private, max-age=86400");
   res.set_content(svg, "image/svg+xml");
 }
@@ -902,12 +913,14 @@ void Server::Impl::feed(const httplib::Request& req, httplib::Response& res) {
     bool full = c.full_status == store::audio_status::kComplete;
     std::int64_t bytes = 0;
     std::error_code ec;
-    bytes = static_cast<std::int64_t>(fs::file_size(blobs.chapter_audio(item.id, c.chapter_id, full), ec));
+    bytes = static_cast<std::int64_t>(
+        fs::file_size(blobs.chapter_audio(item.id, c.chapter_id, full), ec));
     if (ec) continue;
-    xml += "<item><title>" + xml_escape(display_name(item)) + "</title><guid isPermaLink=\"false\">" +
-           item.id + "</guid><pubDate>" + util::rfc822_utc(item.created_at_ms) +
-           "</pubDate><enclosure url=\"" + xml_escape(urls.chapter_audio(item, c, full)) +
-           "\" length=\"" + std::to_string(bytes) + "\" type=\"audio/mpeg\"/></item>";
+    xml += "<item><title>" + xml_escape(display_name(item)) +
+           "</title><guid isPermaLink=\"false\">" + item.id + "</guid><pubDate>" +
+           util::rfc822_utc(item.created_at_ms) + "</pubDate><enclosure url=\"" +
+           xml_escape(urls.chapter_audio(item, c, full)) + "\" length=\"" + std::to_string(bytes) +
+           "\" type=\"audio/mpeg\"/></item>";
   }
   xml += "</channel></rss>\n";
   res.set_content(xml, "application/rss+xml");

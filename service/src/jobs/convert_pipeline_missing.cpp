@@ -16,7 +16,8 @@ class MissingPipeline final : public Pipeline {
     unavailable();
   }
   convert::Narration narrate(const convert::Chapter&, std::string_view,
-                             const convert::NarrateOptions&, const std::filesystem::path&) override {
+                             const convert::NarrateOptions&,
+                             const std::filesystem::path&) override {
     unavailable();
   }
   nlohmann::json details(const convert::Chapter&, const convert::Narration&,

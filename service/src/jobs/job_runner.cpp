@@ -13,7 +13,8 @@ namespace st = store::status;
 
 namespace {
 
-void log_state(const std::string& item_id, const std::string& state, const std::string& extra = {}) {
+void log_state(const std::string& item_id, const std::string& state,
+               const std::string& extra = {}) {
   std::fprintf(stderr, "job %s: %s%s%s\n", item_id.c_str(), state.c_str(),
                extra.empty() ? "" : " - ", extra.c_str());
 }
@@ -47,7 +48,8 @@ std::string content_type_for_name(const std::string& name) {
   if (ext == "pdf") return "application/pdf";
   if (ext == "html" || ext == "htm") return "text/html";
   if (ext == "txt") return "text/plain";
-  if (ext == "docx") return "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
+  if (ext == "docx")
+    return "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
   if (ext == "epub") return "application/epub+zip";
   return "application/octet-stream";
 }
@@ -232,8 +234,8 @@ void JobRunner::process(const std::string& item_id) {
         fs::copy_file(blobs_.chapter_details(item_id, cid, false),
                       blobs_.chapter_details(item_id, cid, true),
                       fs::copy_options::overwrite_existing);
-        store_.set_chapter_audio(item_id, cid, true, store::audio_status::kComplete,
-                                 n.duration_ms, util::now_ms());
+        store_.set_chapter_audio(item_id, cid, true, store::audio_status::kComplete, n.duration_ms,
+                                 util::now_ms());
         done_full[i] = true;
       }
     }

@@ -4,9 +4,8 @@
 
 #include <filesystem>
 #include <memory>
-#include <string_view>
-
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "convert/convert.hpp"
 

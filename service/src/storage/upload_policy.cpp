@@ -60,9 +60,8 @@ PolicyCheck verify_policy(const std::string& policy_b64, const std::string& sign
   std::string text;
   if (!util::base64url_decode(policy_b64, text)) return PolicyCheck::Malformed;
   auto j = nlohmann::json::parse(text, nullptr, false);
-  if (!j.is_object() || !j["key"].is_string() || !j["user"].is_string() ||
-      !j["name"].is_string() || !j["expires_ms"].is_number_integer() ||
-      !j["max_bytes"].is_number_integer()) {
+  if (!j.is_object() || !j["key"].is_string() || !j["user"].is_string() || !j["name"].is_string() ||
+      !j["expires_ms"].is_number_integer() || !j["max_bytes"].is_number_integer()) {
     return PolicyCheck::Malformed;
   }
   out.key = j["key"].get<std::string>();

@@ -10,7 +10,7 @@
 namespace sonvera::storage {
 
 struct UploadPolicy {
-  std::string key;      // "uploads/<id>/<file name>"
+  std::string key;  // "uploads/<id>/<file name>"
   std::string user_id;
   std::string file_name;
   std::int64_t expires_ms = 0;

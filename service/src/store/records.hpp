@@ -94,16 +94,16 @@ struct Item {
   std::string error_reason;  // kept server-side only
   std::int64_t created_at_ms = 0;
   std::int64_t updated_at_ms = 0;
-  std::string source_url;      // what the user asked to convert
-  std::string upload_key;      // set when the source is a stored upload
+  std::string source_url;  // what the user asked to convert
+  std::string upload_key;  // set when the source is a stored upload
   std::optional<std::string> document_type;
   std::string voice = "WILL";
   std::optional<std::string> language;
   std::optional<std::int64_t> word_count;
   int num_pages = 0;
   std::string pdf_title;
-  std::string media_key;  // unguessable path segment of the item's audio
-  bool listed = false;    // shown in the library (playable at least as previews)
+  std::string media_key;          // unguessable path segment of the item's audio
+  bool listed = false;            // shown in the library (playable at least as previews)
   std::vector<Chapter> chapters;  // depth-first order
 };
 

@@ -1,9 +1,8 @@
 #include "store/sqlite_store.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "util/crypto.hpp"
 
@@ -424,8 +423,7 @@ User SqliteStore::update_profile(const std::string& user_id, const ProfileUpdate
   return *u;
 }
 
-User SqliteStore::update_preferences(const std::string& user_id,
-                                     const PreferencesUpdate& update) {
+User SqliteStore::update_preferences(const std::string& user_id, const PreferencesUpdate& update) {
   {
     Lease db(*this);
     sql::Transaction tx(*db);
@@ -451,8 +449,7 @@ void SqliteStore::set_plan(const std::string& user_id, const Plan& plan) {
   sql::Stmt s(*db,
               "UPDATE users SET plan_stripe = ?2, plan_revenue_cat = ?3, plan_next_payment = ?4, "
               "plan_active = ?5 WHERE id = ?1");
-  s.bind_all(user_id, plan.stripe_json, plan.revenue_cat_json, plan.next_payment_date,
-             plan.active);
+  s.bind_all(user_id, plan.stripe_json, plan.revenue_cat_json, plan.next_payment_date, plan.active);
   s.run();
   if (db->changes() == 0) throw NotFound("no such user");
 }
@@ -531,15 +528,15 @@ void SqliteStore::create_item(const Item& it) {
                        "?15, ?16, ?17, ?18, ?19, ?20)");
   s.bind_all(it.id, it.user_id, it.title, it.author, it.description, tags_to_json(it.tags),
              it.status, it.error_reason, it.created_at_ms, it.updated_at_ms, it.source_url,
-             it.upload_key, it.document_type, it.voice, it.language, it.word_count,
-             it.num_pages, it.pdf_title, it.media_key, it.listed);
+             it.upload_key, it.document_type, it.voice, it.language, it.word_count, it.num_pages,
+             it.pdf_title, it.media_key, it.listed);
   s.run();
 }
 
 std::optional<Item> SqliteStore::get_item(const std::string& user_id, const std::string& item_id) {
   Lease db(*this);
-  sql::Stmt s(*db, std::string("SELECT ") + kItemColumns +
-                       " FROM items WHERE id = ?1 AND user_id = ?2");
+  sql::Stmt s(*db,
+              std::string("SELECT ") + kItemColumns + " FROM items WHERE id = ?1 AND user_id = ?2");
   s.bind_all(item_id, user_id);
   if (!s.step()) return std::nullopt;
   Item it = read_item(s);
@@ -602,8 +599,7 @@ std::vector<Item> SqliteStore::processing_queue(const std::string& user_id,
   return items;
 }
 
-std::optional<Item> SqliteStore::update_item(const std::string& user_id,
-                                             const std::string& item_id,
+std::optional<Item> SqliteStore::update_item(const std::string& user_id, const std::string& item_id,
                                              const std::optional<std::string>& title,
                                              const std::optional<std::vector<Tag>>& tags,
                                              std::int64_t now_ms) {

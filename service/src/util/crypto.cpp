@@ -78,7 +78,8 @@ std::string hash_password(std::string_view password) {
   bool min = minimal_cost;
   if (crypto_pwhash_str(out, password.data(), password.size(),
                         min ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                        min ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+                        min ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE) !=
+      0) {
     throw std::runtime_error("out of memory while hashing a password");
   }
   return std::string(out);
