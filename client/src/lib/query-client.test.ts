@@ -1,4 +1,4 @@
-import { MutationObserver, QueryClient } from "@tanstack/react-query";
+import { MutationObserver, QueryClient, QueryObserver } from "@tanstack/react-query";
 import { COMMIT_HASH_KEY, createQueryClient, runVersionCheck } from "@/lib/query-client";
 
 describe("version check", () => {
@@ -96,5 +96,22 @@ describe("query cache retry rules", () => {
     await expect(outcome).resolves.toBe(failure);
     expect(mutationFn).toHaveBeenCalledTimes(1);
     expect(error.mock.calls).toEqual([["Mutation failed #0", failure]]);
+  });
+});
+
+describe("window return", () => {
+  it.each(["focus", "visibilitychange"])("a %s event refetches a watched stale query", async (event) => {
+    const client = createQueryClient();
+    client.mount();
+    const fetcher = vi.fn().mockResolvedValue("list");
+    const observer = new QueryObserver(client, { queryKey: ["listAudioItemsReq", "t"], queryFn: fetcher });
+    const unsubscribe = observer.subscribe(() => {});
+    await vi.waitFor(() => expect(fetcher).toHaveBeenCalledTimes(1));
+    await vi.waitFor(() => expect(observer.getCurrentResult().isFetching).toBe(false));
+    window.dispatchEvent(new Event(event));
+    await vi.waitFor(() => expect(fetcher).toHaveBeenCalledTimes(2));
+    unsubscribe();
+    client.unmount();
+    client.clear();
   });
 });

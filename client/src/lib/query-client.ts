@@ -1,4 +1,4 @@
-import { QueryClient } from "@tanstack/react-query";
+import { focusManager, QueryClient } from "@tanstack/react-query";
 import { logger } from "@/lib/logger";
 
 /** Queries retry once; the failure count n starts at 0. */
@@ -22,6 +22,24 @@ export function createQueryClient(): QueryClient {
     },
   });
 }
+
+/**
+ * The cache on its own only notices the page becoming visible again. A desktop
+ * window that regains the focus while it stayed visible (another window was in
+ * front of it) must count as a return too, so stale watched queries refresh.
+ */
+export function listenForWindowReturn(onReturn: () => void): (() => void) | undefined {
+  if (typeof window === "undefined" || !window.addEventListener) return undefined;
+  const listener = () => onReturn();
+  window.addEventListener("visibilitychange", listener, false);
+  window.addEventListener("focus", listener, false);
+  return () => {
+    window.removeEventListener("visibilitychange", listener);
+    window.removeEventListener("focus", listener);
+  };
+}
+
+focusManager.setEventListener((handleFocus) => listenForWindowReturn(() => handleFocus()));
 
 /** The one query cache of the client. */
 export const queryClient: QueryClient = createQueryClient();
