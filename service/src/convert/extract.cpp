@@ -33,22 +33,6 @@ std::string base_name(std::string_view name) {
   return std::string(name);
 }
 
-std::string percent_decode(std::string_view s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
-      out.push_back(static_cast<char>(std::stoi(std::string(s.substr(i + 1, 2)), nullptr, 16)));
-      i += 2;
-    } else if (s[i] == '+') {
-      out.push_back(' ');
-    } else {
-      out.push_back(s[i]);
-    }
-  }
-  return out;
-}
-
 std::string extension_of(std::string_view name) {
   const std::string base = base_name(name);
   const auto dot = base.find_last_of('.');
@@ -58,7 +42,7 @@ std::string extension_of(std::string_view name) {
 
 // A readable title from a file name: no extension, separators as spaces.
 std::string title_from_name(std::string_view name) {
-  std::string base = percent_decode(base_name(name));
+  std::string base = detail::percent_decode(base_name(name), true);
   const auto dot = base.find_last_of('.');
   if (dot != std::string::npos && dot > 0 && base.size() - dot <= 6) base.resize(dot);
   for (auto& c : base)
@@ -120,6 +104,22 @@ bool looks_like_text(std::string_view bytes) {
 }  // namespace
 
 namespace detail {
+
+std::string percent_decode(std::string_view s, bool plus_is_space) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+      out.push_back(static_cast<char>(std::stoi(std::string(s.substr(i + 1, 2)), nullptr, 16)));
+      i += 2;
+    } else if (plus_is_space && s[i] == '+') {
+      out.push_back(' ');
+    } else {
+      out.push_back(s[i]);
+    }
+  }
+  return out;
+}
 
 // Text of unknown encoding → UTF-8 (BOMs honoured; invalid UTF-8 read as Latin-1).
 std::string decode_text(std::string_view bytes) {

@@ -115,25 +115,11 @@ std::string dir_of(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-std::string percent_decode(std::string_view s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
-      out.push_back(static_cast<char>(std::stoi(std::string(s.substr(i + 1, 2)), nullptr, 16)));
-      i += 2;
-    } else {
-      out.push_back(s[i]);
-    }
-  }
-  return out;
-}
-
 // Joins a relative reference to a base folder inside the archive, resolving "..".
 std::string resolve(const std::string& base_dir, std::string href) {
   const auto cut = href.find('#');
   if (cut != std::string::npos) href.resize(cut);
-  href = percent_decode(href);
+  href = percent_decode(href, false);
   std::vector<std::string> parts;
   const std::string joined = href.rfind('/', 0) == 0 ? href.substr(1) : base_dir + href;
   std::size_t start = 0;

@@ -55,6 +55,9 @@ Extracted extract_text_blocks(std::string_view bytes);
 // Text of unknown encoding → UTF-8 (BOMs honoured; invalid UTF-8 read as Latin-1).
 std::string decode_text(std::string_view bytes);
 
+// Decodes %XX escapes; a file name taken from a URL's query also reads '+' as a space.
+std::string percent_decode(std::string_view s, bool plus_is_space);
+
 // UTF-8 helpers.
 bool is_valid_utf8(std::string_view s);
 std::string latin1_to_utf8(std::string_view s);
