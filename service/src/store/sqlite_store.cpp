@@ -161,6 +161,14 @@ User read_user(const sql::Stmt& s) {
   return u;
 }
 
+// `column` is always one of the constants below, never outside input.
+std::optional<User> user_where(sql::Db& db, const char* column, const std::string& value) {
+  sql::Stmt s(db, std::string("SELECT ") + kUserColumns + " FROM users WHERE " + column + " = ?1");
+  s.bind(1, value);
+  if (!s.step()) return std::nullopt;
+  return read_user(s);
+}
+
 constexpr const char* kItemColumns =
     "id, user_id, title, author, description, tags, status, error_reason, created_at_ms, "
     "updated_at_ms, source_url, upload_key, document_type, voice, language, word_count, "
@@ -358,26 +366,17 @@ User SqliteStore::create_user(const std::string& email, const std::string& passw
 
 std::optional<User> SqliteStore::find_user_by_email(const std::string& email) {
   Lease db(*this);
-  sql::Stmt s(*db, std::string("SELECT ") + kUserColumns + " FROM users WHERE email = ?1");
-  s.bind(1, email);
-  if (!s.step()) return std::nullopt;
-  return read_user(s);
+  return user_where(*db, "email", email);
 }
 
 std::optional<User> SqliteStore::find_user(const std::string& user_id) {
   Lease db(*this);
-  sql::Stmt s(*db, std::string("SELECT ") + kUserColumns + " FROM users WHERE id = ?1");
-  s.bind(1, user_id);
-  if (!s.step()) return std::nullopt;
-  return read_user(s);
+  return user_where(*db, "id", user_id);
 }
 
 std::optional<User> SqliteStore::find_user_by_feed_key(const std::string& feed_key) {
   Lease db(*this);
-  sql::Stmt s(*db, std::string("SELECT ") + kUserColumns + " FROM users WHERE feed_key = ?1");
-  s.bind(1, feed_key);
-  if (!s.step()) return std::nullopt;
-  return read_user(s);
+  return user_where(*db, "feed_key", feed_key);
 }
 
 std::vector<User> SqliteStore::list_users() {
@@ -513,10 +512,7 @@ std::optional<User> SqliteStore::user_for_token(const std::string& token_digest,
     u.bind_all(token_digest, now_ms);
     u.run();
   }
-  sql::Stmt s(*db, std::string("SELECT ") + kUserColumns + " FROM users WHERE id = ?1");
-  s.bind(1, user_id);
-  if (!s.step()) return std::nullopt;
-  return read_user(s);
+  return user_where(*db, "id", user_id);
 }
 
 // ------------------------------------------------------------------- library
