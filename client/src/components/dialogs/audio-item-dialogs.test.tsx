@@ -22,17 +22,6 @@ vi.mock("@/services/api-service", async (importOriginal) => ({
 // Menu and dialog round trips are slow in jsdom on a busy machine.
 vi.setConfig({ testTimeout: 20_000 });
 
-// Radix menus use pointer capture and ResizeObserver, which jsdom lacks.
-beforeAll(() => {
-  Element.prototype.hasPointerCapture ??= () => false;
-  Element.prototype.releasePointerCapture ??= () => {};
-  Element.prototype.scrollIntoView ??= () => {};
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  };
-});
 
 const red: TagDTO = { label: "to-do", color: "#FF6900" };
 const blue: TagDTO = { label: "to-do", color: "#123456" };

@@ -18,16 +18,6 @@ vi.mock("@tanstack/react-router", async (importOriginal) => ({
 }));
 
 vi.setConfig({ testTimeout: 20_000 });
-beforeAll(() => {
-  Element.prototype.hasPointerCapture ??= () => false;
-  Element.prototype.releasePointerCapture ??= () => {};
-  Element.prototype.scrollIntoView ??= () => {};
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  };
-});
 
 const red: TagDTO = { label: "to-do", color: "#FF0000" };
 const blue: TagDTO = { label: "to-do", color: "#0000FF" };

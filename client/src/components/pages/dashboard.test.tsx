@@ -6,18 +6,10 @@ import {
   RouterProvider,
 } from "@tanstack/react-router";
 import { act, render, screen, waitFor } from "@testing-library/react";
-import { beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { Dashboard } from "@/components/pages/dashboard";
 import { useUserStore } from "@/stores/user-store";
-
-beforeAll(() => {
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  };
-});
 
 describe("Dashboard", () => {
   it("frames the view and leaves for sign-in, without a redirect, once the user signs out", async () => {

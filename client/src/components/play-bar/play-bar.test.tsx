@@ -8,7 +8,7 @@ import {
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { toast } from "sonner";
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { audioPlayer } from "@/lib/audio-player";
 import type { FakeAudioPlayer } from "@/lib/audio-player-fake";
@@ -39,16 +39,6 @@ vi.mock("sonner", () => ({ toast: { info: vi.fn() } }));
 
 const player = audioPlayer as FakeAudioPlayer;
 
-beforeAll(() => {
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  };
-  Element.prototype.hasPointerCapture ??= () => false;
-  Element.prototype.releasePointerCapture ??= () => {};
-  Element.prototype.scrollIntoView ??= () => {};
-});
 
 function library() {
   const a = makeChapter("A");
