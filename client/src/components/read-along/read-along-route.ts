@@ -3,9 +3,9 @@ import { useNavigate } from "@tanstack/react-router";
 import { useEffect } from "react";
 import { toast } from "sonner";
 import { useAudioLoad } from "@/components/misc/providers/audio-load-provider";
-import { flatChildren } from "@/lib/audio-utils";
 import { ApiException } from "@/lib/exceptions";
 import { logger } from "@/lib/logger";
+import { findChapter } from "@/lib/playback/chapters";
 import type { AudioItemDTO, ChapterDTO } from "@/services/api/records";
 import { getAudioItemReq } from "@/services/audio-service";
 import { useAudioStore } from "@/stores/audio-store";
@@ -60,7 +60,7 @@ export function useReadAlongRoute(audioId: string, chapterId: string) {
         staleTime: RESTORE_REUSE_MS,
       })
       .then((item) => {
-        const found = flatChildren(item.audioConversion?.chapters).find((c) => c.chapter_id === chapterId);
+        const found = findChapter(item, chapterId);
         logger.log(`Loading audio from route param ${audioId}`);
         loadAudio(item, found, { autoplay: false });
       })
