@@ -1,7 +1,7 @@
 import type { QueryClient } from "@tanstack/react-query";
 import { createRootRouteWithContext, Navigate, Outlet } from "@tanstack/react-router";
 import { lazy, Suspense } from "react";
-import { Providers } from "@/components/misc/providers/providers";
+import { Providers } from "@/providers/providers";
 import { ErrorPage } from "@/components/pages/error-page";
 
 // The toast area arrives in its own chunk; toasts raised before it mounts are

@@ -7,7 +7,7 @@ import { DeleteAudioDialog } from "@/components/dialogs/delete-audio-dialog";
 import { DialogDropdown, DialogItem } from "@/components/dialogs/dialog-dropdown";
 import { EditTagsDialog } from "@/components/dialogs/edit-tags-dialog";
 import { RenameAudioDialog } from "@/components/dialogs/rename-audio-dialog";
-import { useAudioLoad } from "@/components/misc/providers/audio-load-provider";
+import { useAudioLoad } from "@/providers/audio-load-provider";
 import { Icons } from "@/components/ui/icons";
 import { DEFAULT_TITLE } from "@/lib/audio-utils";
 import { firstChapter } from "@/lib/playback/chapters";

@@ -1,5 +1,5 @@
 import { ReadAlongContent } from "@/components/read-along/read-along-content";
-import { useReadAlongRoute } from "@/components/read-along/read-along-route";
+import { useReadAlongRoute } from "@/hooks/read-along-route";
 import { ReadAlongSideBar } from "@/components/read-along/read-along-side-bar";
 import { ReadAlongTopBar } from "@/components/read-along/read-along-top-bar";
 import { useAudioStore } from "@/stores/audio-store";

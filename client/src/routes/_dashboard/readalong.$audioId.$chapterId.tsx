@@ -1,5 +1,5 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { loadReadAlongData } from "@/components/read-along/read-along-route";
+import { loadReadAlongData } from "@/hooks/read-along-route";
 
 export const Route = createFileRoute("/_dashboard/readalong/$audioId/$chapterId")({
   loader: ({ context: { queryClient }, params: { audioId } }) => loadReadAlongData(queryClient, audioId),

@@ -1,27 +1,9 @@
 import { useNavigate } from "@tanstack/react-router";
-import { createContext, useCallback, useContext, type ReactNode } from "react";
-import { audioPlayer } from "@/lib/audio-player";
+import { useCallback } from "react";
 import { firstChapter } from "@/lib/playback/chapters";
+import { useAudioLoad } from "@/providers/audio-load-provider";
 import type { AudioItemDTO, ChapterDTO } from "@/services/api/records";
-import { useTrackPlayTime } from "@/services/listen-session-service";
-import { createAudioLoader, type AudioLoader } from "@/services/playback-service";
 import { useAudioStore } from "@/stores/audio-store";
-
-// The one loader over the one player, handed to views through context so
-// tests can give them another.
-
-const defaultLoader = createAudioLoader({ player: audioPlayer });
-
-export const AudioLoadContext = createContext<AudioLoader>(defaultLoader);
-
-export function AudioLoadProvider({ children }: { children: ReactNode }) {
-  useTrackPlayTime(audioPlayer);
-  return <AudioLoadContext.Provider value={defaultLoader}>{children}</AudioLoadContext.Provider>;
-}
-
-export function useAudioLoad(): AudioLoader {
-  return useContext(AudioLoadContext);
-}
 
 export function ensureAudioItem(audioItem: AudioItemDTO | null | undefined): AudioItemDTO {
   if (!audioItem) throw new Error("Audio item is null");

@@ -7,7 +7,7 @@ import {
   RouterProvider,
 } from "@tanstack/react-router";
 import { render, waitFor } from "@testing-library/react";
-import { AudioLoadContext } from "@/components/misc/providers/audio-load-provider";
+import { AudioLoadContext } from "@/providers/audio-load-provider";
 import { makeChapterTree } from "@/lib/audio-test-fixtures";
 import { logger } from "@/lib/logger";
 import type { AudioItemDTO, ChapterDTO } from "@/services/api/records";

@@ -9,11 +9,8 @@ import { act, render, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { makeAudioItem, makeChapterTree } from "@/lib/audio-test-fixtures";
 import { logger } from "@/lib/logger";
-import {
-  AudioLoadContext,
-  ensureAudioItem,
-  useLoadAudioAndNavigate,
-} from "@/components/misc/providers/audio-load-provider";
+import { ensureAudioItem, useLoadAudioAndNavigate } from "@/hooks/load-audio-and-navigate";
+import { AudioLoadContext } from "@/providers/audio-load-provider";
 import { createAudioLoader } from "@/services/playback-service";
 import { useAudioStore } from "@/stores/audio-store";
 

@@ -2,7 +2,7 @@ import { useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useEffect } from "react";
 import { toast } from "sonner";
-import { useAudioLoad } from "@/components/misc/providers/audio-load-provider";
+import { useAudioLoad } from "@/providers/audio-load-provider";
 import { ApiException } from "@/lib/exceptions";
 import { logger } from "@/lib/logger";
 import { ensureInBackground } from "@/lib/query-client";
