@@ -4,7 +4,7 @@ import { audioPlayer } from "@/lib/audio-player";
 import { setRealAudioDurationMs } from "@/lib/audio-utils";
 import { cn, formatTime } from "@/lib/utils";
 import { trackLogPlaybackControlsInteraction } from "@/services/analytics-service";
-import { useAudioPlayerState, useAudioStore, useAudioTimeSec } from "@/stores/audio-store";
+import { useAudioPlayerState, useAudioPosition, useAudioStore } from "@/stores/audio-store";
 import { usePlaybackShortcuts } from "@/components/play-bar/keyboard-shortcuts";
 
 const ARROW_SEEK_SEC = 5;
@@ -32,6 +32,8 @@ function useArrowSeekShortcuts(): void {
   });
 }
 
+const noLabel = () => "";
+
 export interface SeekBarProps {
   includeTimestamps?: boolean;
   className?: string;
@@ -39,7 +41,10 @@ export interface SeekBarProps {
 }
 
 export function SeekBar({ includeTimestamps = true, className, trackClassName }: SeekBarProps) {
-  const time = useAudioTimeSec();
+  // Whole seconds only: the slider snaps to them and the label shows them,
+  // so the bar re-renders about once a second during playback.
+  const seconds = useAudioPosition(Math.floor);
+  const positionLabel = useAudioPosition(includeTimestamps ? formatTime : noLabel);
   const duration = useAudioPlayerState((s) => s.duration);
 
   useArrowSeekShortcuts();
@@ -50,13 +55,13 @@ export function SeekBar({ includeTimestamps = true, className, trackClassName }:
     if (audioItem && chapter) setRealAudioDurationMs(audioItem, chapter, duration * 1000);
   }, [duration]);
 
-  const value = Math.min(Math.floor(time), duration);
+  const value = Math.min(seconds, duration);
 
   return (
     <div className={cn("flex min-w-0 items-center gap-1 lg:gap-2", className)}>
       {includeTimestamps && (
         <span className="hidden w-12 shrink-0 text-center text-xs text-muted-foreground sm:block">
-          {formatTime(time)}
+          {positionLabel}
         </span>
       )}
       <Slider
