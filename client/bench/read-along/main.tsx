@@ -245,9 +245,13 @@ async function steadyStart(words: number, speed: number) {
 async function steadyMeasure(frames: number) {
   const t0 = await rawFrame();
   const script0 = scriptMeter.totalMs();
+  const kinds0 = scriptMeter.byKind();
   for (let i = 0; i < frames; i++) await rawFrame();
   const elapsedMs = (await rawFrame()) - t0;
-  return { frames: frames + 1, scriptMs: scriptMeter.totalMs() - script0, elapsedMs };
+  const kinds = Object.entries(scriptMeter.byKind())
+    .map(([kind, spent]) => [kind, spent - kinds0[kind as keyof typeof kinds0]] as const)
+    .filter(([, spent]) => spent > 0);
+  return { frames: frames + 1, scriptMs: scriptMeter.totalMs() - script0, elapsedMs, kinds };
 }
 
 async function steadyStop() {
@@ -300,7 +304,7 @@ async function runAll({ frames = 600, naiveFrames = 600, speed = 1.5 } = {}): Pr
   const steady = await steadyPlayback(50_000, frames, speed);
   const steadyMean = steady.scriptMs / steady.frames;
   say(
-    `steady playback, 50,000 words with the seek bar (${steady.frames} frames at ${speed}x): all script ${ms(steady.scriptMs)} in ${ms(steady.elapsedMs)}, mean ${ms(steadyMean)} per frame; marked words at end: ${steady.activeWords}`,
+    `steady playback, 50,000 words with the seek bar (${steady.frames} frames at ${speed}x): all script ${ms(steady.scriptMs)} in ${ms(steady.elapsedMs)}, mean ${ms(steadyMean)} per frame (${steady.kinds.map(([kind, spent]) => `${kind} ${ms(spent / steady.frames)}`).join(", ")}); marked words at end: ${steady.activeWords}`,
   );
 
   const perFrame = Math.max(play.marking.median, play.batchedMeanMs, 1e-6);

@@ -7,10 +7,13 @@
 
 type AnyFn = (...args: never[]) => unknown;
 
+type Kind = "frame" | "timer" | "microtask" | "message" | "event" | "observer";
+
 let totalMs = 0;
+const byKind: Record<Kind, number> = { frame: 0, timer: 0, microtask: 0, message: 0, event: 0, observer: 0 };
 let depth = 0;
 
-function timed<F extends AnyFn>(fn: F): F {
+function timed<F extends AnyFn>(fn: F, kind: Kind): F {
   return function (this: unknown, ...args: Parameters<F>) {
     if (depth > 0) return fn.apply(this, args);
     depth = 1;
@@ -18,7 +21,9 @@ function timed<F extends AnyFn>(fn: F): F {
     try {
       return fn.apply(this, args);
     } finally {
-      totalMs += performance.now() - start;
+      const spent = performance.now() - start;
+      totalMs += spent;
+      byKind[kind] += spent;
       depth = 0;
     }
   } as F;
@@ -30,23 +35,25 @@ export const rawRequestAnimationFrame = window.requestAnimationFrame.bind(window
 export const scriptMeter = {
   /** Milliseconds of script since the page loaded. */
   totalMs: () => totalMs,
+  /** The same, by what started it. */
+  byKind: (): Record<Kind, number> => ({ ...byKind }),
 };
 
 const w = window as unknown as Record<string, AnyFn>;
 const origRaf = window.requestAnimationFrame.bind(window);
-window.requestAnimationFrame = (cb) => origRaf(timed(cb));
+window.requestAnimationFrame = (cb) => origRaf(timed(cb, "frame"));
 for (const name of ["setTimeout", "setInterval"] as const) {
   const orig = w[name].bind(window) as (cb: unknown, ...rest: unknown[]) => number;
-  w[name] = ((cb: unknown, ...rest: unknown[]) => orig(typeof cb === "function" ? timed(cb as AnyFn) : cb, ...rest)) as AnyFn;
+  w[name] = ((cb: unknown, ...rest: unknown[]) => orig(typeof cb === "function" ? timed(cb as AnyFn, "timer") : cb, ...rest)) as AnyFn;
 }
 const origMicrotask = window.queueMicrotask.bind(window);
-window.queueMicrotask = (cb) => origMicrotask(timed(cb));
+window.queueMicrotask = (cb) => origMicrotask(timed(cb, "microtask"));
 
 const portHandler = Object.getOwnPropertyDescriptor(MessagePort.prototype, "onmessage")!;
 Object.defineProperty(MessagePort.prototype, "onmessage", {
   ...portHandler,
   set(this: MessagePort, fn: unknown) {
-    portHandler.set!.call(this, typeof fn === "function" ? timed(fn as AnyFn) : fn);
+    portHandler.set!.call(this, typeof fn === "function" ? timed(fn as AnyFn, "message") : fn);
   },
 });
 
@@ -56,10 +63,10 @@ const wrapListener = (listener: EventListenerOrEventListenerObject): EventListen
   if (!wrapped) {
     wrapped =
       typeof listener === "function"
-        ? timed(listener)
+        ? timed(listener, "event")
         : timed(function (this: unknown, e: Event) {
             listener.handleEvent(e);
-          });
+          }, "event");
     wrappedListeners.set(listener, wrapped);
   }
   return wrapped;
@@ -78,7 +85,7 @@ for (const name of ["IntersectionObserver", "ResizeObserver", "MutationObserver"
   if (!Orig) continue;
   (window as unknown as Record<string, unknown>)[name] = class extends Orig {
     constructor(cb: AnyFn, ...rest: unknown[]) {
-      super(timed(cb), ...rest);
+      super(timed(cb, "observer"), ...rest);
     }
   };
 }

@@ -32,7 +32,12 @@ function useArrowSeekShortcuts(): void {
   });
 }
 
-const noLabel = () => "";
+const TIME_LABEL = "hidden w-12 shrink-0 text-center text-xs text-muted-foreground sm:block";
+
+/** Re-renders on its own when the shown time changes, leaving the slider alone. */
+function PositionLabel() {
+  return <span className={TIME_LABEL}>{useAudioPosition(formatTime)}</span>;
+}
 
 export interface SeekBarProps {
   includeTimestamps?: boolean;
@@ -41,10 +46,9 @@ export interface SeekBarProps {
 }
 
 export function SeekBar({ includeTimestamps = true, className, trackClassName }: SeekBarProps) {
-  // Whole seconds only: the slider snaps to them and the label shows them,
-  // so the bar re-renders about once a second during playback.
+  // The slider snaps to whole seconds, so the bar re-renders once a second
+  // during playback rather than every frame.
   const seconds = useAudioPosition(Math.floor);
-  const positionLabel = useAudioPosition(includeTimestamps ? formatTime : noLabel);
   const duration = useAudioPlayerState((s) => s.duration);
 
   useArrowSeekShortcuts();
@@ -59,11 +63,7 @@ export function SeekBar({ includeTimestamps = true, className, trackClassName }:
 
   return (
     <div className={cn("flex min-w-0 items-center gap-1 lg:gap-2", className)}>
-      {includeTimestamps && (
-        <span className="hidden w-12 shrink-0 text-center text-xs text-muted-foreground sm:block">
-          {positionLabel}
-        </span>
-      )}
+      {includeTimestamps && <PositionLabel />}
       <Slider
         min={0}
         // An empty range has no positions to draw; it stays inert until a sound is ready.
@@ -82,11 +82,7 @@ export function SeekBar({ includeTimestamps = true, className, trackClassName }:
         thumbClassName="h-0 w-0 border-0 opacity-0"
         className="w-full"
       />
-      {includeTimestamps && (
-        <span className="hidden w-12 shrink-0 text-center text-xs text-muted-foreground sm:block">
-          {formatTime(duration)}
-        </span>
-      )}
+      {includeTimestamps && <span className={TIME_LABEL}>{formatTime(duration)}</span>}
     </div>
   );
 }
