@@ -1,7 +1,5 @@
 import { expect, test, type Page } from "@playwright/test";
-
-const email = process.env.E2E_EMAIL ?? "";
-const password = process.env.E2E_PASSWORD ?? "";
+import { requireSeededAccount, signIn, userToken } from "./session";
 
 interface Tag {
   label: string;
@@ -11,17 +9,6 @@ interface Item {
   audioConversionID: string;
   tags: Tag[];
 }
-
-async function signIn(page: Page) {
-  await page.goto("/login");
-  await page.getByPlaceholder("Email").fill(email);
-  await page.getByPlaceholder("Password").fill(password);
-  await page.getByRole("button", { name: "Continue with email" }).click();
-  await expect(page).toHaveURL(/\/home$/);
-}
-
-const token = (page: Page) =>
-  page.evaluate(() => (JSON.parse(localStorage.getItem("user-storage") ?? "null") as { state: { user: { token: string } } }).state.user.token);
 
 /**
  * Controls named by an aria-label whose visible text the name does not hold
@@ -47,14 +34,11 @@ function audit(page: Page) {
   });
 }
 
-test.beforeAll(() => {
-  expect(email, "E2E_EMAIL must name the seeded account").not.toBe("");
-  expect(password, "E2E_PASSWORD must be set").not.toBe("");
-});
+requireSeededAccount();
 
 test("the speed button and the tag filter answer to what they show", async ({ page }) => {
   await signIn(page);
-  const headers = { Authorization: await token(page) };
+  const headers = { Authorization: await userToken(page) };
   const items = ((await (await page.request.get("/audio/", { headers })).json()) as { data: Item[] }).data;
   const tagged = items[0];
   const tag = { label: "to-do", color: "#FF6900" };

@@ -1,7 +1,5 @@
 import { expect, test, type Page } from "@playwright/test";
-
-const email = process.env.E2E_EMAIL ?? "";
-const password = process.env.E2E_PASSWORD ?? "";
+import { requireSeededAccount, signIn, userToken } from "./session";
 
 interface Chapter {
   chapter_id: string;
@@ -12,19 +10,8 @@ interface Item {
   audioConversion: { chapters?: { children: Chapter[] } | null };
 }
 
-async function signIn(page: Page) {
-  await page.goto("/login");
-  await page.getByPlaceholder("Email").fill(email);
-  await page.getByPlaceholder("Password").fill(password);
-  await page.getByRole("button", { name: "Continue with email" }).click();
-  await expect(page).toHaveURL(/\/home$/);
-}
-
 async function firstChapterItem(page: Page) {
-  const token = await page.evaluate(
-    () => (JSON.parse(localStorage.getItem("user-storage") ?? "null") as { state: { user: { token: string } } }).state.user.token,
-  );
-  const answer = await page.request.get("/audio/", { headers: { Authorization: token } });
+  const answer = await page.request.get("/audio/", { headers: { Authorization: await userToken(page) } });
   expect(answer.ok()).toBe(true);
   const item = ((await answer.json()) as { data: Item[] }).data.find((i) => (i.audioConversion.chapters?.children.length ?? 0) > 0);
   expect(item, "the demo library needs an item with chapters").toBeTruthy();
@@ -34,10 +21,7 @@ async function firstChapterItem(page: Page) {
 const markedWords = (page: Page) =>
   page.evaluate(() => [...document.querySelectorAll<HTMLElement>(".ra-word.ra-active")].map((w) => Number(w.dataset.w)));
 
-test.beforeAll(() => {
-  expect(email, "E2E_EMAIL must name the seeded account").not.toBe("");
-  expect(password, "E2E_PASSWORD must be set").not.toBe("");
-});
+requireSeededAccount();
 
 // A page that has just loaded has had no gesture yet: the very first click
 // must seek like any other, both on a word and on the seek slider.
