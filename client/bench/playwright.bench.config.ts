@@ -1,6 +1,8 @@
 import { defineConfig } from "@playwright/test";
 import { chromiumLaunchOptions } from "../chromium-launch";
 
+const url = `http://127.0.0.1:${process.env.BENCH_PORT ?? 4179}/`;
+
 // Not part of the test suite: run through bench/run-read-along.mjs.
 export default defineConfig({
   testDir: ".",
@@ -11,12 +13,12 @@ export default defineConfig({
   webServer: {
     command: "npx vite preview --config bench/vite.bench.config.ts",
     cwd: "..",
-    url: "http://127.0.0.1:4179/",
+    url,
     reuseExistingServer: false,
     timeout: 60_000,
   },
   use: {
-    baseURL: "http://127.0.0.1:4179/",
+    baseURL: url,
     viewport: { width: 1280, height: 800 },
     launchOptions: chromiumLaunchOptions(),
   },

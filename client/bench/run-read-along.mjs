@@ -2,10 +2,23 @@
 // Builds the read-along bench page and runs the benchmark: in /usr/bin/chromium
 // through Playwright (default), or with --webkit in WebKitGTK under Xvfb.
 // Figures are printed; nothing is asserted.
-// Environment: BENCH_FRAMES (default 600), BENCH_NAIVE_FRAMES (default 600).
+// Environment: BENCH_FRAMES (default 600), BENCH_NAIVE_FRAMES (default 600),
+// BENCH_PORT (default: a free port).
 import { spawn, spawnSync } from "node:child_process";
+import net from "node:net";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+
+// A port nobody uses, unless one is given; the page's build folder follows it.
+if (!process.env.BENCH_PORT) {
+  process.env.BENCH_PORT = await new Promise((resolve, reject) => {
+    const probe = net.createServer().listen(0, "127.0.0.1", () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(String(port)));
+    });
+    probe.on("error", reject);
+  });
+}
 
 const client = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const args = process.argv.slice(2);
@@ -19,7 +32,7 @@ run("npx", ["vite", "build", "--config", "bench/vite.bench.config.ts"]);
 if (!webkit) {
   run("npx", ["playwright", "test", "-c", "bench/playwright.bench.config.ts", ...args]);
 } else {
-  const url = "http://127.0.0.1:4179/";
+  const url = `http://127.0.0.1:${process.env.BENCH_PORT}/`;
   const preview = spawn("npx", ["vite", "preview", "--config", "bench/vite.bench.config.ts"], {
     cwd: client,
     stdio: "ignore",

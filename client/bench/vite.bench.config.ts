@@ -5,9 +5,11 @@ import react from "@vitejs/plugin-react";
 import { defineConfig } from "vite";
 
 // Builds the standalone read-along bench page (bench/read-along) into a
-// temporary folder and serves it with `vite preview`.
-export const BENCH_OUT = path.join(os.tmpdir(), "sonvera-read-along-bench");
-export const BENCH_PORT = 4179;
+// temporary folder and serves it with `vite preview`. Folder and port follow
+// BENCH_PORT (run-read-along.mjs picks a free one), so runs side by side on
+// one machine do not meet.
+export const BENCH_PORT = Number(process.env.BENCH_PORT ?? 4179);
+export const BENCH_OUT = path.join(os.tmpdir(), `sonvera-read-along-bench-${BENCH_PORT}`);
 
 export default defineConfig({
   root: path.resolve(__dirname, "read-along"),

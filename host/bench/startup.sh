@@ -54,11 +54,23 @@ done
 median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((${#times[@]} + 1) / 2))p")
 echo "start to first script: median ${median} ms of [${times[*]}] ms"
 
-# 2. PSS once the real bundle has loaded and settled.
+# 2. PSS once the real bundle has loaded and settled: sampled every half
+#    second from 6 s on, until two seconds in a row moved it by less than
+#    1 MiB (on a busy machine the page may still be loading at 6 s).
 export XDG_DATA_HOME="$work/data-real"
 "$app" 2>/dev/null &
 app_pid=$!
+pss_kb() { local p kb sum=0; for p in "$app_pid" $(descendants "$app_pid"); do
+  kb=$(awk '/^Pss:/ {print $2}' "/proc/$p/smaps_rollup" 2>/dev/null); sum=$((sum + ${kb:-0})); done; echo "$sum"; }
 sleep 6
+last=$(pss_kb); steady=0
+for _ in $(seq 120); do
+  sleep 0.5
+  now=$(pss_kb)
+  if [ $(((now > last ? now - last : last - now))) -lt 1024 ]; then steady=$((steady + 1)); else steady=0; fi
+  last=$now
+  [ "$steady" -ge 4 ] && break
+done
 total=0
 for p in "$app_pid" $(descendants "$app_pid"); do
   kb=$(awk '/^Pss:/ {print $2}' "/proc/$p/smaps_rollup" 2>/dev/null)

@@ -1,13 +1,19 @@
 // Standalone page for the read-along benchmark: the real text component and
 // marking engine on a synthetic chapter, beside a re-render-everything
-// baseline. Driven from read-along.bench.ts through window.__bench.
+// baseline, and the steady-playback view (text and seek bar following the
+// player) with all of the page's script counted. Driven from
+// read-along.bench.ts through window.__bench.
+import { rawRequestAnimationFrame, scriptMeter } from "./script-meter";
 import "@/styles/globals.css";
 import { useLayoutEffect, useMemo, useState } from "react";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
+import { SeekBar } from "@/components/play-bar/seek-bar";
+import { useReadAlongMarksFollowPlayer } from "@/components/read-along/read-along-content";
 import { layoutChapter, type ChapterTimingSource, type ReadAlongLayout } from "@/components/read-along/read-along-layout";
 import { ReadAlongMarks } from "@/components/read-along/read-along-marks";
 import { ReadAlongText } from "@/components/read-along/read-along-text";
+import { audioPlayer, IDLE_PLAYER_STATE } from "@/lib/audio-player";
 import { NaiveText } from "./naive-text";
 import { syntheticChapter } from "./synthetic-chapter";
 
@@ -195,6 +201,72 @@ async function playNaive(frames: number, startMs: number, speed: number) {
   return { marking: stats(times), longTaskCount: longTasks.length };
 }
 
+// Steady playback: the player is a clock, so every frame has a new position
+// as it would while a sound plays.
+const clock = { startMs: 0, at: 0, speed: 1.5, running: false };
+const clockMs = () => clock.startMs + (clock.running ? (performance.now() - clock.at) * clock.speed : 0);
+audioPlayer.getPosition = () => clockMs() / 1000;
+const PLAYING_STATE = { ...IDLE_PLAYER_STATE, playing: true, duration: 50_000 * 0.3 };
+audioPlayer.getState = () => (clock.running ? PLAYING_STATE : IDLE_PLAYER_STATE);
+
+function PlaybackView({ details, onRendered }: { details: ChapterTimingSource; onRendered: () => void }) {
+  const layout = useMemo(() => layoutChapter(details), [details]);
+  const marks = useMemo(() => new ReadAlongMarks(layout), [layout]);
+  useReadAlongMarksFollowPlayer(marks);
+  return (
+    <div style={{ display: "grid", gridTemplateRows: "1fr auto", height: "100vh" }}>
+      <div style={{ overflowY: "auto", minHeight: 0 }}>
+        <div className="mx-auto max-w-[80rem] px-16">
+          <ReadAlongText layout={layout} marks={marks} onProgress={(n, total) => n >= total && onRendered()} />
+        </div>
+      </div>
+      <footer className="px-8 py-4">
+        <SeekBar />
+      </footer>
+    </div>
+  );
+}
+
+const rawFrame = () => new Promise<number>((resolve) => rawRequestAnimationFrame(resolve));
+
+/** Opens the view and lets it play for a second. */
+async function steadyStart(words: number, speed: number) {
+  await reset();
+  clock.running = false;
+  let rendered!: () => void;
+  const done = new Promise<void>((r) => (rendered = r));
+  root.render(<PlaybackView details={syntheticChapter(words)} onRendered={() => rendered()} />);
+  await done;
+  Object.assign(clock, { startMs: words * 150, at: performance.now(), speed, running: true });
+  for (let i = 0; i < 60; i++) await rawFrame();
+}
+
+/** Script of every kind over the next frames of steady playback. */
+async function steadyMeasure(frames: number) {
+  const t0 = await rawFrame();
+  const script0 = scriptMeter.totalMs();
+  const kinds0 = scriptMeter.byKind();
+  for (let i = 0; i < frames; i++) await rawFrame();
+  const elapsedMs = (await rawFrame()) - t0;
+  const kinds = Object.entries(scriptMeter.byKind())
+    .map(([kind, spent]) => [kind, spent - kinds0[kind as keyof typeof kinds0]] as const)
+    .filter(([, spent]) => spent > 0);
+  return { frames: frames + 1, scriptMs: scriptMeter.totalMs() - script0, elapsedMs, kinds };
+}
+
+async function steadyStop() {
+  clock.running = false;
+  const activeWords = document.querySelectorAll(".ra-word.ra-active").length;
+  await reset();
+  return activeWords;
+}
+
+async function steadyPlayback(words: number, frames: number, speed: number) {
+  await steadyStart(words, speed);
+  const measured = await steadyMeasure(frames);
+  return { ...measured, activeWords: await steadyStop() };
+}
+
 type Stats = ReturnType<typeof stats>;
 const ms = (v: number) => `${v.toFixed(v < 1 ? 4 : 1)} ms`;
 const fmt = (s: Stats) => `median ${ms(s.median)}, p95 ${ms(s.p95)}, max ${ms(s.max)} (n=${s.n})`;
@@ -229,14 +301,21 @@ async function runAll({ frames = 600, naiveFrames = 600, speed = 1.5 } = {}): Pr
   say(`naive playback (${naiveFrames} frames): marking per frame ${fmt(naive.marking)}; long tasks: ${LONG_TASKS_SUPPORTED ? naive.longTaskCount : "n/a"}`);
   await reset();
 
+  const steady = await steadyPlayback(50_000, frames, speed);
+  const steadyMean = steady.scriptMs / steady.frames;
+  say(
+    `steady playback, 50,000 words with the seek bar (${steady.frames} frames at ${speed}x): all script ${ms(steady.scriptMs)} in ${ms(steady.elapsedMs)}, mean ${ms(steadyMean)} per frame (${steady.kinds.map(([kind, spent]) => `${kind} ${ms(spent / steady.frames)}`).join(", ")}); marked words at end: ${steady.activeWords}`,
+  );
+
   const perFrame = Math.max(play.marking.median, play.batchedMeanMs, 1e-6);
   say("summary:");
   say(`  marking p95 ${ms(play.marking.p95)}, batched mean ${ms(play.batchedMeanMs)} (goal <= 1 ms p95)`);
   say(`  naive/optimized: median x${(naive.marking.median / perFrame).toFixed(0)}, p95 x${(naive.marking.p95 / Math.max(play.marking.p95, 1e-6)).toFixed(0)} (goal >= 100)`);
   say(`  long tasks during playback: ${LONG_TASKS_SUPPORTED ? play.longTasks.length : `n/a; longest frame interval ${ms(play.frameInterval.max)}`} (goal 0)`);
+  say(`  steady playback, all script: mean ${ms(steadyMean)} per frame (goal <= 1 ms)`);
   say(`  open 50,000 words: ${ms(open50.firstMarkedMs)} (goal <= 1500 ms); 20,000 words: ${ms(open20.firstMarkedMs)}, cold ${ms(cold.firstMarkedMs)} (goal <= 500 ms)`);
   return lines;
 }
 
-Object.assign(window, { __bench: { openOptimized, playOptimized, openNaive, playNaive, reset, runAll } });
+Object.assign(window, { __bench: { openOptimized, playOptimized, openNaive, playNaive, steadyStart, steadyMeasure, steadyStop, reset, runAll } });
 document.title = "read-along bench ready";

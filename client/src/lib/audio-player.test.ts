@@ -65,7 +65,12 @@ class FakeHowl {
   }
 }
 
-vi.mock("howler", () => ({ Howl: vi.fn(function (this: unknown, o: Record<string, unknown>) { return new FakeHowl(o); }) }));
+vi.mock("howler", () => ({
+  Howl: vi.fn(function (this: unknown, o: Record<string, unknown>) {
+    return new FakeHowl(o);
+  }),
+  Howler: { autoUnlock: true },
+}));
 
 const options = (onEnd = () => {}) => ({ autoplay: true, html5: true as const, rate: 1.5, volume: 0.7, onEnd });
 

@@ -1,5 +1,13 @@
-import { Howl } from "howler";
+import { Howl, Howler } from "howler";
 import { BACKEND_URL } from "@/lib/env";
+
+// howler "unlocks" audio on the page's first click or key press by reloading
+// every media element it holds: a sound loaded before that gesture is reset to
+// its start, and a seek made by the same gesture (a word click) is lost. Every
+// sound here streams through a media element; the desktop host allows
+// autoplay, and browsers gate media on the page's user activation, which the
+// gesture itself grants. The reload buys nothing here, so it is off.
+Howler.autoUnlock = false;
 
 /** What every view sees of the player; mirrored from the sound's own notifications. */
 export interface AudioPlayerState {

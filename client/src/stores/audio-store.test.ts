@@ -8,6 +8,8 @@ import {
   restoreAudioPrefs,
   useAudioPrefs,
   useAudioStore,
+  useAudioPosition,
+  useAudioPositionEffect,
   useAudioTimeSec,
 } from "@/stores/audio-store";
 
@@ -69,22 +71,31 @@ describe("current audio", () => {
   });
 });
 
-describe("useAudioTimeSec", () => {
+describe("the position views read", () => {
   const player = audioPlayer as FakeAudioPlayer;
-  let frames: FrameRequestCallback[];
+  let frames: Map<number, FrameRequestCallback>;
+  let lastFrame = 0;
 
   beforeEach(() => {
-    frames = [];
-    vi.stubGlobal("requestAnimationFrame", (cb: FrameRequestCallback) => frames.push(cb));
-    vi.stubGlobal("cancelAnimationFrame", () => {});
+    frames = new Map();
+    vi.stubGlobal("requestAnimationFrame", (cb: FrameRequestCallback) => {
+      frames.set(++lastFrame, cb);
+      return lastFrame;
+    });
+    vi.stubGlobal("cancelAnimationFrame", (id: number) => frames.delete(id));
+    player.load("https://a/x.mp3", { autoplay: true, html5: true, rate: 1, volume: 1, onEnd: () => {} });
+    player.ready(60);
   });
   afterEach(() => vi.unstubAllGlobals());
 
-  const nextFrame = () => act(() => frames.shift()!(0));
+  const nextFrame = () =>
+    act(() => {
+      const [id, cb] = frames.entries().next().value!;
+      frames.delete(id);
+      cb(0);
+    });
 
   it("reads once per frame and re-renders only when the position moves", () => {
-    player.load("https://a/x.mp3", { autoplay: true, html5: true, rate: 1, volume: 1, onEnd: () => {} });
-    player.ready(60);
     const readSpy = vi.spyOn(player, "getPosition");
     let renders = 0;
     const { result } = renderHook(() => {
@@ -105,6 +116,51 @@ describe("useAudioTimeSec", () => {
 
     nextFrame();
     expect(renders).toBe(base + 1);
-    expect(frames).toHaveLength(1);
+    expect(frames.size).toBe(1);
+  });
+
+  it("re-renders a whole-second view once a second while per-frame listeners see every move", () => {
+    player.position = 0.1;
+    const seen: number[] = [];
+    const onPosition = (seconds: number) => void seen.push(seconds);
+    let renders = 0;
+    const { result } = renderHook(() => {
+      renders += 1;
+      useAudioPositionEffect(onPosition);
+      return useAudioPosition(Math.floor);
+    });
+    const base = renders;
+
+    for (const position of [0.2, 0.5, 0.9]) {
+      player.position = position;
+      nextFrame();
+    }
+    expect(renders).toBe(base);
+    expect(result.current).toBe(0);
+    expect(seen).toEqual([0.1, 0.2, 0.5, 0.9]);
+
+    player.position = 1.1;
+    nextFrame();
+    expect(result.current).toBe(1);
+    expect(renders).toBe(base + 1);
+    expect(seen.at(-1)).toBe(1.1);
+  });
+
+  it("shares one read per frame among all views and stops when the last one leaves", () => {
+    const readSpy = vi.spyOn(player, "getPosition");
+    const first = renderHook(() => useAudioTimeSec());
+    const second = renderHook(() => useAudioPositionEffect(() => {}));
+    readSpy.mockClear();
+
+    player.position = 3;
+    nextFrame();
+    expect(readSpy).toHaveBeenCalledTimes(1);
+    expect(first.result.current).toBe(3);
+
+    first.unmount();
+    nextFrame();
+    expect(frames.size).toBe(1);
+    second.unmount();
+    expect(frames.size).toBe(0);
   });
 });

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, useSyncExternalStore } from "react";
+import { useLayoutEffect, useRef, useSyncExternalStore } from "react";
 import { create } from "zustand";
 import { persist, type PersistStorage, type StorageValue } from "zustand/middleware";
 import { audioPlayer, type AudioPlayerState } from "@/lib/audio-player";
@@ -141,22 +141,76 @@ export function useAudioPlayerState<T>(
   return useSyncExternalStore(subscribePlayer, getSnapshot, getSnapshot);
 }
 
+/*
+ * One position clock for every view: a single animation-frame loop reads the
+ * player once per frame while anything listens, and tells listeners only when
+ * the value moved. Views that draw per frame (the read-along marks) listen
+ * imperatively; views that only show whole seconds re-render once a second,
+ * so steady playback costs React nothing between those changes.
+ */
+type PositionListener = (seconds: number) => void;
+
+const positionListeners = new Set<PositionListener>();
+let clockFrame = 0;
+let clockPosition = 0;
+
+function clockTick() {
+  clockFrame = requestAnimationFrame(clockTick);
+  const position = audioPlayer.getPosition();
+  if (position === clockPosition) return;
+  clockPosition = position;
+  for (const listener of [...positionListeners]) listener(position);
+}
+
+/** The last position read; between frames, and with nobody listening, it reads the player. */
+function currentPosition(): number {
+  if (clockFrame === 0) clockPosition = audioPlayer.getPosition();
+  return clockPosition;
+}
+
+/** Calls `listener` with the position whenever it moves (at most once per frame). */
+export function subscribeAudioPosition(listener: PositionListener): () => void {
+  if (positionListeners.size === 0) {
+    clockPosition = audioPlayer.getPosition();
+    clockFrame = requestAnimationFrame(clockTick);
+  }
+  positionListeners.add(listener);
+  return () => {
+    positionListeners.delete(listener);
+    if (positionListeners.size === 0 && clockFrame !== 0) {
+      cancelAnimationFrame(clockFrame);
+      clockFrame = 0;
+    }
+  };
+}
+
+const subscribePositionChange = (onChange: () => void) => subscribeAudioPosition(() => onChange());
+
+/**
+ * A value derived from the position; the view re-renders only when that value
+ * changes, so `(s) => Math.floor(s)` costs one render a second, not one a frame.
+ */
+export function useAudioPosition<T>(select: (seconds: number) => T): T {
+  const getSnapshot = () => select(currentPosition());
+  return useSyncExternalStore(subscribePositionChange, getSnapshot, getSnapshot);
+}
+
+const identity = (seconds: number) => seconds;
+
 /** The position in seconds, read once per display frame; re-renders only when it moves. */
 export function useAudioTimeSec(): number {
-  const [time, setTime] = useState(() => audioPlayer.getPosition());
-  const last = useRef(time);
-  useEffect(() => {
-    let frame = 0;
-    const tick = () => {
-      const position = audioPlayer.getPosition();
-      if (position !== last.current) {
-        last.current = position;
-        setTime(position);
-      }
-      frame = requestAnimationFrame(tick);
-    };
-    frame = requestAnimationFrame(tick);
-    return () => cancelAnimationFrame(frame);
-  }, []);
-  return time;
+  return useAudioPosition(identity);
+}
+
+/**
+ * Runs `onPosition` with the position now and whenever it moves, outside
+ * React's rendering: for views that update the page themselves every frame.
+ */
+export function useAudioPositionEffect(onPosition: PositionListener): void {
+  const latest = useRef(onPosition);
+  useLayoutEffect(() => {
+    latest.current = onPosition;
+    latest.current(currentPosition());
+  }, [onPosition]);
+  useLayoutEffect(() => subscribeAudioPosition((seconds) => latest.current(seconds)), []);
 }

@@ -208,6 +208,12 @@ std::string GtkWebKitShell::build() {
                                   policies.get(), nullptr));
   if (!view_) return "cannot create the web view";
   WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view_));
+  // The page is a document with a few 2D transitions: painting it without
+  // the GL compositor keeps the GL stack and its buffers out of the web
+  // process, about 80 MiB of its ~200 MiB after load where GL is a software
+  // rasteriser (Xvfb, virtual machines).
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_settings_set_enable_developer_extras(settings, options_.developer_tools);
   if (!cfg.user_agent.empty())
     webkit_settings_set_user_agent(settings, std::string(cfg.user_agent).c_str());

@@ -109,7 +109,8 @@ describe("AudioListSection", () => {
     expect(entries.map((e) => e.textContent)).toEqual(["to-do2", "to-do2"]);
     await user.click(entries[0]);
     expect(cardTitles()).toEqual(["Alpha", "Gamma"]);
-    expect(screen.getByRole("button", { name: "Tag filter" })).toHaveTextContent("Filter:to-do");
+    const filter = screen.getByRole("button", { name: "Filter: to-do" });
+    expect(filter).not.toContainElement(screen.getByRole("button", { name: "Remove to-do" }));
 
     await user.click(screen.getByRole("button", { name: "Remove to-do" }));
     expect(screen.queryByRole("menu")).toBeNull();

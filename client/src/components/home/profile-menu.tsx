@@ -6,6 +6,7 @@ import { FeatureFlagsDialog } from "@/components/misc/feature-flags-dialog";
 import { UserAvatar } from "@/components/misc/user-avatar";
 import { DropdownMenuItem, DropdownMenuSeparator, DropdownMenuShortcut } from "@/components/ui/dropdown-menu";
 import { useLogoutAndClearCache } from "@/hooks/login-logout-hook";
+import { useNameAndEmail } from "@/services/user-service";
 import { useFeatureFlag } from "@/stores/feature-flag-store";
 import { useUserStore } from "@/stores/user-store";
 import { ReferAFriendDialog } from "./refer-a-friend-dialog";
@@ -19,13 +20,15 @@ export function ProfileMenu() {
   const [showRefer] = useFeatureFlag("SHOW_REFER_A_FRIEND");
   const [showFlags] = useFeatureFlag("FEATURE_FLAG_DEVTOOLS");
   const trigger = useRef<HTMLElement | null>(null);
+  // The button shows the avatar's initials; its name holds them too.
+  const { letters } = useNameAndEmail();
 
   return (
     <DialogDropdown
       triggerRef={trigger}
       contentProps={{ align: "end", className: "w-64" }}
       trigger={
-        <TooltipButton toolTipContent="Profile" aria-label="Profile" variant="ghost" size="icon" className="rounded-full">
+        <TooltipButton toolTipContent="Profile" aria-label={`Profile ${letters}`.trim()} variant="ghost" size="icon" className="rounded-full">
           <UserAvatar />
         </TooltipButton>
       }

@@ -146,7 +146,7 @@ describe("now playing", () => {
 
 describe("speed menu", () => {
   async function openMenu() {
-    await userEvent.click(screen.getByRole("button", { name: "Playback Speed" }));
+    await userEvent.click(screen.getByRole("button", { name: /^Playback Speed/ }));
     return screen.findByRole("menu");
   }
 
@@ -166,7 +166,7 @@ describe("speed menu", () => {
 
   it("labels exactly 1 as 1.0 and presses its preset; 1.05 presses none", async () => {
     await renderBar();
-    expect(screen.getByRole("button", { name: "Playback Speed" })).toHaveTextContent("1.0");
+    expect(screen.getByRole("button", { name: "Playback Speed 1.0" })).toHaveTextContent("1.0");
     const menu = await openMenu();
     expect(within(menu).getByText("1.00x")).toBeInTheDocument();
     const presets = within(menu).getAllByRole("button", { pressed: true });
@@ -174,7 +174,7 @@ describe("speed menu", () => {
 
     await userEvent.click(within(menu).getByRole("button", { name: "+" }));
     // The open menu hides the rest of the page from assistive technology.
-    expect(screen.getByRole("button", { name: "Playback Speed", hidden: true })).toHaveTextContent("1.05");
+    expect(screen.getByRole("button", { name: "Playback Speed 1.05", hidden: true })).toHaveTextContent("1.05");
     expect(within(menu).queryAllByRole("button", { pressed: true })).toEqual([]);
 
     // A preset sets its rate even when it is the pressed one.
@@ -265,7 +265,7 @@ describe("narrow windows", () => {
       await renderBar();
       expect(screen.getByRole("button", { name: "Options" })).toBeInTheDocument();
       expect(screen.queryByRole("button", { name: "Mute" })).toBeNull();
-      expect(screen.queryByRole("button", { name: "Playback Speed" })).toBeNull();
+      expect(screen.queryByRole("button", { name: /^Playback Speed/ })).toBeNull();
       fireEvent.keyDown(document.body, { key: "ArrowUp" });
       expect(useAudioPrefs.getState().volume).toBeCloseTo(0.6, 10);
     } finally {

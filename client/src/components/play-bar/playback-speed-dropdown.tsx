@@ -32,10 +32,11 @@ export function PlaybackSpeedDropdown() {
         <TooltipButton
           variant="ghost"
           toolTipContent="Playback Speed"
-          aria-label="Playback Speed"
+          // The name carries the shown rate too, so it can be found by what it shows.
+          aria-label={`Playback Speed ${playbackRateLabel(rate)}`}
           className="gap-1 px-2"
         >
-          <Icons.playbackSpeed className="h-5 w-5" />
+          <Icons.playbackSpeed className="h-5 w-5" aria-hidden="true" />
           <span className="text-sm tabular-nums">{playbackRateLabel(rate)}</span>
         </TooltipButton>
       </DropdownMenuTrigger>

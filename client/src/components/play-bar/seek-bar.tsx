@@ -4,7 +4,7 @@ import { audioPlayer } from "@/lib/audio-player";
 import { setRealAudioDurationMs } from "@/lib/audio-utils";
 import { cn, formatTime } from "@/lib/utils";
 import { trackLogPlaybackControlsInteraction } from "@/services/analytics-service";
-import { useAudioPlayerState, useAudioStore, useAudioTimeSec } from "@/stores/audio-store";
+import { useAudioPlayerState, useAudioPosition, useAudioStore } from "@/stores/audio-store";
 import { usePlaybackShortcuts } from "@/hooks/keyboard-shortcuts";
 
 const ARROW_SEEK_SEC = 5;
@@ -32,6 +32,13 @@ function useArrowSeekShortcuts(): void {
   });
 }
 
+const TIME_LABEL = "hidden w-12 shrink-0 text-center text-xs text-muted-foreground sm:block";
+
+/** Re-renders on its own when the shown time changes, leaving the slider alone. */
+function PositionLabel() {
+  return <span className={TIME_LABEL}>{useAudioPosition(formatTime)}</span>;
+}
+
 export interface SeekBarProps {
   includeTimestamps?: boolean;
   className?: string;
@@ -39,7 +46,9 @@ export interface SeekBarProps {
 }
 
 export function SeekBar({ includeTimestamps = true, className, trackClassName }: SeekBarProps) {
-  const time = useAudioTimeSec();
+  // The slider snaps to whole seconds, so the bar re-renders once a second
+  // during playback rather than every frame.
+  const seconds = useAudioPosition(Math.floor);
   const duration = useAudioPlayerState((s) => s.duration);
 
   useArrowSeekShortcuts();
@@ -50,15 +59,11 @@ export function SeekBar({ includeTimestamps = true, className, trackClassName }:
     if (audioItem && chapter) setRealAudioDurationMs(audioItem, chapter, duration * 1000);
   }, [duration]);
 
-  const value = Math.min(Math.floor(time), duration);
+  const value = Math.min(seconds, duration);
 
   return (
     <div className={cn("flex min-w-0 items-center gap-1 lg:gap-2", className)}>
-      {includeTimestamps && (
-        <span className="hidden w-12 shrink-0 text-center text-xs text-muted-foreground sm:block">
-          {formatTime(time)}
-        </span>
-      )}
+      {includeTimestamps && <PositionLabel />}
       <Slider
         min={0}
         // An empty range has no positions to draw; it stays inert until a sound is ready.
@@ -77,11 +82,7 @@ export function SeekBar({ includeTimestamps = true, className, trackClassName }:
         thumbClassName="h-0 w-0 border-0 opacity-0"
         className="w-full"
       />
-      {includeTimestamps && (
-        <span className="hidden w-12 shrink-0 text-center text-xs text-muted-foreground sm:block">
-          {formatTime(duration)}
-        </span>
-      )}
+      {includeTimestamps && <span className={TIME_LABEL}>{formatTime(duration)}</span>}
     </div>
   );
 }

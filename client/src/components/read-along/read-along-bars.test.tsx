@@ -99,9 +99,9 @@ describe("ReadAlongTopBar", () => {
     useAudioPrefs.setState({ fontSize: "medium" });
     const { store } = withLoader(<ReadAlongTopBar />);
     const user = userEvent.setup();
-    await user.click(screen.getByRole("radio", { name: "Large text" }));
+    await user.click(screen.getByRole("radio", { name: "Aa Large text" }));
     expect(useAudioPrefs.getState().fontSize).toBe("large");
-    await user.click(screen.getByRole("radio", { name: "Large text" }));
+    await user.click(screen.getByRole("radio", { name: "Aa Large text" }));
     expect(useAudioPrefs.getState().fontSize).toBe("large");
 
     const notes = screen.getByRole("button", { name: "Notes" });

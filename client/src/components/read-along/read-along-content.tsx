@@ -6,7 +6,7 @@ import { audioPlayer } from "@/lib/audio-player";
 import { ApiException } from "@/lib/exceptions";
 import { cn } from "@/lib/utils";
 import { useCurrentAudioChapterDetailsQuery } from "@/services/audio-service";
-import { useAudioPrefs, useAudioTimeSec, type FontSize } from "@/stores/audio-store";
+import { useAudioPositionEffect, useAudioPrefs, type FontSize } from "@/stores/audio-store";
 import { FigurePreview } from "./figure-preview";
 import { layoutChapter } from "./read-along-layout";
 import { ReadAlongMarks } from "./read-along-marks";
@@ -24,11 +24,9 @@ function scrollSpacingPx(): number {
   return 0.25 * parseFloat(getComputedStyle(document.documentElement).fontSize || "16");
 }
 
-/** The one part of the view that changes every frame: it only moves the marks. */
-function MarkDriver({ marks }: { marks: ReadAlongMarks }) {
-  const seconds = useAudioTimeSec();
-  useLayoutEffect(() => marks.update(seconds * 1000), [marks, seconds]);
-  return null;
+/** Moves the marks with the position, every frame, without rendering anything. */
+export function useReadAlongMarksFollowPlayer(marks: ReadAlongMarks | null): void {
+  useAudioPositionEffect(useCallback((seconds: number) => marks?.update(seconds * 1000), [marks]));
 }
 
 export function ReadAlongContent() {
@@ -37,6 +35,7 @@ export function ReadAlongContent() {
   const details = query.data;
   const layout = useMemo(() => (details ? layoutChapter(details) : null), [details]);
   const marks = useMemo(() => (layout ? new ReadAlongMarks(layout) : null), [layout]);
+  useReadAlongMarksFollowPlayer(marks);
 
   const viewport = useRef<HTMLDivElement>(null);
   const [current, setCurrent] = useState<HTMLElement | null>(null);
@@ -93,7 +92,6 @@ export function ReadAlongContent() {
   } else if (layout && marks) {
     body = (
       <>
-        <MarkDriver marks={marks} />
         <ReadAlongText key={`${audioItem?.audioConversionID}/${chapter?.chapter_id}`} layout={layout} marks={marks} onWord={onWord} onFigure={setFigure} />
       </>
     );

@@ -37,7 +37,8 @@ export function ReadAlongTopBar({ className }: { className?: string }) {
           <ToggleGroupItem
             key={s.value}
             value={s.value}
-            aria-label={s.label}
+            // Named after what it shows ("Aa") as well as what it does.
+            aria-label={`Aa ${s.label}`}
             className={`${s.className} data-[state=on]:bg-[#d7ab2b] data-[state=on]:text-background`}
           >
             Aa

@@ -13,7 +13,53 @@ export function TooltipProvider({
 }
 
 export const Tooltip = TooltipPrimitive.Root;
-export const TooltipTrigger = TooltipPrimitive.Trigger;
+
+/*
+ * Workaround: Radix judges whether a pointer that left a trigger is on its way
+ * to the tooltip on the pointer's next move. A pointer that jumps away in one
+ * move and then rests sends none, and the tooltip stays open. For a few
+ * frames after a leave, the resting position is replayed as a move so it is
+ * judged where it rests; a real move ends the replay. Remove once Radix
+ * judges the leave position itself.
+ */
+const REPLAY_FRAMES = 10;
+
+function replayRestingPointer(e: React.PointerEvent) {
+  if (e.pointerType === "touch") return;
+  const { clientX, clientY, pointerId, pointerType } = e;
+  let moved = false;
+  let frames = 0;
+  // The move that caused the leave arrives after it, at the same spot.
+  const onRealMove = (move: PointerEvent) => {
+    if (move.isTrusted && (move.clientX !== clientX || move.clientY !== clientY)) moved = true;
+  };
+  document.addEventListener("pointermove", onRealMove, true);
+  const replay = () => {
+    if (moved || ++frames > REPLAY_FRAMES) {
+      document.removeEventListener("pointermove", onRealMove, true);
+      return;
+    }
+    const under = document.elementFromPoint(clientX, clientY) ?? document.body;
+    under.dispatchEvent(new PointerEvent("pointermove", { bubbles: true, clientX, clientY, pointerId, pointerType }));
+    requestAnimationFrame(replay);
+  };
+  requestAnimationFrame(replay);
+}
+
+export const TooltipTrigger = React.forwardRef<
+  React.ComponentRef<typeof TooltipPrimitive.Trigger>,
+  React.ComponentPropsWithoutRef<typeof TooltipPrimitive.Trigger>
+>(({ onPointerLeave, ...props }, ref) => (
+  <TooltipPrimitive.Trigger
+    ref={ref}
+    onPointerLeave={(e) => {
+      onPointerLeave?.(e);
+      replayRestingPointer(e);
+    }}
+    {...props}
+  />
+));
+TooltipTrigger.displayName = "TooltipTrigger";
 
 export const TooltipContent = React.forwardRef<
   React.ComponentRef<typeof TooltipPrimitive.Content>,

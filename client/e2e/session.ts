@@ -1,0 +1,25 @@
+import { expect, test, type Page } from "@playwright/test";
+
+// The seeded account that scripts/e2e.sh exports, and signing in with it.
+const email = process.env.E2E_EMAIL ?? "";
+const password = process.env.E2E_PASSWORD ?? "";
+
+/** Fails the file at once when the run was started without the account. */
+export function requireSeededAccount() {
+  test.beforeAll(() => {
+    expect(email, "E2E_EMAIL must name the seeded account").not.toBe("");
+    expect(password, "E2E_PASSWORD must be set").not.toBe("");
+  });
+}
+
+export async function signIn(page: Page) {
+  await page.goto("/login");
+  await page.getByPlaceholder("Email").fill(email);
+  await page.getByPlaceholder("Password").fill(password);
+  await page.getByRole("button", { name: "Continue with email" }).click();
+  await expect(page).toHaveURL(/\/home$/);
+}
+
+/** The signed-in user's token, for calling the service directly. */
+export const userToken = (page: Page) =>
+  page.evaluate(() => (JSON.parse(localStorage.getItem("user-storage") ?? "null") as { state: { user: { token: string } } }).state.user.token);
