@@ -15,13 +15,12 @@
 //              among the chapter titles ("-" when the source has neither)
 //   letters    runs of three or more one-character words ("r e t u r n")
 //   hyphens    a word ending in "-" followed by a lower-case word
+#include <libxml/HTMLparser.h>
+#include <libxml/tree.h>
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-global.h>
 #include <poppler/cpp/poppler-page.h>
 #include <poppler/cpp/poppler-toc.h>
-
-#include <libxml/HTMLparser.h>
-#include <libxml/tree.h>
 
 #include <algorithm>
 #include <cctype>
@@ -58,8 +57,10 @@ std::string key(std::string_view s) {
   std::string out;
   for (char ch : s) {
     const auto c = static_cast<unsigned char>(ch);
-    if (std::isalnum(c)) out.push_back(static_cast<char>(std::tolower(c)));
-    else if (c >= 0x80) out.push_back(ch);
+    if (std::isalnum(c))
+      out.push_back(static_cast<char>(std::tolower(c)));
+    else if (c >= 0x80)
+      out.push_back(ch);
   }
   return out;
 }
@@ -72,14 +73,15 @@ std::string no_digits(std::string s) {
 bool is_roman(std::string_view s) {
   if (s.empty() || s.size() > 7) return false;
   return std::all_of(s.begin(), s.end(), [](char c) {
-    return std::string_view("ivxlcdm").find(static_cast<char>(std::tolower(static_cast<unsigned char>(c)))) !=
-           std::string_view::npos;
+    return std::string_view("ivxlcdm").find(static_cast<char>(
+               std::tolower(static_cast<unsigned char>(c)))) != std::string_view::npos;
   });
 }
 
 bool is_page_number(std::string_view s) {
   if (s.empty()) return false;
-  if (std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+  if (std::all_of(s.begin(), s.end(),
+                  [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
     return s.size() <= 4;
   return is_roman(s);
 }
@@ -87,7 +89,8 @@ bool is_page_number(std::string_view s) {
 // "Chapter 3.", "Appendix A", "2.1", "B.3" at the start of a title.
 std::string bare_title(std::string_view title) {
   std::string spaced(title);
-  for (std::size_t at; (at = spaced.find("\xC2\xA0")) != std::string::npos;) spaced.replace(at, 2, " ");
+  for (std::size_t at; (at = spaced.find("\xC2\xA0")) != std::string::npos;)
+    spaced.replace(at, 2, " ");
   std::istringstream in{spaced};
   std::vector<std::string> words;
   for (std::string w; in >> w;) words.push_back(w);
@@ -95,9 +98,8 @@ std::string bare_title(std::string_view title) {
   const auto label = [](std::string w) {
     while (!w.empty() && (w.back() == '.' || w.back() == ':')) w.pop_back();
     if (w.empty()) return true;
-    if (std::all_of(w.begin(), w.end(), [](char c) {
-          return std::isdigit(static_cast<unsigned char>(c)) || c == '.';
-        }))
+    if (std::all_of(w.begin(), w.end(),
+                    [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; }))
       return true;
     if (w.size() == 1 && std::isupper(static_cast<unsigned char>(w[0]))) return true;
     if (w.size() >= 3 && std::isupper(static_cast<unsigned char>(w[0])) && w[1] == '.' &&
@@ -161,8 +163,9 @@ std::size_t hyphen_breaks(const Narrated& n) {
     for (std::size_t i = 0; i + 1 < p.size(); ++i) {
       const std::string& t = p[i]->text;
       const std::string& next = p[i + 1]->text;
-      if (t.size() >= 3 && t.back() == '-' && std::isalpha(static_cast<unsigned char>(t[t.size() - 2])) &&
-          !next.empty() && std::islower(static_cast<unsigned char>(next[0])))
+      if (t.size() >= 3 && t.back() == '-' &&
+          std::isalpha(static_cast<unsigned char>(t[t.size() - 2])) && !next.empty() &&
+          std::islower(static_cast<unsigned char>(next[0])))
         ++breaks;
     }
   }
@@ -207,8 +210,10 @@ std::size_t title_run_words(const std::vector<std::string>& titles, const Narrat
     if (keys.count(k) > 0) {
       ++run;
       run_words += p.size();
-      if (run == 3) words += run_words;
-      else if (run > 3) words += p.size();
+      if (run == 3)
+        words += run_words;
+      else if (run > 3)
+        words += p.size();
     } else {
       run = 0;
       run_words = 0;
@@ -362,9 +367,9 @@ Figures html_figures(const std::string& bytes, const Document& doc) {
   Figures f;
   const Narrated n = narrated(doc);
   std::vector<std::string> want;
-  if (xmlDoc* d = htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, "UTF-8",
-                                 HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
-                                     HTML_PARSE_NONET)) {
+  if (xmlDoc* d = htmlReadMemory(
+          bytes.data(), static_cast<int>(bytes.size()), nullptr, "UTF-8",
+          HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET)) {
     headings(xmlDocGetRootElement(d), want);
     xmlFreeDoc(d);
   }
@@ -383,7 +388,6 @@ void print_row(const std::string& label, const std::string& name, const Figures&
               f.format.c_str(), f.words, f.chapters, opt(f.furniture).c_str(),
               opt(f.contents).c_str(), recall, f.letters, f.hyphens);
 }
-
 
 void dump(const std::string& path) {
   const Document doc = extract_document(read_file(path), "", path);
@@ -421,8 +425,10 @@ int main(int argc, char** argv) {
     try {
       const Document doc = extract_document(bytes, "", path);
       const Narrated n = narrated(doc);
-      if (doc.document_type == "pdf") f = pdf_figures(bytes, doc);
-      else if (doc.document_type == "html") f = html_figures(bytes, doc);
+      if (doc.document_type == "pdf")
+        f = pdf_figures(bytes, doc);
+      else if (doc.document_type == "html")
+        f = html_figures(bytes, doc);
       else {
         std::vector<std::string> none;
         f.contents = static_cast<long>(title_run_words(none, n));
