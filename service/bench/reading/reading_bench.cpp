@@ -1,6 +1,7 @@
 // What a listener hears from real documents. Prints figures; asserts nothing.
 //   reading_bench LABEL=FILE...   (LABEL says which set the document belongs to)
 //   reading_bench --dump FILE     (the chapters and paragraphs as they will be read)
+//   READING_WHY=1 reading_bench … (also lists every counted fault on stderr)
 //
 // Every figure is measured against the source itself, read here on its own
 // terms (raw PDF word boxes, the outline, the HTML headings), not against the
@@ -26,6 +27,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -39,6 +41,8 @@
 using namespace sonvera::convert;
 
 namespace {
+
+const bool kWhy = std::getenv("READING_WHY") != nullptr;
 
 std::string read_file(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
@@ -65,16 +69,27 @@ std::string key(std::string_view s) {
   return out;
 }
 
+// Lower case without white space and digits: "fonts-conf" and "fonts.conf"
+// stay apart, "Page 3" and "Page 4" do not.
+std::string compact(std::string_view s) {
+  std::string out;
+  for (char c : s)
+    if (!std::isspace(static_cast<unsigned char>(c)) &&
+        !std::isdigit(static_cast<unsigned char>(c)))
+      out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  return out;
+}
+
 std::string no_digits(std::string s) {
   std::erase_if(s, [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
   return s;
 }
 
+// Lower case only: front matter is numbered "iv", while "D" is a letter.
 bool is_roman(std::string_view s) {
   if (s.empty() || s.size() > 7) return false;
   return std::all_of(s.begin(), s.end(), [](char c) {
-    return std::string_view("ivxlcdm").find(static_cast<char>(
-               std::tolower(static_cast<unsigned char>(c)))) != std::string_view::npos;
+    return std::string_view("ivxlcdm").find(c) != std::string_view::npos;
   });
 }
 
@@ -84,6 +99,13 @@ bool is_page_number(std::string_view s) {
                   [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
     return s.size() <= 4;
   return is_roman(s);
+}
+
+std::vector<std::string> words_of(const std::string& s) {
+  std::istringstream in{s};
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
 }
 
 // "Chapter 3.", "Appendix A", "2.1", "B.3" at the start of a title.
@@ -105,7 +127,9 @@ std::string bare_title(std::string_view title) {
     if (w.size() >= 3 && std::isupper(static_cast<unsigned char>(w[0])) && w[1] == '.' &&
         std::isdigit(static_cast<unsigned char>(w[2])))
       return true;
-    return is_roman(w) && w.size() <= 4 && std::isupper(static_cast<unsigned char>(w[0]));
+    std::string low = w;
+    for (auto& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return is_roman(low) && w.size() <= 4 && std::isupper(static_cast<unsigned char>(w[0]));
   };
   while (i < words.size()) {
     std::string lw = key(words[i]);
@@ -151,7 +175,10 @@ std::size_t letter_runs(const Narrated& n) {
     for (const auto* w : p) {
       const std::string k = key(w->text);
       run = k.size() == 1 ? run + 1 : 0;
-      if (run == 3) ++runs;
+      if (run == 3) {
+        ++runs;
+        if (kWhy) std::fprintf(stderr, "letters p%d: %s\n", w->page, w->text.c_str());
+      }
     }
   }
   return runs;
@@ -182,13 +209,16 @@ double recall(const std::vector<std::string>& want, const Narrated& n) {
       ++found;
       continue;
     }
+    bool hit = false;
     for (std::size_t i = cursor; i < n.chapters.size(); ++i) {
       if (bare_title(n.chapters[i]->title) == k) {
         ++found;
         cursor = i + 1;
+        hit = true;
         break;
       }
     }
+    if (!hit && kWhy) std::fprintf(stderr, "missed chapter: %s\n", w.c_str());
   }
   return static_cast<double>(found) / static_cast<double>(want.size());
 }
@@ -279,44 +309,55 @@ Figures pdf_figures(const std::string& bytes, const Document& doc) {
 
   // Narrated text per page, keys only.
   std::map<int, std::string> page_text;
-  std::map<int, std::set<std::string>> page_words;
+  std::map<int, std::map<std::string, int>> page_words;
   std::map<int, std::size_t> page_count;
   for (const auto& p : n.paragraphs) {
     for (const auto* w : p) {
-      page_text[w->page] += key(w->text);
-      page_words[w->page].insert(key(w->text));
+      page_text[w->page] += compact(w->text);
+      ++page_words[w->page][key(w->text)];
       ++page_count[w->page];
     }
   }
 
   // Furniture: first and last two lines of a page, repeated (numbers
-  // normalised) on at least four pages and a tenth of them.
-  std::map<std::string, int> seen;
+  // normalised) at the same height on at least four pages and a tenth of them.
+  std::map<std::string, std::vector<double>> seen;
   const auto edge = [&](std::size_t page, auto&& fn) {
     const auto& ls = lines[page];
-    for (std::size_t k = 0; k < ls.size() && k < 2; ++k) fn(ls[k].text);
+    for (std::size_t k = 0; k < ls.size() && k < 2; ++k) fn(ls[k]);
     for (std::size_t k = ls.size() >= 2 ? ls.size() - 2 : 0; k < ls.size(); ++k)
-      if (k >= 2) fn(ls[k].text);
+      if (k >= 2) fn(ls[k]);
   };
-  for (std::size_t p = 0; p < lines.size(); ++p) {
-    std::set<std::string> here;
-    edge(p, [&](const std::string& t) { here.insert(no_digits(key(t))); });
-    for (const auto& k : here) ++seen[k];
-  }
-  const int min_pages = std::max(4, pages / 10);
+  for (std::size_t p = 0; p < lines.size(); ++p)
+    edge(p, [&](const RawLine& l) { seen[no_digits(key(l.text))].push_back(l.y); });
+  const auto min_pages = static_cast<std::size_t>(std::max(4, pages / 10));
   f.furniture = 0;
   for (std::size_t p = 0; p < lines.size(); ++p) {
     const int page = static_cast<int>(p) + 1;
-    edge(p, [&](const std::string& t) {
+    edge(p, [&](const RawLine& l) {
+      const std::string& t = l.text;
       const std::string k = key(t);
       const std::string bare = no_digits(k);
       if (is_page_number(k)) {
-        // Bare page numbers are read as words of their own.
-        if (page_words[page].count(k) > 0) ++f.furniture;
+        // A page number is narrated when the number is heard as often as
+        // the page shows it, page number included.
+        int shown = 0;
+        for (const auto& other : lines[p])
+          for (const auto& w : words_of(other.text)) shown += key(w) == k ? 1 : 0;
+        if (page_words[page][k] >= shown) {
+          ++f.furniture;
+          if (kWhy) std::fprintf(stderr, "page number p%d: %s\n", page, t.c_str());
+        }
         return;
       }
-      if (bare.size() < 4 || seen[bare] < min_pages) return;
-      if (page_text[page].find(k) != std::string::npos) ++f.furniture;
+      const auto& at = seen[bare];
+      const auto same_height = static_cast<std::size_t>(
+          std::count_if(at.begin(), at.end(), [&](double y) { return std::fabs(y - l.y) < 3; }));
+      if (bare.size() < 4 || same_height < min_pages) return;
+      if (page_text[page].find(compact(t)) != std::string::npos) {
+        ++f.furniture;
+        if (kWhy) std::fprintf(stderr, "furniture p%d: %s\n", page, t.c_str());
+      }
     });
   }
 
@@ -341,6 +382,13 @@ Figures pdf_figures(const std::string& bytes, const Document& doc) {
   std::vector<std::string> want;
   if (std::unique_ptr<poppler::toc> toc(pdf->create_toc()); toc && toc->root())
     outline(toc->root(), want);
+  // Contents pages are left out on purpose; their entries point nowhere.
+  std::erase_if(want, [](const std::string& t) {
+    const std::string k = key(t);
+    return k == "contents" || k == "tableofcontents" || k.starts_with("listof");
+  });
+  // An entry that only repeats the document's title names the document.
+  if (!want.empty() && bare_title(want.front()) == bare_title(doc.title)) want.erase(want.begin());
   f.recall = recall(want, n);
   f.contents += static_cast<long>(title_run_words(want, n));
   return f;

@@ -205,10 +205,8 @@ std::vector<Block> lines_to_blocks(const std::vector<Line>& lines) {
       prev = nullptr;
       continue;
     }
-    if (l.code()) {
-      std::size_t end = i;
-      while (end < lines.size() && lines[end].heading == 0 && lines[end].code()) ++end;
-      const std::size_t n = end - i;
+    if (const std::size_t n = code_run(lines, i); n > 0) {
+      const std::size_t end = i + n;
       if (n >= kAnnouncedCodeLines) {
         own_paragraph("Code listing, " + std::to_string(n) + " lines.", l.page);
       } else {
@@ -243,8 +241,8 @@ std::vector<Block> lines_to_blocks(const std::vector<Line>& lines) {
     } else if (para.pages.empty() ? para.page != l.page : para.pages.back().second != l.page) {
       para.pages.emplace_back(para.text.size(), l.page);
     }
-    const Line* next = i + 1 < lines.size() && lines[i + 1].heading == 0 && !lines[i + 1].code() &&
-                               !lines[i + 1].words.empty()
+    const Line* next = i + 1 < lines.size() && lines[i + 1].heading == 0 &&
+                               code_run(lines, i + 1) == 0 && !lines[i + 1].words.empty()
                            ? &lines[i + 1]
                            : nullptr;
     for (std::size_t k = 0; k < l.words.size(); ++k) {

@@ -44,11 +44,11 @@ std::vector<std::string> words_of(std::string_view s) {
   return out;
 }
 
+// Lower case only: front matter is numbered "iv", while "D" is a letter.
 bool is_roman(std::string_view s) {
   if (s.empty() || s.size() > 7) return false;
   return std::all_of(s.begin(), s.end(), [](char c) {
-    return std::string_view("ivxlcdm").find(static_cast<char>(
-               std::tolower(static_cast<unsigned char>(c)))) != std::string_view::npos;
+    return std::string_view("ivxlcdm").find(c) != std::string_view::npos;
   });
 }
 
@@ -106,6 +106,38 @@ std::vector<PdfBox> merge_touching(std::vector<PdfBox> boxes) {
     out.push_back(std::move(b));
   }
   return out;
+}
+
+// Listings set in fixed columns with a proportional face come as one box
+// per letter ("i n t"), a little apart; such a line is code.
+void join_spaced_letters(PdfLine& row) {
+  const auto em = [](const PdfBox& a, const PdfBox& b) {
+    return std::max(1.0, std::max(a.font_size, b.font_size));
+  };
+  const auto close = [&](const PdfBox& a, const PdfBox& b) {
+    return b.x - (a.x + a.w) < 0.25 * em(a, b);
+  };
+  std::size_t run = 1, longest = 0;
+  for (std::size_t k = 1; k < row.words.size(); ++k) {
+    const auto& a = row.words[k - 1];
+    const auto& b = row.words[k];
+    const bool single =
+        a.text.size() == 1 && b.text.size() == 1 && is_alpha(a.text[0]) && is_alpha(b.text[0]);
+    run = single && close(a, b) ? run + 1 : 1;
+    longest = std::max(longest, run);
+  }
+  if (longest < 3) return;
+  std::vector<PdfBox> out;
+  for (auto& b : row.words) {
+    b.mono = true;
+    if (!out.empty() && close(out.back(), b)) {
+      out.back().text += b.text;
+      out.back().w = b.x + b.w - out.back().x;
+      continue;
+    }
+    out.push_back(std::move(b));
+  }
+  row.words = std::move(out);
 }
 
 bool two_columns(const std::vector<PdfLine>& frags) {
@@ -204,6 +236,7 @@ std::vector<PdfLine> build_lines(std::vector<PdfBox> boxes, int page) {
   for (auto& r : rows) {
     std::stable_sort(r.words.begin(), r.words.end(),
                      [](const PdfBox& a, const PdfBox& b) { return a.x < b.x; });
+    join_spaced_letters(r);
     for (std::size_t k = 1; k < r.words.size(); ++k) {
       const auto& a = r.words[k - 1];
       const auto& b = r.words[k];
@@ -216,13 +249,37 @@ std::vector<PdfLine> build_lines(std::vector<PdfBox> boxes, int page) {
   return rows;
 }
 
+std::size_t code_run(const std::vector<PdfLine>& lines, std::size_t from) {
+  const auto number = [&](std::size_t i) -> long {
+    if (lines[i].words.empty()) return -1;
+    const std::string& w = lines[i].words.front().text;
+    return is_number(w) ? std::stol(w) : -1;
+  };
+  std::size_t end = from;
+  while (end < lines.size() && lines[end].heading == 0) {
+    if (lines[end].code()) {
+      ++end;
+      continue;
+    }
+    // A numbered listing: three or more lines opening with 1, 2, 3 …
+    std::size_t n = 0;
+    for (long first = number(end); first >= 0 && end + n < lines.size() &&
+                                   lines[end + n].heading == 0 &&
+                                   number(end + n) == first + static_cast<long>(n);)
+      ++n;
+    if (n < 3) break;
+    end += n;
+  }
+  return end - from;
+}
+
 std::string furniture_key(std::string_view line_text) {
   std::vector<std::string> tokens;
   std::string cur;
   for (char ch : line_text) {
     const auto c = static_cast<unsigned char>(ch);
     if (std::isalnum(c) || c >= 0x80) {
-      cur.push_back(static_cast<char>(std::tolower(c)));
+      cur.push_back(ch);
     } else if (!cur.empty()) {
       tokens.push_back(std::move(cur));
       cur.clear();
@@ -235,6 +292,7 @@ std::string furniture_key(std::string_view line_text) {
     // Roman numerals only at either end: inside a line "mix" or "did" are words.
     const bool end = i == 0 || i + 1 == tokens.size();
     if (std::all_of(t.begin(), t.end(), is_digit) || (end && is_roman(t))) t = "#";
+    t = lower(t);
     if (!out.empty()) out += ' ';
     out += t;
   }
@@ -344,7 +402,7 @@ std::string bare_title(std::string_view title) {
     if (w.size() >= 3 && std::isupper(static_cast<unsigned char>(w[0])) && w[1] == '.' &&
         std::all_of(w.begin() + 2, w.end(), [](char c) { return is_digit(c) || c == '.'; }))
       return true;
-    return w.size() <= 4 && is_roman(w) && std::all_of(w.begin(), w.end(), [](char c) {
+    return w.size() <= 4 && is_roman(lower(w)) && std::all_of(w.begin(), w.end(), [](char c) {
              return std::isupper(static_cast<unsigned char>(c));
            });
   };

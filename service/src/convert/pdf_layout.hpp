@@ -41,6 +41,10 @@ bool is_mono_font(std::string_view font_name);
 // page set in two columns keeps the given order of its columns.
 std::vector<PdfLine> build_lines(std::vector<PdfBox> boxes, int page);
 
+// Lines of code starting at `from`: lines set in a fixed-pitch face, and
+// numbered listings (lines opening with 1, 2, 3, …). 0 when `from` is prose.
+std::size_t code_run(const std::vector<PdfLine>& lines, std::size_t from);
+
 // Numbers (arabic and roman) folded so that "Page 4 of 12" and "Page 5 of 12"
 // compare equal; letters and digits only otherwise.
 std::string furniture_key(std::string_view line_text);
