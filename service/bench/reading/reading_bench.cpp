@@ -13,7 +13,9 @@
 //              line near the top, most lines ending in a page number), or in
 //              runs of three or more paragraphs that are just heading titles
 //   recall     outline entries (PDF) or h1–h6 headings (HTML) found, in order,
-//              among the chapter titles ("-" when the source has neither)
+//              among the chapter titles ("-" when the source has neither); an
+//              entry or heading that names the document, and contents entries,
+//              are not chapters
 //   letters    runs of three or more one-character words ("r e t u r n")
 //   hyphens    a word ending in "-" followed by a lower-case word
 #include <libxml/HTMLparser.h>
@@ -396,14 +398,14 @@ Figures pdf_figures(const std::string& bytes, const Document& doc) {
 
 // ----------------------------------------------------------------- HTML
 
-void headings(const xmlNode* n, std::vector<std::string>& out) {
+void headings(const xmlNode* n, std::vector<std::pair<int, std::string>>& out) {
   for (; n != nullptr; n = n->next) {
     if (n->type != XML_ELEMENT_NODE) continue;
     const std::string name = reinterpret_cast<const char*>(n->name);
     if (name == "nav" || name == "header" || name == "footer" || name == "head") continue;
     if (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6') {
       xmlChar* v = xmlNodeGetContent(n);
-      if (v != nullptr) out.emplace_back(reinterpret_cast<const char*>(v));
+      if (v != nullptr) out.emplace_back(name[1] - '0', reinterpret_cast<const char*>(v));
       xmlFree(v);
       continue;
     }
@@ -414,15 +416,25 @@ void headings(const xmlNode* n, std::vector<std::string>& out) {
 Figures html_figures(const std::string& bytes, const Document& doc) {
   Figures f;
   const Narrated n = narrated(doc);
-  std::vector<std::string> want;
+  std::vector<std::pair<int, std::string>> found;
   if (xmlDoc* d = htmlReadMemory(
           bytes.data(), static_cast<int>(bytes.size()), nullptr, "UTF-8",
           HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET)) {
-    headings(xmlDocGetRootElement(d), want);
+    headings(xmlDocGetRootElement(d), found);
     xmlFreeDoc(d);
   }
-  // The document's title heading names the document rather than a chapter.
-  if (!want.empty() && bare_title(want.front()) == bare_title(doc.title)) want.erase(want.begin());
+  // A heading alone on the top level, first of all, names the page rather
+  // than a chapter; so does one that repeats the page's title.
+  if (!found.empty()) {
+    const int top = std::min_element(found.begin(), found.end())->first;
+    const auto tops =
+        std::count_if(found.begin(), found.end(), [&](const auto& h) { return h.first == top; });
+    if ((tops == 1 && found.front().first == top) ||
+        bare_title(found.front().second) == bare_title(doc.title))
+      found.erase(found.begin());
+  }
+  std::vector<std::string> want;
+  for (auto& h : found) want.push_back(std::move(h.second));
   f.recall = recall(want, n);
   f.contents = static_cast<long>(title_run_words(want, n));
   return f;

@@ -26,19 +26,6 @@ std::string utf8(const poppler::ustring& s) {
 
 using Line = PdfLine;
 
-// Letters and digits only, lower case.
-std::string title_key(std::string_view s) {
-  std::string out;
-  for (char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (std::isalnum(c))
-      out.push_back(static_cast<char>(std::tolower(c)));
-    else if (c >= 0x80)
-      out.push_back(ch);
-  }
-  return out;
-}
-
 std::vector<Line> page_lines(const poppler::page& page, int page_no) {
   std::vector<PdfBox> boxes;
   for (const auto& b : page.text_list(poppler::page::text_list_include_font)) {
@@ -60,79 +47,6 @@ void collect_toc(const poppler::toc_item* item, int depth,
     if (!t.empty()) out.emplace_back(t, depth);
     collect_toc(child, depth + 1, out);
   }
-}
-
-// Marks the lines that carry outline titles. Titles compare without their
-// labels, so the entry "A Options" finds the page's "Appendix A Options".
-// Every place an entry's title appears is a candidate; the longest run of
-// candidates in outline order wins, so one stray match (a running title, a
-// cross-reference set on its own line) cannot swallow the chapters after it.
-// Returns how many entries were found.
-std::size_t mark_outline(std::vector<Line>& lines,
-                         const std::vector<std::pair<std::string, int>>& toc) {
-  std::vector<std::string> texts(lines.size()), keys(lines.size()), bares(lines.size());
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    texts[i] = lines[i].text();
-    keys[i] = title_key(texts[i]);
-    bares[i] = bare_title(texts[i]);
-  }
-  struct Hit {
-    std::size_t entry, line, span;
-  };
-  std::vector<Hit> hits;
-  for (std::size_t e = 0; e < toc.size(); ++e) {
-    const std::string& title = toc[e].first;
-    const std::string want = title_key(title);
-    const std::string want_bare = bare_title(title);
-    if (want.empty()) continue;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (keys[i].empty()) continue;
-      // The first line of a heading begins the title, with or without its label.
-      if (!want.starts_with(keys[i]) && !(!bares[i].empty() && want_bare.starts_with(bares[i])) &&
-          !keys[i].ends_with(want_bare.empty() ? want : want_bare))
-        continue;
-      // A heading may wrap onto up to three lines.
-      std::string joined;
-      for (std::size_t k = 0; k < 3 && i + k < lines.size(); ++k) {
-        joined += (k > 0 ? " " : "") + texts[i + k];
-        if (same_title(title, joined)) {
-          hits.push_back({e, i, k + 1});
-          break;
-        }
-        if (title_key(joined).size() > want.size() + 16) break;
-      }
-    }
-  }
-  // Longest chain rising in both outline order and line order. Hits of one
-  // entry come latest line first so that a chain takes at most one of them.
-  std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
-    return a.entry != b.entry ? a.entry < b.entry : a.line > b.line;
-  });
-  std::vector<std::size_t> tails;  // index into hits of the smallest tail per chain length
-  std::vector<std::ptrdiff_t> parent(hits.size(), -1);
-  for (std::size_t h = 0; h < hits.size(); ++h) {
-    const auto pos = std::lower_bound(tails.begin(), tails.end(), hits[h].line,
-                                      [&](std::size_t t, std::size_t line) {
-                                        return hits[t].line + hits[t].span - 1 < line;
-                                      }) -
-                     tails.begin();
-    if (pos > 0) parent[h] = static_cast<std::ptrdiff_t>(tails[static_cast<std::size_t>(pos) - 1]);
-    if (static_cast<std::size_t>(pos) == tails.size())
-      tails.push_back(h);
-    else
-      tails[static_cast<std::size_t>(pos)] = h;
-  }
-  std::size_t found = 0;
-  for (auto h = tails.empty() ? std::ptrdiff_t{-1} : static_cast<std::ptrdiff_t>(tails.back());
-       h >= 0; h = parent[static_cast<std::size_t>(h)]) {
-    const Hit& hit = hits[static_cast<std::size_t>(h)];
-    for (std::size_t j = hit.line; j < hit.line + hit.span; ++j) {
-      lines[j].heading = toc[hit.entry].second;
-      lines[j].entry = static_cast<int>(hit.entry);
-    }
-    ++found;
-  }
-  return found;
 }
 
 // Without an outline: short lines in clearly larger type are headings.

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <regex>
 #include <sstream>
 
 namespace sonvera::convert::detail {
@@ -44,12 +45,12 @@ std::vector<std::string> words_of(std::string_view s) {
   return out;
 }
 
-// Lower case only: front matter is numbered "iv", while "D" is a letter.
+// Lower case only: front matter is numbered "iv", while "D" is a letter;
+// and well formed, so that "did" or "civil" stay words.
 bool is_roman(std::string_view s) {
   if (s.empty() || s.size() > 7) return false;
-  return std::all_of(s.begin(), s.end(), [](char c) {
-    return std::string_view("ivxlcdm").find(c) != std::string_view::npos;
-  });
+  static const std::regex kRoman("m{0,3}(cm|cd|d?c{0,3})(xc|xl|l?x{0,3})(ix|iv|v?i{0,3})");
+  return std::regex_match(s.begin(), s.end(), kRoman);
 }
 
 bool is_number(std::string_view s) {
@@ -179,14 +180,17 @@ bool PdfLine::code() const {
     all += n;
     if (w.mono) mono += n;
   }
-  return all > 0 && mono * 10 >= all * 9;
+  if (all == 0)  // a closing brace alone
+    return !words.empty() &&
+           std::all_of(words.begin(), words.end(), [](const PdfBox& w) { return w.mono; });
+  return mono * 10 >= all * 9;
 }
 
 bool is_mono_font(std::string_view font_name) {
   const std::string f = lower(font_name);
-  static constexpr std::array<std::string_view, 12> kMono = {
-      "mono",   "courier", "typewriter",  "cmtt",          "sftt",     "lmtt",
-      "consol", "menlo",   "inconsolata", "sourcecodepro", "firacode", "monaco"};
+  static constexpr std::array<std::string_view, 13> kMono = {
+      "mono",   "nimbusmon", "courier",     "typewriter",    "cmtt",     "sftt",  "lmtt",
+      "consol", "menlo",     "inconsolata", "sourcecodepro", "firacode", "monaco"};
   return std::any_of(kMono.begin(), kMono.end(),
                      [&](std::string_view m) { return f.find(m) != std::string::npos; });
 }
@@ -426,6 +430,79 @@ bool same_title(std::string_view outline_entry, std::string_view page_text) {
   if (a == key(page_text)) return true;
   const std::string b = bare_title(outline_entry);
   return !b.empty() && b == bare_title(page_text);
+}
+
+// Marks the lines that carry outline titles. Titles compare without their
+// labels, so the entry "A Options" finds the page's "Appendix A Options".
+// Every place an entry's title appears is a candidate; the longest run of
+// candidates in outline order wins, so one stray match (a running title, a
+// cross-reference set on its own line) cannot swallow the chapters after it.
+// Returns how many entries were found.
+std::size_t mark_outline(std::vector<PdfLine>& lines,
+                         const std::vector<std::pair<std::string, int>>& toc) {
+  std::vector<std::string> texts(lines.size()), keys(lines.size()), bares(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    texts[i] = lines[i].text();
+    keys[i] = key(texts[i]);
+    bares[i] = bare_title(texts[i]);
+  }
+  struct Hit {
+    std::size_t entry, line, span;
+  };
+  std::vector<Hit> hits;
+  for (std::size_t e = 0; e < toc.size(); ++e) {
+    const std::string& title = toc[e].first;
+    const std::string want = key(title);
+    const std::string want_bare = bare_title(title);
+    if (want.empty()) continue;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (keys[i].empty()) continue;
+      // The first line of a heading begins the title, with or without its label.
+      if (!want.starts_with(keys[i]) && !(!bares[i].empty() && want_bare.starts_with(bares[i])) &&
+          !keys[i].ends_with(want_bare.empty() ? want : want_bare))
+        continue;
+      // A heading may wrap onto up to three lines.
+      std::string joined;
+      for (std::size_t k = 0; k < 3 && i + k < lines.size(); ++k) {
+        joined += (k > 0 ? " " : "") + texts[i + k];
+        if (same_title(title, joined)) {
+          hits.push_back({e, i, k + 1});
+          break;
+        }
+        if (key(joined).size() > want.size() + 16) break;
+      }
+    }
+  }
+  // Longest chain rising in both outline order and line order. Hits of one
+  // entry come latest line first so that a chain takes at most one of them.
+  std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+    return a.entry != b.entry ? a.entry < b.entry : a.line > b.line;
+  });
+  std::vector<std::size_t> tails;  // index into hits of the smallest tail per chain length
+  std::vector<std::ptrdiff_t> parent(hits.size(), -1);
+  for (std::size_t h = 0; h < hits.size(); ++h) {
+    const auto pos = std::lower_bound(tails.begin(), tails.end(), hits[h].line,
+                                      [&](std::size_t t, std::size_t line) {
+                                        return hits[t].line + hits[t].span - 1 < line;
+                                      }) -
+                     tails.begin();
+    if (pos > 0) parent[h] = static_cast<std::ptrdiff_t>(tails[static_cast<std::size_t>(pos) - 1]);
+    if (static_cast<std::size_t>(pos) == tails.size())
+      tails.push_back(h);
+    else
+      tails[static_cast<std::size_t>(pos)] = h;
+  }
+  std::size_t found = 0;
+  for (auto h = tails.empty() ? std::ptrdiff_t{-1} : static_cast<std::ptrdiff_t>(tails.back());
+       h >= 0; h = parent[static_cast<std::size_t>(h)]) {
+    const Hit& hit = hits[static_cast<std::size_t>(h)];
+    for (std::size_t j = hit.line; j < hit.line + hit.span; ++j) {
+      lines[j].heading = toc[hit.entry].second;
+      lines[j].entry = static_cast<int>(hit.entry);
+    }
+    ++found;
+  }
+  return found;
 }
 
 LineJoin line_join(std::string_view last, std::string_view next) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sonvera::convert::detail {
@@ -63,6 +64,11 @@ bool is_contents_page(const std::vector<PdfLine>& lines, bool follows_contents);
 // "Appendix A", "2.1", "IV."): compares outline entries with page text.
 std::string bare_title(std::string_view title);
 bool same_title(std::string_view outline_entry, std::string_view page_text);
+
+// Marks the lines that carry outline titles (entry title, depth), setting
+// `heading` and `entry`. Returns how many entries were found.
+std::size_t mark_outline(std::vector<PdfLine>& lines,
+                         const std::vector<std::pair<std::string, int>>& outline);
 
 // How the last word of a line meets the first word of the next.
 enum class LineJoin { Space, Glue, DropHyphen };

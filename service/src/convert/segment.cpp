@@ -49,9 +49,12 @@ bool has_alnum(std::string_view s) {
     }
     unsigned cp = 0;
     std::size_t n = 1;
-    if ((c & 0xE0) == 0xC0) cp = c & 0x1F, n = 2;
-    else if ((c & 0xF0) == 0xE0) cp = c & 0x0F, n = 3;
-    else if ((c & 0xF8) == 0xF0) cp = c & 0x07, n = 4;
+    if ((c & 0xE0) == 0xC0)
+      cp = c & 0x1F, n = 2;
+    else if ((c & 0xF0) == 0xE0)
+      cp = c & 0x0F, n = 3;
+    else if ((c & 0xF8) == 0xF0)
+      cp = c & 0x07, n = 4;
     for (std::size_t k = 1; k < n && i + k < s.size(); ++k)
       cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     i += n;
@@ -65,8 +68,8 @@ bool has_alnum(std::string_view s) {
 
 // Opening and closing marks that may wrap a word: quotes, brackets.
 constexpr std::array<std::string_view, 12> kWrapMarks = {
-    "\"", "'", ")", "]", "}", "(", "[", "{", "\xE2\x80\x9D", "\xE2\x80\x99", "\xE2\x80\x9C",
-    "\xE2\x80\x98"};
+    "\"",           "'",           ")", "]", "}", "(", "[", "{", "\xE2\x80\x9D", "\xE2\x80\x99",
+    "\xE2\x80\x9C", "\xE2\x80\x98"};
 
 std::string_view strip_wrapping(std::string_view w) {
   bool changed = true;
@@ -88,10 +91,9 @@ std::string_view strip_wrapping(std::string_view w) {
 
 // Titles and Latin shorthands that are followed by more of the same sentence.
 constexpr std::array<std::string_view, 32> kNeverFinal = {
-    "mr.",   "mrs.", "ms.",  "dr.",  "prof.", "st.",   "sr.",    "jr.",   "rev.",
-    "gen.",  "col.", "capt.", "lt.", "sgt.",  "e.g.",  "i.e.",   "cf.",   "vs.",
-    "fig.",  "figs.", "eq.", "eqs.", "vol.",   "pp.",   "p.",
-    "ch.",   "sec.", "approx.", "ref.", "refs.", "mt.", "viz."};
+    "mr.",   "mrs.", "ms.",  "dr.",  "prof.", "st.",     "sr.",  "jr.",   "rev.",  "gen.", "col.",
+    "capt.", "lt.",  "sgt.", "e.g.", "i.e.",  "cf.",     "vs.",  "fig.",  "figs.", "eq.",  "eqs.",
+    "vol.",  "pp.",  "p.",   "ch.",  "sec.",  "approx.", "ref.", "refs.", "mt.",   "viz."};
 // "No. 5" continues, "I said no. Then" ends.
 constexpr std::array<std::string_view, 2> kBeforeNumber = {"no.", "nos."};
 bool in_list(std::string_view w, const auto& list) {
@@ -140,10 +142,49 @@ bool starts_sentence(std::string_view token) {
   return c >= 0xC0;  // non-ASCII letters: no case test here, accept
 }
 
-bool is_boundary(std::string_view token, const std::string_view* next) {
+// "1.", "2.1.", "IV." opening a heading or a list item: its number, not a sentence.
+bool is_heading_number(std::string_view w) {
+  if (w.size() < 2 || w.back() != '.') return false;
+  w.remove_suffix(1);
+  if (std::isdigit(static_cast<unsigned char>(w.front()))) {
+    std::size_t digits = 0;
+    for (char c : w) {
+      if (c == '.')
+        digits = 0;
+      else if (!std::isdigit(static_cast<unsigned char>(c)) || ++digits > 3)
+        return false;
+    }
+    return true;
+  }
+  return w.size() <= 4 && w.find_first_not_of("IVXLC") == std::string_view::npos;
+}
+
+// A capitalised word cut short with a full stop, as journal names are
+// ("Comput. Commun. Rev.").
+bool is_abbreviation(std::string_view w) {
+  while (!w.empty() && (w.back() == ',' || w.back() == ';' || w.back() == ':')) w.remove_suffix(1);
+  if (w.size() < 3 || w.size() > 8 || w.back() != '.') return false;
+  if (!std::isupper(static_cast<unsigned char>(w.front()))) return false;
+  return std::all_of(w.begin() + 1, w.end() - 1,
+                     [](char c) { return std::islower(static_cast<unsigned char>(c)) != 0; });
+}
+
+bool is_boundary(const Sentence& current, const std::string_view* next) {
+  const std::string_view token = current.words.back().text;
   if (!ends_sentence_mark(token)) return false;
   if (next == nullptr) return true;
   const std::string_view stripped = strip_wrapping(token);
+  if (current.words.size() == 1 && is_heading_number(stripped)) return false;
+  // Inside a run of abbreviations, and at its end before a volume or page number.
+  if (is_abbreviation(stripped)) {
+    if (is_abbreviation(strip_wrapping(*next))) return false;
+    const bool after_abbreviation =
+        current.words.size() >= 2 &&
+        is_abbreviation(strip_wrapping(current.words[current.words.size() - 2].text));
+    if (after_abbreviation && !next->empty() &&
+        std::isdigit(static_cast<unsigned char>((*next)[0])))
+      return false;
+  }
   const std::string core = lower_ascii(stripped);
   if (in_list(core, kNeverFinal)) return false;
   if (in_list(core, kBeforeNumber) && !next->empty() &&
@@ -243,7 +284,7 @@ std::vector<Sentence> split_sentences_paged(std::string_view text, int page,
         break;
       }
     }
-    if (!current.words.empty() && is_boundary(current.words.back().text, next)) {
+    if (!current.words.empty() && is_boundary(current, next)) {
       out.push_back(std::move(current));
       current = {};
     }
@@ -287,11 +328,16 @@ bool is_valid_utf8(std::string_view s) {
   while (i < s.size()) {
     const auto c = static_cast<unsigned char>(s[i]);
     std::size_t n = 0;
-    if (c < 0x80) n = 0;
-    else if (c >= 0xC2 && c <= 0xDF) n = 1;
-    else if (c >= 0xE0 && c <= 0xEF) n = 2;
-    else if (c >= 0xF0 && c <= 0xF4) n = 3;
-    else return false;
+    if (c < 0x80)
+      n = 0;
+    else if (c >= 0xC2 && c <= 0xDF)
+      n = 1;
+    else if (c >= 0xE0 && c <= 0xEF)
+      n = 2;
+    else if (c >= 0xF0 && c <= 0xF4)
+      n = 3;
+    else
+      return false;
     if (i + n >= s.size() && n > 0) return false;
     for (std::size_t k = 1; k <= n; ++k) {
       if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
