@@ -14,8 +14,8 @@
 //              runs of three or more paragraphs that are just heading titles
 //   recall     outline entries (PDF) or h1–h6 headings (HTML) found, in order,
 //              among the chapter titles ("-" when the source has neither); an
-//              entry or heading that names the document, and contents entries,
-//              are not chapters
+//              entry or heading that names the document, and contents and
+//              index entries (lists of page numbers, left out), are not chapters
 //   letters    runs of three or more one-character words ("r e t u r n")
 //   hyphens    a word ending in "-" followed by a lower-case word
 #include <libxml/HTMLparser.h>
@@ -59,14 +59,21 @@ std::string utf8(const poppler::ustring& s) {
 }
 
 // Letters and digits only, lower case.
+// Typographic quotes, dashes and spaces (U+2000–U+206F, U+00A0) are
+// punctuation too: "Nettle’s" on the page is "Nettle's" in the outline.
 std::string key(std::string_view s) {
   std::string out;
-  for (char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (std::isalnum(c))
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (std::isalnum(c)) {
       out.push_back(static_cast<char>(std::tolower(c)));
-    else if (c >= 0x80)
-      out.push_back(ch);
+    } else if (c == 0xE2 && i + 2 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xFE) == 0x80) {
+      i += 2;
+    } else if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xA0) {
+      i += 1;
+    } else if (c >= 0x80) {
+      out.push_back(s[i]);
+    }
   }
   return out;
 }
@@ -384,10 +391,10 @@ Figures pdf_figures(const std::string& bytes, const Document& doc) {
   std::vector<std::string> want;
   if (std::unique_ptr<poppler::toc> toc(pdf->create_toc()); toc && toc->root())
     outline(toc->root(), want);
-  // Contents pages are left out on purpose; their entries point nowhere.
+  // Contents and index pages are left out on purpose; their entries point nowhere.
   std::erase_if(want, [](const std::string& t) {
     const std::string k = key(t);
-    return k == "contents" || k == "tableofcontents" || k.starts_with("listof");
+    return k == "contents" || k == "tableofcontents" || k.starts_with("listof") || k.ends_with("index");
   });
   // An entry that only repeats the document's title names the document.
   if (!want.empty() && bare_title(want.front()) == bare_title(doc.title)) want.erase(want.begin());

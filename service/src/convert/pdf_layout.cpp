@@ -23,14 +23,21 @@ std::string lower(std::string_view s) {
 }
 
 // Letters and digits only, lower case; other scripts kept as they are.
+// Typographic quotes, dashes and spaces (U+2000–U+206F, U+00A0) are
+// punctuation too: "Nettle’s" on the page is "Nettle's" in the outline.
 std::string key(std::string_view s) {
   std::string out;
-  for (char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (std::isalnum(c))
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (std::isalnum(c)) {
       out.push_back(static_cast<char>(std::tolower(c)));
-    else if (c >= 0x80)
-      out.push_back(ch);
+    } else if (c == 0xE2 && i + 2 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xFE) == 0x80) {
+      i += 2;
+    } else if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xA0) {
+      i += 1;
+    } else if (c >= 0x80) {
+      out.push_back(s[i]);
+    }
   }
   return out;
 }
@@ -390,6 +397,8 @@ bool is_contents_page(const std::vector<PdfLine>& lines, bool follows_contents) 
       if (is_number(last) || is_roman(last)) ++entries;
     }
   }
+  // A short contents page: its heading and a dotted entry or two.
+  if (heading && leaders > 0 && entries > 0) return true;
   if (n < 3) return false;
   return entries * 5 >= n * 2 && (heading || follows_contents || leaders * 3 >= n);
 }
