@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "convert.hpp"
+#include "pdf_layout.hpp"
 
 using namespace sonvera::convert;
 
@@ -58,25 +59,7 @@ std::string utf8(const poppler::ustring& s) {
   return std::string(b.begin(), b.end());
 }
 
-// Letters and digits only, lower case.
-// Typographic quotes, dashes and spaces (U+2000–U+206F, U+00A0) are
-// punctuation too: "Nettle’s" on the page is "Nettle's" in the outline.
-std::string key(std::string_view s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (std::isalnum(c)) {
-      out.push_back(static_cast<char>(std::tolower(c)));
-    } else if (c == 0xE2 && i + 2 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xFE) == 0x80) {
-      i += 2;
-    } else if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xA0) {
-      i += 1;
-    } else if (c >= 0x80) {
-      out.push_back(s[i]);
-    }
-  }
-  return out;
-}
+std::string key(std::string_view s) { return sonvera::convert::detail::letters_key(s); }
 
 // Lower case without white space and digits: "fonts-conf" and "fonts.conf"
 // stay apart, "Page 3" and "Page 4" do not.

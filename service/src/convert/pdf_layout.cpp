@@ -22,25 +22,7 @@ std::string lower(std::string_view s) {
   return out;
 }
 
-// Letters and digits only, lower case; other scripts kept as they are.
-// Typographic quotes, dashes and spaces (U+2000–U+206F, U+00A0) are
-// punctuation too: "Nettle’s" on the page is "Nettle's" in the outline.
-std::string key(std::string_view s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (std::isalnum(c)) {
-      out.push_back(static_cast<char>(std::tolower(c)));
-    } else if (c == 0xE2 && i + 2 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xFE) == 0x80) {
-      i += 2;
-    } else if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xA0) {
-      i += 1;
-    } else if (c >= 0x80) {
-      out.push_back(s[i]);
-    }
-  }
-  return out;
-}
+std::string key(std::string_view s) { return letters_key(s); }
 
 std::vector<std::string> words_of(std::string_view s) {
   std::string spaced(s);  // no-break spaces separate words too ("2.&nbsp;Usage")
@@ -170,6 +152,26 @@ bool two_columns(const std::vector<PdfLine>& frags) {
 }
 
 }  // namespace
+
+// Letters and digits only, lower case; other scripts kept as they are.
+// Typographic quotes, dashes and spaces (U+2000–U+206F, U+00A0) are
+// punctuation too: "Nettle’s" on the page is "Nettle's" in the outline.
+std::string letters_key(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (std::isalnum(c)) {
+      out.push_back(static_cast<char>(std::tolower(c)));
+    } else if (c == 0xE2 && i + 2 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xFE) == 0x80) {
+      i += 2;
+    } else if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xA0) {
+      i += 1;
+    } else if (c >= 0x80) {
+      out.push_back(s[i]);
+    }
+  }
+  return out;
+}
 
 std::string PdfLine::text() const {
   std::string out;

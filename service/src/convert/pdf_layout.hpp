@@ -33,6 +33,10 @@ struct PdfLine {
   bool code() const;  // nearly all of its letters are set in a fixed-pitch font
 };
 
+// Letters and digits only, lower case, for comparing titles and lines:
+// punctuation, typographic quotes and spaces dropped.
+std::string letters_key(std::string_view s);
+
 // True for font names of fixed-pitch faces ("Courier", "LMMono10", "CMTT10").
 bool is_mono_font(std::string_view font_name);
 
