@@ -377,7 +377,8 @@ Figures pdf_figures(const std::string& bytes, const Document& doc) {
   // Contents and index pages are left out on purpose; their entries point nowhere.
   std::erase_if(want, [](const std::string& t) {
     const std::string k = key(t);
-    return k == "contents" || k == "tableofcontents" || k.starts_with("listof") || k.ends_with("index");
+    return k == "contents" || k == "tableofcontents" || k.starts_with("listof") ||
+           k.ends_with("index");
   });
   // An entry that only repeats the document's title names the document.
   if (!want.empty() && bare_title(want.front()) == bare_title(doc.title)) want.erase(want.begin());

@@ -162,7 +162,8 @@ std::string letters_key(std::string_view s) {
     const auto c = static_cast<unsigned char>(s[i]);
     if (std::isalnum(c)) {
       out.push_back(static_cast<char>(std::tolower(c)));
-    } else if (c == 0xE2 && i + 2 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xFE) == 0x80) {
+    } else if (c == 0xE2 && i + 2 < s.size() &&
+               (static_cast<unsigned char>(s[i + 1]) & 0xFE) == 0x80) {
       i += 2;
     } else if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xA0) {
       i += 1;
