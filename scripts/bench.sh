@@ -17,6 +17,9 @@ bash host/bench/startup.sh "$ROOT/$BUILD/host" || echo "startup.sh failed"
 section "service: narration speed and word-onset accuracy"
 "$BUILD/service/bench/convert/convert_bench" || echo "convert_bench failed"
 
+section "service: reading quality on packaged manuals (furniture, contents, chapters, letters, hyphens)"
+bash service/bench/reading/run.sh "$ROOT/$BUILD/service/bench/reading/reading_bench" || echo "reading bench failed"
+
 section "service: library-list latency under load"
 bash service/bench/list_latency.sh "$ROOT/$BUILD/service" || echo "list_latency.sh failed"
 

@@ -103,10 +103,9 @@ std::vector<Chapter> build_chapters(const std::vector<Block>& input, std::string
     stack = std::move(fixed);
   }
 
-  if (preface.word_count() > 0) {
-    if (preface.title.empty()) preface.title = roots.empty() ? std::string() : "Introduction";
-    roots.insert(roots.begin(), std::move(preface));
-  }
+  // Text before the first heading is named after the document: calling it
+  // "Introduction" put a false one before many a real "1 Introduction".
+  if (preface.word_count() > 0) roots.insert(roots.begin(), std::move(preface));
   prune(roots);
   if (roots.empty())
     throw ConvertError(ConvertError::Kind::Empty, "The document contains no readable text");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "internal.hpp"
+#include "reading_rules.hpp"
 
 namespace sonvera::convert {
 
@@ -181,13 +182,23 @@ Extracted extract_text_blocks(std::string_view bytes) {
   }
   const bool has_blank = std::any_of(lines.begin(), lines.end(),
                                      [](const std::string& l) { return trim(l).empty(); });
-  std::string para;
+  std::vector<std::string> para;
   const auto flush = [&] {
-    if (!trim(para).empty()) out.blocks.push_back({0, normalize_space(para), 1, {}});
+    if (para.size() == 1) {
+      // A line standing alone may be a numbered, "Chapter" or ALL-CAPS heading.
+      if (const int level = plain_heading_level(para.front()); level > 0) {
+        out.blocks.push_back({level, normalize_space(para.front()), 1, {}});
+        para.clear();
+        return;
+      }
+    }
+    std::string text;
+    for (const auto& l : para) text += l + ' ';
+    if (!trim(text).empty()) out.blocks.push_back({0, normalize_space(text), 1, {}});
     para.clear();
   };
-  for (const auto& raw : lines) {
-    const std::string line = trim(raw);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string line = trim(lines[i]);
     if (line.empty()) {
       flush();
       continue;
@@ -200,8 +211,16 @@ Extracted extract_text_blocks(std::string_view bytes) {
       out.blocks.push_back({static_cast<int>(hashes), trim(line.substr(hashes + 1)), 1, {}});
       continue;
     }
-    para += line;
-    para += ' ';
+    // A title underlined with "===" or "---".
+    if (i + 1 < lines.size()) {
+      if (const int level = underline_level(lines[i + 1], line); level > 0) {
+        flush();
+        out.blocks.push_back({level, normalize_space(line), 1, {}});
+        ++i;
+        continue;
+      }
+    }
+    para.push_back(line);
     if (!has_blank) flush();  // one paragraph per line when the text has no blank lines
   }
   flush();

@@ -4,9 +4,11 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "internal.hpp"
+#include "reading_rules.hpp"
 
 namespace sonvera::convert::detail {
 
@@ -88,9 +90,23 @@ class Walker {
       if (skipped(n)) continue;
       if (const int level = heading_level(n)) {
         flush();
-        const std::string t = node_text(n);
+        std::string t;
+        heading_text(n->children, t);
+        t = strip_permalink_mark(normalize_space(t));
         if (!t.empty()) out_.push_back({level, t, 1, {}});
         continue;
+      }
+      if (is(n, "figure")) {
+        // The picture or listing is not read; its caption is, since the
+        // text refers to it ("Listing 2 shows…").
+        flush();
+        if (const xmlNode* caption = find_first(n->children, "figcaption")) walk(caption->children);
+        flush();
+        continue;
+      }
+      if (is_tab_panel(n)) {
+        // Tabbed variants of one example: the first is read.
+        if (!tab_parents_.insert(n->parent).second) continue;
       }
       if (is(n, "br")) {
         text_ += ' ';
@@ -115,22 +131,75 @@ class Walker {
 
  private:
   bool skipped(const xmlNode* n) const {
-    if (in_set(n, {"script", "style", "noscript", "nav", "aside", "form", "button", "select",
-                   "textarea", "svg", "canvas", "template", "iframe", "figure", "object",
-                   "embed", "video", "audio", "head", "menu", "dialog"}))
+    if (in_set(n, {"script", "style",    "noscript", "nav",    "aside",    "form",   "button",
+                   "select", "textarea", "svg",      "canvas", "template", "iframe", "object",
+                   "embed",  "video",    "audio",    "head",   "menu",     "dialog"}))
       return true;
-    if (chrome_ && in_set(n, {"header", "footer"})) return true;
+    // A page's own header and footer are chrome; an article's keep its title.
+    if (in_set(n, {"header", "footer"}) && (chrome_ || !in_sectioning(n))) return true;
     const std::string role = attr(n, "role");
     if (role == "navigation" || role == "banner" || role == "contentinfo" ||
-        role == "complementary" || role == "search")
+        role == "complementary" || role == "search" || role == "tablist")
       return true;
+    if (is(n, "a") && is_skip_link(node_text(n))) return true;
+    if (chrome_class(attr(n, "class"))) return true;
     if (xmlHasProp(n, BAD_CAST "hidden") != nullptr) return true;
     return attr(n, "aria-hidden") == "true";
+  }
+
+  static bool in_sectioning(const xmlNode* n) {
+    for (const xmlNode* p = n->parent; p != nullptr; p = p->parent)
+      if (in_set(p, {"article", "aside", "main", "nav", "section"})) return true;
+    return false;
+  }
+
+  // Navigation bars, breadcrumbs and contents lists of generated manuals.
+  static bool chrome_class(const std::string& classes) {
+    static const std::set<std::string, std::less<>> kChrome = {
+        "navheader", "navfooter", "nav-panel", "navbar",       "breadcrumb",        "breadcrumbs",
+        "skip-link", "skiplink",  "toc",       "section-toc",  "table-of-contents", "header",
+        "footer",    "nav",       "sidebar",   "tabbed-labels"};
+    std::size_t start = 0;
+    while (start < classes.size()) {
+      auto end = classes.find(' ', start);
+      if (end == std::string::npos) end = classes.size();
+      if (kChrome.contains(std::string_view(classes).substr(start, end - start))) return true;
+      start = end + 1;
+    }
+    return false;
+  }
+
+  static bool is_tab_panel(const xmlNode* n) {
+    if (attr(n, "role") == "tabpanel") return true;
+    const std::string c = " " + attr(n, "class") + " ";
+    return c.find(" tab-pane ") != std::string::npos ||
+           c.find(" tabbed-block ") != std::string::npos;
+  }
+
+  // Heading text without the permalink anchors some generators append.
+  static void heading_text(const xmlNode* n, std::string& out) {
+    for (; n != nullptr; n = n->next) {
+      if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
+        if (n->content != nullptr) out += reinterpret_cast<const char*>(n->content);
+        continue;
+      }
+      if (n->type != XML_ELEMENT_NODE) continue;
+      if (is(n, "a")) {
+        const std::string c = attr(n, "class");
+        const bool anchor = c.find("headerlink") != std::string::npos ||
+                            c.find("anchor") != std::string::npos ||
+                            c.find("permalink") != std::string::npos;
+        const std::string t = node_text(n);
+        if (anchor || (!t.empty() && strip_permalink_mark("Heading " + t) == "Heading")) continue;
+      }
+      heading_text(n->children, out);
+    }
   }
 
   std::vector<Block>& out_;
   bool chrome_;
   std::string text_;
+  std::set<const xmlNode*> tab_parents_;
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "internal.hpp"
+#include "reading_rules.hpp"
 #include "zip_reader.hpp"
 
 namespace sonvera::convert::detail {
@@ -21,11 +22,14 @@ struct DocFree {
 };
 using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
 
-DocPtr parse_xml(const std::string& bytes) {
-  // No network, no entity substitution: parts come from untrusted uploads.
-  return DocPtr(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                              XML_PARSE_NONET | XML_PARSE_RECOVER | XML_PARSE_NOERROR |
-                                  XML_PARSE_NOWARNING));
+DocPtr parse_xml(const std::string& raw) {
+  // No network, no entity substitution by the parser: parts come from
+  // untrusted uploads. References are settled beforehand from inside the
+  // part only, so that none can cost the text around it.
+  const std::string bytes = resolve_entity_refs(raw);
+  return DocPtr(
+      xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                    XML_PARSE_NONET | XML_PARSE_RECOVER | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
 }
 
 bool is(const xmlNode* n, const char* local_name) {
@@ -63,23 +67,79 @@ void each_element(const xmlNode* n, const F& f) {
 
 // ------------------------------------------------------------------ DOCX
 
-void run_text(const xmlNode* n, std::string& out) {
+// Fields open around the current run. A table-of-contents field's result
+// (its entries, often over many paragraphs) is not read.
+struct Fields {
+  struct Open {
+    std::string instruction;
+    bool contents = false;
+  };
+  std::vector<Open> open;
+
+  static bool is_contents(std::string_view instruction) {
+    while (!instruction.empty() && instruction.front() == ' ') instruction.remove_prefix(1);
+    return instruction.size() >= 3 &&
+           (instruction.substr(0, 3) == "TOC" || instruction.substr(0, 3) == "toc") &&
+           (instruction.size() == 3 || instruction[3] == ' ' || instruction[3] == '\\');
+  }
+  bool hiding() const {
+    return std::any_of(open.begin(), open.end(), [](const Open& o) { return o.contents; });
+  }
+};
+
+void run_text(const xmlNode* n, std::string& out, Fields& fields) {
   for (; n != nullptr; n = n->next) {
     if (n->type != XML_ELEMENT_NODE) continue;
-    if (is(n, "t")) {
+    if (is(n, "fldChar")) {
+      const std::string type = attr(n, "fldCharType");
+      if (type == "begin")
+        fields.open.emplace_back();
+      else if (type == "separate" && !fields.open.empty())
+        fields.open.back().contents = Fields::is_contents(fields.open.back().instruction);
+      else if (type == "end" && !fields.open.empty())
+        fields.open.pop_back();
+    } else if (is(n, "instrText")) {
+      if (!fields.open.empty()) fields.open.back().instruction += content(n);
+    } else if (is(n, "fldSimple")) {
+      if (!Fields::is_contents(attr(n, "instr"))) run_text(n->children, out, fields);
+    } else if (is(n, "t")) {
+      if (fields.hiding()) continue;
       xmlChar* v = xmlNodeGetContent(n);
       if (v != nullptr) out += reinterpret_cast<const char*>(v);
       xmlFree(v);
     } else if (is(n, "tab") || is(n, "br") || is(n, "cr")) {
-      out += ' ';
+      if (!fields.hiding()) out += ' ';
     } else if (is(n, "noBreakHyphen")) {
-      out += '-';
-    } else if (is(n, "del") || is(n, "instrText") || is(n, "pPr") || is(n, "rPr")) {
-      // deleted revisions and field codes are not part of the visible text
+      if (!fields.hiding()) out += '-';
+    } else if (is(n, "del") || is(n, "pPr") || is(n, "rPr")) {
+      // deleted revisions and formatting are not part of the visible text
     } else {
-      run_text(n->children, out);
+      run_text(n->children, out, fields);
     }
   }
+}
+
+// A content control holding a table of contents ("Table of Contents" gallery).
+bool is_contents_block(const xmlNode* sdt) {
+  bool found = false;
+  for (const xmlNode* c = sdt->children; c != nullptr; c = c->next) {
+    if (!is(c, "sdtPr")) continue;
+    each_element(c->children, [&](const xmlNode* q) {
+      if (is(q, "docPartGallery") && attr(q, "val").find("Contents") != std::string::npos)
+        found = true;
+      return false;
+    });
+  }
+  return found;
+}
+
+std::string paragraph_style(const xmlNode* p) {
+  for (const xmlNode* c = p->children; c != nullptr; c = c->next) {
+    if (!is(c, "pPr")) continue;
+    for (const xmlNode* q = c->children; q != nullptr; q = q->next)
+      if (is(q, "pStyle")) return attr(q, "val");
+  }
+  return {};
 }
 
 int docx_heading_level(const xmlNode* p, bool& is_title) {
@@ -158,12 +218,14 @@ Extracted extract_docx(std::string_view bytes) {
       });
     }
   }
+  Fields fields;
   each_element(xmlDocGetRootElement(doc.get()), [&](const xmlNode* n) {
+    if (is(n, "sdt") && is_contents_block(n)) return true;
     if (!is(n, "p")) return false;
     std::string text;
-    run_text(n->children, text);
+    run_text(n->children, text, fields);
     text = normalize_space(text);
-    if (text.empty()) return true;
+    if (text.empty() || is_contents_style(paragraph_style(n))) return true;
     bool is_title = false;
     const int level = docx_heading_level(n, is_title);
     if (is_title) {
@@ -240,7 +302,7 @@ Extracted extract_epub(std::string_view bytes) {
     if (it == href_of.end() || it->second == nav_path) continue;
     const auto page = zip.read(it->second);
     if (!page) continue;
-    Extracted part = extract_html_blocks(*page, true);
+    Extracted part = extract_html_blocks(resolve_entity_refs(*page), true);
     const bool has_heading =
         std::any_of(part.blocks.begin(), part.blocks.end(), [](const Block& b) { return b.level > 0; });
     const auto title = toc_title.find(it->second);

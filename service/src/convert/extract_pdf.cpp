@@ -13,6 +13,7 @@
 #include <string>
 
 #include "internal.hpp"
+#include "pdf_layout.hpp"
 
 namespace sonvera::convert::detail {
 
@@ -23,90 +24,20 @@ std::string utf8(const poppler::ustring& s) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-struct PdfWord {
-  std::string text;
-  double x, y, w, h;
-  double font_size;
-  bool space_after;
-};
-
-struct Line {
-  std::vector<PdfWord> words;
-  int page = 1;
-  double top = 0, bottom = 0, left = 0, right = 0;
-  double font_size = 0;
-  int heading = 0;  // level when an outline entry or a large font marks it as a heading
-
-  std::string text() const {
-    std::string out;
-    for (const auto& w : words) {
-      if (!out.empty()) out += ' ';
-      out += w.text;
-    }
-    return out;
-  }
-};
-
-// Letters and digits only, lower case: compares titles with line text.
-std::string key(std::string_view s) {
-  std::string out;
-  for (char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (std::isalnum(c)) out.push_back(static_cast<char>(std::tolower(c)));
-    else if (c >= 0x80) out.push_back(ch);
-  }
-  return out;
-}
-
-// "2.1 Methods" → "Methods": outlines and headings often disagree on numbering.
-std::string strip_number(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '.' ||
-                          s[i] == ' ' || s[i] == '\t'))
-    ++i;
-  return i < s.size() && i > 0 ? std::string(s.substr(i)) : std::string(s);
-}
+using Line = PdfLine;
 
 std::vector<Line> page_lines(const poppler::page& page, int page_no) {
-  std::vector<Line> lines;
-  const auto boxes = page.text_list(poppler::page::text_list_include_font);
-  for (const auto& b : boxes) {
+  std::vector<PdfBox> boxes;
+  for (const auto& b : page.text_list(poppler::page::text_list_include_font)) {
     std::string text = normalize_space(utf8(b.text()));
     if (text.empty()) continue;
     const auto r = b.bbox();
-    PdfWord w{std::move(text), r.x(), r.y(), r.width(), r.height(),
-              b.has_font_info() ? b.get_font_size() : r.height(), b.has_space_after()};
-    const double mid = w.y + w.h / 2;
-    bool same_line = false;
-    if (!lines.empty()) {
-      const Line& l = lines.back();
-      same_line = mid > l.top && mid < l.bottom && w.x >= l.words.back().x;
-    }
-    if (!same_line) {
-      Line l;
-      l.page = page_no;
-      l.top = w.y;
-      l.bottom = w.y + w.h;
-      l.left = w.x;
-      l.right = w.x + w.w;
-      lines.push_back(std::move(l));
-    }
-    Line& l = lines.back();
-    l.top = std::min(l.top, w.y);
-    l.bottom = std::max(l.bottom, w.y + w.h);
-    l.right = std::max(l.right, w.x + w.w);
-    l.font_size = std::max(l.font_size, w.font_size);
-    l.words.push_back(std::move(w));
+    const bool font = b.has_font_info();
+    boxes.push_back({std::move(text), r.x(), r.y(), r.width(), r.height(),
+                     font ? b.get_font_size() : r.height(), b.has_space_after(),
+                     font && is_mono_font(b.get_font_name())});
   }
-  // A bare number as first or last line is a page number.
-  const auto is_number = [](const Line& l) {
-    const std::string t = l.text();
-    return !t.empty() && t.size() <= 4 &&
-           std::all_of(t.begin(), t.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
-  };
-  if (!lines.empty() && is_number(lines.back())) lines.pop_back();
-  if (!lines.empty() && is_number(lines.front())) lines.erase(lines.begin());
-  return lines;
+  return build_lines(std::move(boxes), page_no);
 }
 
 void collect_toc(const poppler::toc_item* item, int depth,
@@ -116,36 +47,6 @@ void collect_toc(const poppler::toc_item* item, int depth,
     if (!t.empty()) out.emplace_back(t, depth);
     collect_toc(child, depth + 1, out);
   }
-}
-
-// Marks the lines that carry outline titles, in outline order. Returns how
-// many entries were found.
-std::size_t mark_outline(std::vector<Line>& lines,
-                         const std::vector<std::pair<std::string, int>>& toc) {
-  std::size_t cursor = 0, found = 0;
-  for (const auto& [title, depth] : toc) {
-    const std::string want = key(title);
-    const std::string want_bare = key(strip_number(title));
-    if (want.empty()) continue;
-    for (std::size_t i = cursor; i < lines.size(); ++i) {
-      // A heading may wrap onto up to three lines.
-      std::string joined, have;
-      for (std::size_t k = 0; k < 3 && i + k < lines.size(); ++k) {
-        joined += (k > 0 ? " " : "") + lines[i + k].text();
-        have = key(joined);
-        const std::string have_bare = key(strip_number(joined));
-        if (have == want || have == want_bare || have_bare == want || have_bare == want_bare) {
-          for (std::size_t j = i; j <= i + k; ++j) lines[j].heading = depth;
-          cursor = i + k + 1;
-          ++found;
-          i = lines.size();
-          break;
-        }
-        if (have.size() >= want.size()) break;
-      }
-    }
-  }
-  return found;
 }
 
 // Without an outline: short lines in clearly larger type are headings.
@@ -183,6 +84,9 @@ bool ends_sentence(const std::string& t) {
   return c == '.' || c == '!' || c == '?' || c == ':' || c == '"';
 }
 
+// Short runs of code stay as lines; longer ones are announced, not spelled.
+constexpr std::size_t kAnnouncedCodeLines = 3;
+
 std::vector<Block> lines_to_blocks(const std::vector<Line>& lines) {
   std::vector<Block> out;
   Block para;
@@ -190,6 +94,12 @@ std::vector<Block> lines_to_blocks(const std::vector<Line>& lines) {
     para.text = normalize_space(para.text);
     if (!para.text.empty()) out.push_back(std::move(para));
     para = Block{};
+  };
+  const auto own_paragraph = [&](std::string text, int page) {
+    flush();
+    para.text = std::move(text);
+    para.page = page;
+    flush();
   };
   const Line* prev = nullptr;
   double max_right = 0;
@@ -200,10 +110,30 @@ std::vector<Block> lines_to_blocks(const std::vector<Line>& lines) {
       std::string t = l.text();
       // Consecutive heading lines of one entry form one heading.
       while (i + 1 < lines.size() && lines[i + 1].heading == l.heading &&
-             lines[i + 1].page == l.page && lines[i + 1].top - lines[i].bottom < l.bottom - l.top) {
+             (l.entry >= 0 ? lines[i + 1].entry == l.entry
+                           : lines[i + 1].page == l.page &&
+                                 lines[i + 1].top - lines[i].bottom < l.bottom - l.top)) {
         t += ' ' + lines[++i].text();
       }
       out.push_back({l.heading, t, l.page, {}});
+      prev = nullptr;
+      continue;
+    }
+    if (const std::size_t n = code_run(lines, i); n > 0) {
+      const std::size_t end = i + n;
+      if (n >= kAnnouncedCodeLines) {
+        own_paragraph("Code listing, " + std::to_string(n) + " lines.", l.page);
+      } else {
+        for (std::size_t k = i; k < end; ++k) own_paragraph(lines[k].text(), lines[k].page);
+      }
+      i = end - 1;
+      prev = nullptr;
+      continue;
+    }
+    const bool table =
+        l.cells && ((i > 0 && lines[i - 1].cells) || (i + 1 < lines.size() && lines[i + 1].cells));
+    if (table) {
+      own_paragraph(l.text(), l.page);  // one row at a time
       prev = nullptr;
       continue;
     }
@@ -225,17 +155,19 @@ std::vector<Block> lines_to_blocks(const std::vector<Line>& lines) {
     } else if (para.pages.empty() ? para.page != l.page : para.pages.back().second != l.page) {
       para.pages.emplace_back(para.text.size(), l.page);
     }
+    const Line* next = i + 1 < lines.size() && lines[i + 1].heading == 0 &&
+                               code_run(lines, i + 1) == 0 && !lines[i + 1].words.empty()
+                           ? &lines[i + 1]
+                           : nullptr;
     for (std::size_t k = 0; k < l.words.size(); ++k) {
       const auto& w = l.words[k];
       para.text += w.text;
       const bool line_end = k + 1 == l.words.size();
-      if (line_end && w.text.size() > 1 && w.text.back() == '-' && i + 1 < lines.size() &&
-          lines[i + 1].heading == 0 && !lines[i + 1].words.empty() &&
-          std::islower(static_cast<unsigned char>(lines[i + 1].words.front().text[0]))) {
-        para.text.pop_back();  // hyphenated at the line end: join the halves
-      } else {
-        para.text += ' ';
-      }
+      const LineJoin join = line_end && next != nullptr
+                                ? line_join(w.text, next->words.front().text)
+                                : LineJoin::Space;
+      if (join == LineJoin::DropHyphen) para.text.pop_back();
+      if (join == LineJoin::Space) para.text += ' ';
     }
     max_right = std::max(max_right, l.right);
     prev = &l;
@@ -252,8 +184,8 @@ Document extract_pdf(std::string_view bytes) {
   static std::once_flag silence;
   std::call_once(silence, [] { poppler::set_debug_error_function(quiet, nullptr); });
 
-  std::unique_ptr<poppler::document> pdf(poppler::document::load_from_raw_data(
-      bytes.data(), static_cast<int>(bytes.size())));
+  std::unique_ptr<poppler::document> pdf(
+      poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
   if (!pdf) throw ConvertError(ConvertError::Kind::Broken, "The PDF could not be read");
   if (pdf->is_locked())
     throw ConvertError(ConvertError::Kind::Broken, "The PDF is protected by a password");
@@ -264,16 +196,27 @@ Document extract_pdf(std::string_view bytes) {
   doc.num_pages = pdf->pages();
   doc.pdf_title = normalize_space(utf8(pdf->get_title()));
 
-  std::vector<Line> lines;
+  std::vector<std::vector<Line>> pages;
+  bool any_text = false;
   for (int i = 0; i < doc.num_pages; ++i) {
     std::unique_ptr<poppler::page> page(pdf->create_page(i));
-    if (!page) continue;
-    auto pl = page_lines(*page, i + 1);
-    for (auto& l : pl) lines.push_back(std::move(l));
+    pages.push_back(page ? page_lines(*page, i + 1) : std::vector<Line>{});
+    any_text = any_text || !pages.back().empty();
   }
-  if (lines.empty())
+  if (!any_text)
     throw ConvertError(ConvertError::Kind::Empty,
                        "The PDF contains no text (it may be a scanned image)");
+
+  // What is not read: running headers, footers and page numbers, and the
+  // contents pages (outline matching would otherwise land on their lines).
+  drop_furniture(pages);
+  std::vector<Line> lines;
+  bool follows_contents = false;
+  for (auto& page_text : pages) {
+    follows_contents = is_contents_page(page_text, follows_contents);
+    if (follows_contents) continue;
+    for (auto& l : page_text) lines.push_back(std::move(l));
+  }
 
   std::vector<std::pair<std::string, int>> toc_entries;
   if (std::unique_ptr<poppler::toc> toc(pdf->create_toc()); toc && toc->root())

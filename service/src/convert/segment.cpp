@@ -140,10 +140,49 @@ bool starts_sentence(std::string_view token) {
   return c >= 0xC0;  // non-ASCII letters: no case test here, accept
 }
 
-bool is_boundary(std::string_view token, const std::string_view* next) {
+// "1.", "2.1.", "IV." opening a heading or a list item: its number, not a sentence.
+bool is_heading_number(std::string_view w) {
+  if (w.size() < 2 || w.back() != '.') return false;
+  w.remove_suffix(1);
+  if (std::isdigit(static_cast<unsigned char>(w.front()))) {
+    std::size_t digits = 0;
+    for (char c : w) {
+      if (c == '.')
+        digits = 0;
+      else if (!std::isdigit(static_cast<unsigned char>(c)) || ++digits > 3)
+        return false;
+    }
+    return true;
+  }
+  return w.size() <= 4 && w.find_first_not_of("IVXLC") == std::string_view::npos;
+}
+
+// A capitalised word cut short with a full stop, as journal names are
+// ("Comput. Commun. Rev.").
+bool is_abbreviation(std::string_view w) {
+  while (!w.empty() && (w.back() == ',' || w.back() == ';' || w.back() == ':')) w.remove_suffix(1);
+  if (w.size() < 3 || w.size() > 8 || w.back() != '.') return false;
+  if (!std::isupper(static_cast<unsigned char>(w.front()))) return false;
+  return std::all_of(w.begin() + 1, w.end() - 1,
+                     [](char c) { return std::islower(static_cast<unsigned char>(c)) != 0; });
+}
+
+bool is_boundary(const Sentence& current, const std::string_view* next) {
+  const std::string_view token = current.words.back().text;
   if (!ends_sentence_mark(token)) return false;
   if (next == nullptr) return true;
   const std::string_view stripped = strip_wrapping(token);
+  if (current.words.size() == 1 && is_heading_number(stripped)) return false;
+  // Inside a run of abbreviations, and at its end before a volume or page number.
+  if (is_abbreviation(stripped)) {
+    if (is_abbreviation(strip_wrapping(*next))) return false;
+    const bool after_abbreviation =
+        current.words.size() >= 2 &&
+        is_abbreviation(strip_wrapping(current.words[current.words.size() - 2].text));
+    if (after_abbreviation && !next->empty() &&
+        std::isdigit(static_cast<unsigned char>((*next)[0])))
+      return false;
+  }
   const std::string core = lower_ascii(stripped);
   if (in_list(core, kNeverFinal)) return false;
   if (in_list(core, kBeforeNumber) && !next->empty() &&
@@ -243,7 +282,7 @@ std::vector<Sentence> split_sentences_paged(std::string_view text, int page,
         break;
       }
     }
-    if (!current.words.empty() && is_boundary(current.words.back().text, next)) {
+    if (!current.words.empty() && is_boundary(current, next)) {
       out.push_back(std::move(current));
       current = {};
     }

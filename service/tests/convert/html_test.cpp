@@ -59,6 +59,48 @@ TEST(Html, Utf8WithoutDeclaredCharsetAndEntities) {
   EXPECT_EQ(doc.chapters[0].text(), "Caf\xC3\xA9 & cr\xC3\xA8me.");
 }
 
+TEST(Html, ChromeMarksTabsAndCaptions) {
+  const std::string filler(220, 'w');
+  const std::string page =
+      "<html><body><a href=\"#main\">Skip to content</a><header><p>Site name</p></header>"
+      "<main id=main><article><header><h1>Guide</h1></header>"
+      "<p>" +
+      filler +
+      "</p>"
+      "<h2>Events<a class=\"headerlink\" href=\"#events\">#</a></h2>"
+      "<p>Listing 2 shows the loop.</p>"
+      "<figure><pre>for x in y: print(x)</pre><figcaption>Listing 2. The "
+      "loop.</figcaption></figure>"
+      "<div role=tablist><button>Python</button><button>Shell</button></div>"
+      "<div role=tabpanel><p>Python variant.</p></div>"
+      "<div role=tabpanel><p>Shell variant.</p></div>"
+      "<h2>Setup<a href=\"#setup\">\xC2\xB6</a></h2><p>Install it.</p>"
+      "<div class=\"toc\"><p>Events</p><p>Setup</p></div>"
+      "</article></main><footer><p>Copyright</p></footer></body></html>";
+  const auto doc = extract_document(page, "text/html", "guide.html");
+  EXPECT_EQ(doc.title, "Guide");
+  std::vector<std::string> titles;
+  for (const auto* c : flatten_chapters(doc)) titles.push_back(c->title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Guide", "Events", "Setup"}));
+  const auto chapters = flatten_chapters(doc);
+  EXPECT_EQ(chapters[1]->text(),
+            "Listing 2 shows the loop.\n\nListing 2. The loop.\n\nPython variant.");
+  EXPECT_EQ(chapters[2]->text(), "Install it.");
+  for (const char* bad : {"Skip", "Site name", "Copyright", "print", "Shell"})
+    EXPECT_EQ(all_text(doc).find(bad), std::string::npos) << bad;
+}
+
+TEST(Html, WholePageDropsSkipLinksAndManualNavigation) {
+  const std::string page =
+      "<html><body><a href=\"#c\">Skip to main content</a>"
+      "<div class=navheader><a href=p.html>Prev</a> <a href=n.html>Next</a></div>"
+      "<p>Body text.</p><p>More <a href=x.html>linked</a> text.</p>"
+      "<table class=nav><tr><td>Up</td></tr></table></body></html>";
+  const auto doc = extract_document(page, "text/html", "p.html");
+  ASSERT_EQ(doc.chapters.size(), 1u);
+  EXPECT_EQ(doc.chapters[0].text(), "Body text.\n\nMore linked text.");
+}
+
 TEST(Html, PageWithoutTextIsEmpty) {
   EXPECT_THROW(
       (void)extract_document("<html><body><script>x()</script><nav>a</nav></body></html>",

@@ -64,6 +64,56 @@ TEST(Docx, StylesGiveTitleAndChapters) {
   EXPECT_EQ(doc.chapters[2].title, "Costs");
 }
 
+std::string docx_body(const std::string& paragraphs) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+         "<w:document "
+         "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
+         paragraphs + "</w:body></w:document>";
+}
+
+std::string field(const char* instruction, const std::string& result) {
+  return std::string(
+             "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText "
+             "xml:space=\"preserve\">") +
+         instruction + "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
+         result;
+}
+const char* kFieldEnd = "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+
+TEST(Docx, ContentsFieldsAndStylesAreNotRead) {
+  const std::string body = docx_body(
+      para("TOCHeading", "Contents") +
+      // A contents field whose result runs over two paragraphs.
+      "<w:p>" + field(" TOC \\o \"1-3\" \\h ", "<w:r><w:t>Name 2</w:t></w:r>") + "</w:p>" +
+      "<w:p><w:r><w:t>Synopsis 2</w:t></w:r>" + kFieldEnd + "</w:p>" +
+      "<w:sdt><w:sdtPr><w:docPartObj><w:docPartGallery w:val=\"Table of Contents\"/></w:docPartObj>"
+      "</w:sdtPr><w:sdtContent>" +
+      para(nullptr, "Gallery entry 3") + "</w:sdtContent></w:sdt>" +
+      para("TOC1", "Styled entry 4") + para("Heading1", "Name") +
+      // Other fields keep their result.
+      "<w:p><w:r><w:t xml:space=\"preserve\">On page </w:t></w:r>" +
+      field(" PAGE ", "<w:r><w:t>7</w:t></w:r>") + kFieldEnd + "<w:r><w:t>.</w:t></w:r></w:p>" +
+      para("Heading1", "Synopsis") + para(nullptr, "Usage."));
+  const auto doc = extract_document(make_zip({{"word/document.xml", body}}), "", "m.docx");
+  ASSERT_EQ(doc.chapters.size(), 2u);
+  EXPECT_EQ(doc.chapters[0].title, "Name");
+  EXPECT_EQ(doc.chapters[0].text(), "On page 7.");
+  EXPECT_EQ(doc.chapters[1].text(), "Usage.");
+}
+
+TEST(Docx, TextAfterAnEntityReferenceIsKept) {
+  const std::string body =
+      "<?xml version=\"1.0\" standalone=\"yes\"?><!DOCTYPE w:document ["
+      "<!ENTITY co \"Acme\"><!ENTITY leak SYSTEM \"file:///etc/hostname\">]>"
+      "<w:document "
+      "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
+      para(nullptr, "Start &x; end &amp; &co; &mdash; &leak;done.") + para(nullptr, "Next.") +
+      "</w:body></w:document>";
+  const auto doc = extract_document(make_zip({{"word/document.xml", body}}), "", "e.docx");
+  ASSERT_EQ(doc.chapters.size(), 1u);
+  EXPECT_EQ(doc.chapters[0].text(), "Start end & Acme \xE2\x80\x94 done.\n\nNext.");
+}
+
 TEST(Docx, ArchiveWithoutBodyIsBroken) {
   const auto bytes = make_zip({{"word/other.xml", "<x/>"}});
   EXPECT_THROW((void)extract_document(bytes, "", "x.docx"), ConvertError);
@@ -102,6 +152,22 @@ TEST(Epub, SpineOrderTocTitlesAndMetadata) {
   EXPECT_EQ(doc.chapters[0].text(), "It was a dark night.\n\nThe end of one.");
   EXPECT_EQ(doc.chapters[1].title, "Chapter Two");
   EXPECT_EQ(doc.chapters[1].text(), "Morning came.");
+}
+
+TEST(Epub, TextAfterAnEntityReferenceIsKept) {
+  const Entries entries = {
+      {"META-INF/container.xml",
+       R"(<container><rootfiles><rootfile full-path="c.opf"/></rootfiles></container>)"},
+      {"c.opf", R"(<package><manifest><item id="p" href="p.xhtml"/></manifest>
+                   <spine><itemref idref="p"/></spine></package>)"},
+      {"p.xhtml",
+       R"(<?xml version="1.0"?><!DOCTYPE html [<!ENTITY leak SYSTEM "file:///etc/hostname">]>
+          <html xmlns="http://www.w3.org/1999/xhtml"><body><p>Start &x; end &amp; &mdash;&leak; done.</p>
+          <p>Next.</p></body></html>)"},
+  };
+  const auto doc = extract_document(make_zip(entries), "application/epub+zip", "b.epub");
+  ASSERT_EQ(doc.chapters.size(), 1u);
+  EXPECT_EQ(doc.chapters[0].text(), "Start end & \xE2\x80\x94 done.\n\nNext.");
 }
 
 }  // namespace

@@ -54,7 +54,22 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"number sign", "See No. 5 here. I said no. Then left.",
                   {"See No. 5 here.", "I said no.", "Then left."}},
         SplitCase{"spaces", "  A\tb\n c.\xC2\xA0  D.  ", {"A b c.", "D."}},
-        SplitCase{"empty", "   ", {}}),
+        SplitCase{"empty", "   ", {}},
+        SplitCase{
+            "heading number stays", "2.1. Scope of work. Next.", {"2.1. Scope of work.", "Next."}},
+        SplitCase{"roman heading number", "IV. Results Follow", {"IV. Results Follow"}},
+        SplitCase{"year ends a sentence",
+                  "We moved in 2019. Then we left.",
+                  {"We moved in 2019.", "Then we left."}},
+        SplitCase{"journal abbreviations",
+                  "See Comput. Commun. Rev. 12, 3. Then more.",
+                  {"See Comput. Commun. Rev. 12, 3.", "Then more."}},
+        SplitCase{"urls versions decimals",
+                  "Visit https://example.org/A.B/c. Use v1.2.3 or 2.5. Done.",
+                  {"Visit https://example.org/A.B/c.", "Use v1.2.3 or 2.5.", "Done."}},
+        SplitCase{"email",
+                  "Write to a.b@Example.com. Thanks.",
+                  {"Write to a.b@Example.com.", "Thanks."}}),
     [](const auto& info) {
       std::string n = info.param.name;
       for (auto& c : n)
@@ -83,6 +98,25 @@ TEST(TextDocument, BlankLinesSeparateParagraphsAndHashesMakeChapters) {
   EXPECT_EQ(doc.chapters[1].title, "Part Two");
   EXPECT_EQ(doc.word_count(), 10u);
   EXPECT_EQ(doc.title, "notes");  // no heading names the document: the file name does
+}
+
+TEST(TextDocument, HeadingsFromNumbersUnderlinesAndCapitals) {
+  const std::string txt =
+      "Preface words here.\n\n"
+      "Getting Started\n===============\n\nFirst steps.\n\n"
+      "1. Definitions.\n\n\"Work\" means the thing.\n\n"
+      "1.1 Fine Print\n\nSmall words.\n\n"
+      "1. open the lid and\nlook inside.\n\n"
+      "Options\n-------\n\nFlags.\n\n"
+      "END OF TERMS\n\nBye.\n";
+  const auto doc = extract_document(txt, "text/plain", "licence.txt");
+  std::vector<std::string> titles;
+  for (const auto* c : flatten_chapters(doc))
+    titles.push_back(std::to_string(c->level) + " " + c->title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"1 licence", "1 Getting Started", "2 1. Definitions.",
+                                              "3 1.1 Fine Print", "2 Options", "1 END OF TERMS"}));
+  // A numbered line that runs on is a list item and stays text.
+  EXPECT_EQ(flatten_chapters(doc)[3]->text(), "Small words.\n\n1. open the lid and look inside.");
 }
 
 TEST(TextDocument, NoHeadingsGiveOneChapterNamedAfterTheFile) {

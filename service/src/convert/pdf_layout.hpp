@@ -1,0 +1,81 @@
+// Page layout rules of the PDF reader: word boxes → lines in reading order,
+// then what a listener should not hear (page furniture, contents pages) and
+// how lines join. Pure functions over plain structs, so each rule can be
+// tried on a few hand-made lines.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace sonvera::convert::detail {
+
+struct PdfBox {
+  std::string text;
+  double x = 0, y = 0, w = 0, h = 0;  // y grows downwards
+  double font_size = 0;
+  bool space_after = true;
+  bool mono = false;  // set in a fixed-pitch font
+};
+
+struct PdfLine {
+  std::vector<PdfBox> words;
+  int page = 1;
+  double top = 0, bottom = 0, left = 0, right = 0;
+  double font_size = 0;
+  bool cells = false;  // holds gaps wider than a few spaces: a table row
+  int heading = 0;     // outline depth or font rank when the line is (part of) a heading
+  int entry = -1;      // which outline entry the heading line belongs to
+
+  std::string text() const;
+  bool code() const;  // nearly all of its letters are set in a fixed-pitch font
+};
+
+// Letters and digits only, lower case, for comparing titles and lines:
+// punctuation, typographic quotes and spaces dropped.
+std::string letters_key(std::string_view s);
+
+// True for font names of fixed-pitch faces ("Courier", "LMMono10", "CMTT10").
+bool is_mono_font(std::string_view font_name);
+
+// Boxes of one page in the order the PDF gives them → lines in reading order.
+// Boxes closer than a space are one word; boxes sharing a baseline are one
+// line, left to right, so table rows and numbered code lines stay whole. A
+// page set in two columns keeps the given order of its columns.
+std::vector<PdfLine> build_lines(std::vector<PdfBox> boxes, int page);
+
+// Lines of code starting at `from`: lines set in a fixed-pitch face, and
+// numbered listings (lines opening with 1, 2, 3, …). 0 when `from` is prose.
+std::size_t code_run(const std::vector<PdfLine>& lines, std::size_t from);
+
+// Numbers (arabic and roman) folded so that "Page 4 of 12" and "Page 5 of 12"
+// compare equal; letters and digits only otherwise.
+std::string furniture_key(std::string_view line_text);
+
+// Drops running headers and footers and page numbers: lines at the top or
+// bottom edge of a page that repeat on at least three pages, or that are
+// only a page number. `pages` holds each page's lines in reading order.
+// Returns how many lines were dropped.
+std::size_t drop_furniture(std::vector<std::vector<PdfLine>>& pages);
+
+// A contents page (or list of figures): most lines end in a page number or
+// run into dot leaders, under a "Contents" heading or right after such a page.
+bool is_contents_page(const std::vector<PdfLine>& lines, bool follows_contents);
+
+// Letters and digits of a heading without its label ("Chapter 3.",
+// "Appendix A", "2.1", "IV."): compares outline entries with page text.
+std::string bare_title(std::string_view title);
+bool same_title(std::string_view outline_entry, std::string_view page_text);
+
+// Marks the lines that carry outline titles (entry title, depth), setting
+// `heading` and `entry`. Returns how many entries were found.
+std::size_t mark_outline(std::vector<PdfLine>& lines,
+                         const std::vector<std::pair<std::string, int>>& outline);
+
+// How the last word of a line meets the first word of the next.
+enum class LineJoin { Space, Glue, DropHyphen };
+LineJoin line_join(std::string_view last_word, std::string_view next_word);
+
+}  // namespace sonvera::convert::detail

@@ -1,0 +1,287 @@
+// Small reading rules shared by the text, HTML and package readers.
+#include "reading_rules.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <map>
+#include <sstream>
+#include <vector>
+
+namespace sonvera::convert::detail {
+
+namespace {
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+std::vector<std::string> words_of(std::string_view s) {
+  std::istringstream in{std::string(s)};
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+bool is_upper(char c) { return std::isupper(static_cast<unsigned char>(c)) != 0; }
+bool is_lower(char c) { return std::islower(static_cast<unsigned char>(c)) != 0; }
+bool is_digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+// "1.", "2.1", "3.2.1." → 1, 2, 3 parts; 0 when the word is no section number.
+int numbering_depth(std::string_view w) {
+  if (w.empty() || !is_digit(w.front())) return 0;
+  int depth = 0;
+  std::size_t digits = 0;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    if (is_digit(w[i])) {
+      if (++digits > 3) return 0;  // a year, not a section
+      continue;
+    }
+    if (w[i] != '.' || digits == 0) return 0;
+    ++depth;
+    digits = 0;
+  }
+  return digits > 0 ? depth + 1 : depth;
+}
+
+// Most longer words capitalised: "Conveying Verbatim Copies", not "Open the
+// box and look inside".
+bool title_case(const std::vector<std::string>& words, std::size_t from) {
+  if (from >= words.size() || !is_upper(words[from].front())) return false;
+  std::size_t long_words = 0, capitals = 0;
+  for (std::size_t i = from; i < words.size(); ++i) {
+    const auto letters = std::count_if(words[i].begin(), words[i].end(), [](char c) {
+      return std::isalpha(static_cast<unsigned char>(c));
+    });
+    if (letters < 4) continue;
+    ++long_words;
+    if (is_upper(words[i].front())) ++capitals;
+  }
+  return capitals * 10 >= long_words * 7;
+}
+
+bool predefined_or_char_ref(std::string_view name) {
+  return name.empty() || name.front() == '#' || name == "amp" || name == "lt" || name == "gt" ||
+         name == "quot" || name == "apos";
+}
+
+// A declared value is used as it stands, its own references dropped, so one
+// entity can never grow into many.
+std::string without_entity_refs(std::string_view value) {
+  std::string out;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const auto semi = value.find(';', i);
+    if (value[i] == '&' && semi != std::string_view::npos &&
+        !predefined_or_char_ref(value.substr(i + 1, semi - i - 1))) {
+      i = semi;
+      continue;
+    }
+    out.push_back(value[i]);
+  }
+  return out;
+}
+
+}  // namespace
+
+int plain_heading_level(std::string_view line) {
+  const std::string_view t = trim(line);
+  const auto words = words_of(t);
+  if (words.empty() || words.size() > 10 || t.size() > 80) return 0;
+  const char last = t.back();
+  if (last == ',' || last == ';' || last == '-' || last == '?') return 0;
+
+  const std::string first = lower(words.front());
+  if (words.size() >= 2 && words.size() <= 8 &&
+      std::isalnum(static_cast<unsigned char>(words[1][0]))) {
+    if (first == "chapter" || first == "part" || first == "appendix") return 1;
+    if (first == "section") return 2;
+  }
+  if (const int depth = numbering_depth(words.front()); depth > 0 && words.size() >= 2)
+    return title_case(words, 1) ? depth + 1 : 0;
+
+  std::size_t letters = 0;
+  for (char c : t) {
+    if (is_lower(c)) return 0;
+    if (is_upper(c)) ++letters;
+  }
+  return letters >= 3 && words.size() <= 8 && last != '.' ? 1 : 0;
+}
+
+int underline_level(std::string_view line, std::string_view title) {
+  const std::string_view u = trim(line);
+  const std::string_view t = trim(title);
+  if (u.size() < 3 || t.empty() || (u.front() != '=' && u.front() != '-')) return 0;
+  if (!std::all_of(u.begin(), u.end(), [&](char c) { return c == u.front(); })) return 0;
+  // An underline spans most of its title; a short rule under long text does not.
+  if (u.size() * 2 < t.size() || words_of(t).size() > 12) return 0;
+  return u.front() == '=' ? 1 : 2;
+}
+
+std::string strip_permalink_mark(std::string_view heading) {
+  static constexpr std::array<std::string_view, 5> kMarks = {
+      "\xC2\xB6", "\xC2\xA7", "\xF0\x9F\x94\x97", "\xE2\x9A\x93", "#"};
+  std::string_view h = trim(heading);
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (auto m : kMarks) {
+      if (h.size() <= m.size() || !h.ends_with(m)) continue;
+      const std::string_view before = trim(h.substr(0, h.size() - m.size()));
+      if (m == "#") {
+        // "C#" and "F#" are names; "Events#" is a link.
+        const auto space = before.find_last_of(' ');
+        const std::string_view word =
+            space == std::string_view::npos ? before : before.substr(space + 1);
+        if (word.size() <= 1) continue;
+      }
+      h = before;
+      changed = true;
+    }
+  }
+  return std::string(h);
+}
+
+bool is_skip_link(std::string_view text) {
+  const std::string t = lower(trim(text));
+  return words_of(t).size() <= 5 && (t.starts_with("skip to") || t.starts_with("skip navigation") ||
+                                     t.starts_with("jump to") || t.starts_with("skip to main"));
+}
+
+bool is_contents_style(std::string_view style_id) {
+  std::string s = lower(style_id);
+  std::erase(s, ' ');
+  if (s.starts_with("toc") && (s.size() == 3 || is_digit(s[3]) || s.substr(3) == "heading"))
+    return true;
+  if (s.starts_with("contents") && (s.size() == 8 || is_digit(s[8]) || s.substr(8) == "heading"))
+    return true;
+  return s == "tableofcontents";
+}
+
+std::string resolve_entity_refs(std::string_view xml) {
+  static const std::map<std::string, std::string, std::less<>> kHtml = {{"nbsp", "\xC2\xA0"},
+                                                                        {"ensp", " "},
+                                                                        {"emsp", " "},
+                                                                        {"thinsp", " "},
+                                                                        {"ndash", "\xE2\x80\x93"},
+                                                                        {"mdash", "\xE2\x80\x94"},
+                                                                        {"hellip", "\xE2\x80\xA6"},
+                                                                        {"lsquo", "\xE2\x80\x98"},
+                                                                        {"rsquo", "\xE2\x80\x99"},
+                                                                        {"ldquo", "\xE2\x80\x9C"},
+                                                                        {"rdquo", "\xE2\x80\x9D"},
+                                                                        {"laquo", "\xC2\xAB"},
+                                                                        {"raquo", "\xC2\xBB"},
+                                                                        {"copy", "\xC2\xA9"},
+                                                                        {"reg", "\xC2\xAE"},
+                                                                        {"trade", "\xE2\x84\xA2"},
+                                                                        {"bull", "\xE2\x80\xA2"},
+                                                                        {"middot", "\xC2\xB7"},
+                                                                        {"deg", "\xC2\xB0"},
+                                                                        {"times", "\xC3\x97"},
+                                                                        {"minus", "\xE2\x88\x92"},
+                                                                        {"plusmn", "\xC2\xB1"},
+                                                                        {"sect", "\xC2\xA7"},
+                                                                        {"euro", "\xE2\x82\xAC"},
+                                                                        {"pound", "\xC2\xA3"},
+                                                                        {"shy", ""},
+                                                                        {"zwj", ""},
+                                                                        {"zwnj", ""},
+                                                                        {"eacute", "\xC3\xA9"},
+                                                                        {"egrave", "\xC3\xA8"},
+                                                                        {"aacute", "\xC3\xA1"},
+                                                                        {"agrave", "\xC3\xA0"},
+                                                                        {"auml", "\xC3\xA4"},
+                                                                        {"ouml", "\xC3\xB6"},
+                                                                        {"uuml", "\xC3\xBC"},
+                                                                        {"szlig", "\xC3\x9F"},
+                                                                        {"ccedil", "\xC3\xA7"},
+                                                                        {"ntilde", "\xC3\xB1"}};
+  // Entities given a value in the document's own DOCTYPE.
+  std::map<std::string, std::string, std::less<>> declared;
+  const auto doctype = xml.find("<!DOCTYPE");
+  std::size_t doctype_end = std::string_view::npos;
+  if (doctype != std::string_view::npos) {
+    const auto subset = xml.find('[', doctype);
+    const auto close = xml.find('>', doctype);
+    if (subset != std::string_view::npos && subset < close) {
+      doctype_end = xml.find("]>", subset);
+      const auto decls =
+          xml.substr(subset, doctype_end == std::string_view::npos ? xml.size() - subset
+                                                                   : doctype_end - subset);
+      for (std::size_t at = 0; (at = decls.find("<!ENTITY", at)) != std::string_view::npos; ++at) {
+        std::size_t i = at + 8;
+        while (i < decls.size() && std::isspace(static_cast<unsigned char>(decls[i]))) ++i;
+        if (i < decls.size() && decls[i] == '%') continue;  // parameter entities stay out
+        const std::size_t name_start = i;
+        while (i < decls.size() && !std::isspace(static_cast<unsigned char>(decls[i]))) ++i;
+        const std::string name(decls.substr(name_start, i - name_start));
+        while (i < decls.size() && std::isspace(static_cast<unsigned char>(decls[i]))) ++i;
+        if (i >= decls.size() || (decls[i] != '"' && decls[i] != '\'')) continue;  // SYSTEM, PUBLIC
+        const auto end = decls.find(decls[i], i + 1);
+        if (end == std::string_view::npos) break;
+        declared.emplace(name, std::string(decls.substr(i + 1, end - i - 1)));
+      }
+      if (doctype_end != std::string_view::npos) doctype_end += 2;
+    } else if (close != std::string_view::npos) {
+      doctype_end = close + 1;
+    }
+  }
+
+  std::string out;
+  out.reserve(xml.size());
+  std::size_t i = 0;
+  const auto copy_through = [&](std::string_view end_mark) {
+    const auto end = xml.find(end_mark, i);
+    const std::size_t stop = end == std::string_view::npos ? xml.size() : end + end_mark.size();
+    out.append(xml.substr(i, stop - i));
+    i = stop;
+  };
+  while (i < xml.size()) {
+    if (doctype != std::string_view::npos && i == doctype) {
+      const std::size_t stop = doctype_end == std::string_view::npos ? xml.size() : doctype_end;
+      out.append(xml.substr(i, stop - i));
+      i = stop;
+      continue;
+    }
+    if (xml.compare(i, 4, "<!--") == 0) {
+      copy_through("-->");
+      continue;
+    }
+    if (xml.compare(i, 9, "<![CDATA[") == 0) {
+      copy_through("]]>");
+      continue;
+    }
+    if (xml[i] != '&') {
+      out.push_back(xml[i++]);
+      continue;
+    }
+    const auto semi = xml.find(';', i);
+    const std::string_view name = semi == std::string_view::npos || semi - i > 32
+                                      ? std::string_view()
+                                      : xml.substr(i + 1, semi - i - 1);
+    const bool plain_name = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' ||
+             c == ':';
+    });
+    if (!plain_name || name == "amp" || name == "lt" || name == "gt" || name == "quot" ||
+        name == "apos") {
+      out.push_back(xml[i++]);  // character references and the predefined five stay
+      continue;
+    }
+    if (const auto d = declared.find(name); d != declared.end())
+      out += without_entity_refs(d->second);
+    else if (const auto h = kHtml.find(name); h != kHtml.end())
+      out += h->second;
+    i = semi + 1;
+  }
+  return out;
+}
+
+}  // namespace sonvera::convert::detail
