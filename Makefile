@@ -67,11 +67,14 @@ bench: build
 size: client
 	cd client && npm run size
 
+CXX_SOURCES = find host service \( -name '*.cpp' -o -name '*.hpp' -o -name '*.h' \) -not -path '*/third_party/*'
+
 lint: setup
 	cd client && npm run lint && npm run typecheck
+	$(CXX_SOURCES) | xargs -r clang-format --dry-run --Werror
 
 fmt:
-	find host service \( -name '*.cpp' -o -name '*.hpp' -o -name '*.h' \) -not -path '*/third_party/*' | xargs -r clang-format -i
+	$(CXX_SOURCES) | xargs -r clang-format -i
 
 clean:
 	rm -rf $(BUILD) client/dist

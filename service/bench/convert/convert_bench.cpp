@@ -125,17 +125,19 @@ int main(int argc, char** argv) {
   double audio_ms = 0;
   std::size_t narrated_words = 0, json_bytes = 0;
   for (std::size_t i = 0; i < chapters.size(); ++i) {
-    const auto n = narrate_chapter(*chapters[i], voice, {}, dir / ("ch" + std::to_string(i) + ".mp3"));
+    const auto n =
+        narrate_chapter(*chapters[i], voice, {}, dir / ("ch" + std::to_string(i) + ".mp3"));
     audio_ms += static_cast<double>(n.duration_ms);
     narrated_words += n.word_count;
     json_bytes += chapter_details_json(*chapters[i], n, {"c" + std::to_string(i), 0}).dump().size();
   }
   const double pipeline_ms = since_ms(t0);
   const double pipeline_cpu = cpu_ms() - c0;
-  std::printf("whole pipeline:   %8.0f ms audio in %7.1f ms = %6.1fx real time "
-              "(CPU %.1fx over both threads; %zu words, %.1f min of audio, details JSON %zu KB)\n",
-              audio_ms, pipeline_ms, audio_ms / pipeline_ms, audio_ms / pipeline_cpu,
-              narrated_words, audio_ms / 60000.0, json_bytes / 1024);
+  std::printf(
+      "whole pipeline:   %8.0f ms audio in %7.1f ms = %6.1fx real time "
+      "(CPU %.1fx over both threads; %zu words, %.1f min of audio, details JSON %zu KB)\n",
+      audio_ms, pipeline_ms, audio_ms / pipeline_ms, audio_ms / pipeline_cpu, narrated_words,
+      audio_ms / 60000.0, json_bytes / 1024);
   std::printf("end to end (%zu words incl. extraction): %.0f ms\n", doc.word_count(),
               pipeline_ms + extract_ms);
   std::int64_t estimated = 0;
@@ -157,22 +159,25 @@ int main(int argc, char** argv) {
     const std::size_t frame = static_cast<std::size_t>(rate / 1000);
     for (std::size_t i = 1; i < trace.start_sample.size(); ++i) {
       if (!trace.after_pause[i]) continue;
-      const auto from = static_cast<std::size_t>(std::min(trace.event_sample[i], trace.start_sample[i]));
+      const auto from =
+          static_cast<std::size_t>(std::min(trace.event_sample[i], trace.start_sample[i]));
       const std::size_t to = i + 1 < trace.start_sample.size()
                                  ? static_cast<std::size_t>(trace.start_sample[i + 1])
                                  : s.size();
       const std::size_t onset = detail::rms_onset(s, from, to, frame, 327.0);
       if (onset >= to) continue;
       const auto ms = [rate](double samples) { return 1000.0 * samples / rate; };
-      raw.push_back(std::abs(ms(static_cast<double>(trace.event_sample[i]) - static_cast<double>(onset))));
+      raw.push_back(
+          std::abs(ms(static_cast<double>(trace.event_sample[i]) - static_cast<double>(onset))));
       corrected.push_back(
           std::abs(ms(static_cast<double>(trace.start_sample[i]) - static_cast<double>(onset))));
     }
   }
-  std::printf("word onset after pauses (%zu words, 5 voices): engine event p50 %.1f ms, p95 %.1f ms,"
-              " max %.1f ms; corrected p50 %.1f ms, p95 %.1f ms, max %.1f ms\n",
-              raw.size(), percentile(raw, 0.5), percentile(raw, 0.95), percentile(raw, 1.0),
-              percentile(corrected, 0.5), percentile(corrected, 0.95), percentile(corrected, 1.0));
+  std::printf(
+      "word onset after pauses (%zu words, 5 voices): engine event p50 %.1f ms, p95 %.1f ms,"
+      " max %.1f ms; corrected p50 %.1f ms, p95 %.1f ms, max %.1f ms\n",
+      raw.size(), percentile(raw, 0.5), percentile(raw, 0.95), percentile(raw, 1.0),
+      percentile(corrected, 0.5), percentile(corrected, 0.95), percentile(corrected, 1.0));
 
   fs::remove_all(dir);
   return 0;

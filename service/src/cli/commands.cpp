@@ -17,6 +17,8 @@
 
 #include "cli/demo_samples.hpp"
 #include "cli/password_input.hpp"
+#include "domain/accounts.hpp"
+#include "domain/library.hpp"
 #include "http/server.hpp"
 #include "jobs/fetcher.hpp"
 #include "jobs/job_runner.hpp"
@@ -304,15 +306,7 @@ int user_command(int argc, char** argv) {
     return kFailure;
   }
   if (sub == "delete") {
-    auto gone = d.store->delete_user(user->id);
-    for (const auto& id : gone.item_ids) d.blobs->remove_item(id);
-    for (const auto& key : gone.upload_keys) {
-      auto slash = key.find('/', 8);
-      if (key.rfind("uploads/", 0) == 0 && slash != std::string::npos) {
-        std::string id = key.substr(8, slash - 8);
-        if (storage::is_safe_id(id)) d.blobs->remove_upload(id);
-      }
-    }
+    domain::delete_account(*d.store, *d.blobs, user->id);
     std::printf("Deleted %s and everything it held\n", email.c_str());
     return kOk;
   }
@@ -379,17 +373,8 @@ int demo(int argc, char** argv) {
   jobs::JobRunner runner(*d.store, *d.blobs, *pipeline, fetcher);
   int failed = 0;
   for (const auto& sample : demo_samples()) {
-    store::Item item;
-    std::int64_t now = util::now_ms();
-    item.id = util::random_hex(12);
-    item.user_id = user.id;
-    item.created_at_ms = now;
-    item.updated_at_ms = now;
-    item.title = sample.title;
-    item.source_url = "sample:" + sample.name;
-    item.voice = user.voice;
-    item.media_key = util::random_hex(16);
-    d.store->create_item(item);
+    domain::NewItem new_item{user.id, user.voice, "sample:" + sample.name, {}, sample.title};
+    store::Item item = domain::create_item(*d.store, new_item, util::now_ms());
     d.blobs->save_source(item.id, sample.text, {sample.content_type, sample.name});
     runner.run_now(item.id);
     auto done = d.store->get_item_any_user(item.id);

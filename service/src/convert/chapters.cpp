@@ -15,16 +15,10 @@ Paragraph make_paragraph(const Block& b) {
   return Paragraph{split_sentences_paged(b.text, b.page, b.pages)};
 }
 
-std::size_t tree_words(const Chapter& c) {
-  std::size_t n = c.word_count();
-  for (const auto& ch : c.children) n += tree_words(ch);
-  return n;
-}
-
 // Drops chapters that carry no words at all, not even below them.
 void prune(std::vector<Chapter>& chapters) {
   for (auto& c : chapters) prune(c.children);
-  std::erase_if(chapters, [](const Chapter& c) { return tree_words(c) == 0; });
+  std::erase_if(chapters, [](const Chapter& c) { return model::tree_word_count(c) == 0; });
 }
 
 }  // namespace

@@ -9,54 +9,28 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "model/chapters.hpp"
+#include "model/text.hpp"
+#include "model/voices.hpp"
 
 namespace sonvera::convert {
 
 // ---------------------------------------------------------------- text model
 
-struct Word {
-  std::string text;  // as shown and spoken, punctuation attached ("world,")
-  int page = 1;      // 1-based source page; 1 for sources without pages
-};
+using model::Chapter;
+using model::Document;
+using model::Paragraph;
+using model::Sentence;
+using model::Word;
 
-struct Sentence {
-  std::vector<Word> words;
-};
-
-struct Paragraph {
-  std::vector<Sentence> sentences;
-};
-
-struct Chapter {
-  std::string title;
-  int level = 1;  // 1 = top level
-  std::vector<Paragraph> paragraphs;  // the chapter's own text, children excluded
-  std::vector<Chapter> children;      // sub-chapters in reading order
-
-  std::size_t word_count() const;  // own words only
-  std::string text() const;        // own text, paragraphs separated by "\n\n"
-};
-
-struct Document {
-  std::string title;          // best title found (metadata, <title>, first heading, file name)
-  std::string pdf_title;      // title found in the source (PDF info / metadata); may be empty
-  int num_pages = 0;          // pages of a PDF; 0 for sources without pages
-  std::string document_type;  // "pdf", "html", "txt", "docx", "epub"
-  std::string language;       // BCP 47 when the source says so, else "en"
-  std::vector<Chapter> chapters;  // top-level chapters; never empty on success
-
-  std::size_t word_count() const;  // all chapters, children included
-};
-
-// Depth-first order: each chapter, then its children, then its next sibling.
-std::vector<const Chapter*> flatten_chapters(const Document& doc);
+using model::flatten_chapters;
 
 class ConvertError : public std::runtime_error {
  public:
@@ -85,15 +59,11 @@ std::vector<Sentence> split_sentences(std::string_view paragraph_text, int page 
 
 // ------------------------------------------------------------------- voices
 
-enum class Voice { Amy, Dan, Liv, Scarlett, Will };
-
-inline constexpr Voice kDefaultVoice = Voice::Will;
-
-// "AMY", "DAN", "LIV", "SCARLETT", "WILL" (exact, upper case) → Voice.
-std::optional<Voice> voice_from_name(std::string_view name);
-std::string_view voice_name(Voice voice);
-// The speech engine's voice name for it, e.g. "en-us+m3".
-std::string_view engine_voice(Voice voice);
+using model::engine_voice;
+using model::kDefaultVoice;
+using model::Voice;
+using model::voice_from_name;
+using model::voice_name;
 
 // ---------------------------------------------------------------- narration
 
@@ -101,7 +71,7 @@ struct NarrateOptions {
   // Stop after the sentence during which the audio reaches this length
   // (the preview narration); unset = the whole chapter.
   std::optional<std::int64_t> limit_ms;
-  int words_per_minute = 175;
+  int words_per_minute = model::kWordsPerMinute;
   // Constant bit rate. At 56 kbps and above the first frame can hold the
   // header that tells players the exact length (encoder delay and padding);
   // below it players start the words about 50 ms late.
@@ -134,14 +104,12 @@ struct Narration {
 Narration narrate_chapter(const Chapter& chapter, Voice voice, const NarrateOptions& options,
                           const std::filesystem::path& out_mp3);
 
-// Expected narration length before synthesis (for `estimated_audio_ms`).
-std::int64_t estimated_audio_ms(const Chapter& chapter, int words_per_minute = 175);
-std::int64_t estimated_audio_ms(std::size_t word_count, int words_per_minute = 175);
+using model::estimated_audio_ms;
 
 // ------------------------------------------------------------- serialising
 
 struct ChapterDetailsMeta {
-  std::string id;                   // chapter id
+  std::string id;  // chapter id
   std::int64_t updated_at_ms = 0;
 };
 

@@ -14,63 +14,16 @@ namespace sonvera::convert {
 
 namespace {
 
-struct VoiceEntry {
-  Voice voice;
-  std::string_view name;
-  std::string_view engine;
-};
-
-// Each voice gets its own accent and variant so all five sound different.
-constexpr std::array<VoiceEntry, 5> kVoices = {{
-    {Voice::Amy, "AMY", "en-us+f2"},
-    {Voice::Dan, "DAN", "en+m1"},
-    {Voice::Liv, "LIV", "en+f3"},
-    {Voice::Scarlett, "SCARLETT", "en-us+f4"},
-    {Voice::Will, "WILL", "en-us+m3"},
-}};
-
 constexpr int kSentencePauseMs = 280;
 constexpr int kParagraphPauseMs = 560;
 constexpr int kLeadInMs = 40;
-constexpr int kSilentProbeMs = 2;    // silence this long at an event = the word follows a pause
-constexpr int kMinGapMs = 25;        // shorter gaps between words are not shown as pauses
+constexpr int kSilentProbeMs = 2;  // silence this long at an event = the word follows a pause
+constexpr int kMinGapMs = 25;      // shorter gaps between words are not shown as pauses
 constexpr std::size_t kBlockSamples = 22050 * 4;  // hand-over size to the encoder
 
-std::int64_t to_ms(std::int64_t samples, int rate) {
-  return (samples * 1000 + rate / 2) / rate;
-}
+std::int64_t to_ms(std::int64_t samples, int rate) { return (samples * 1000 + rate / 2) / rate; }
 
 }  // namespace
-
-std::optional<Voice> voice_from_name(std::string_view name) {
-  for (const auto& v : kVoices)
-    if (v.name == name) return v.voice;
-  return std::nullopt;
-}
-
-std::string_view voice_name(Voice voice) {
-  for (const auto& v : kVoices)
-    if (v.voice == voice) return v.name;
-  return "WILL";
-}
-
-std::string_view engine_voice(Voice voice) {
-  for (const auto& v : kVoices)
-    if (v.voice == voice) return v.engine;
-  return "en-us+m3";
-}
-
-std::int64_t estimated_audio_ms(std::size_t word_count, int words_per_minute) {
-  if (words_per_minute <= 0) words_per_minute = 175;
-  // Measured on mixed prose: pauses and punctuation add about 4 %.
-  const double ms = static_cast<double>(word_count) * 60000.0 / words_per_minute * 1.04;
-  return static_cast<std::int64_t>(std::llround(ms));
-}
-
-std::int64_t estimated_audio_ms(const Chapter& chapter, int words_per_minute) {
-  const std::size_t n = chapter.word_count();
-  return estimated_audio_ms(n > 0 ? n : 1, words_per_minute);
-}
 
 namespace detail {
 
@@ -184,8 +137,7 @@ Narration narrate_to_sink(const Chapter& chapter, Voice voice, const NarrateOpti
         en[i] = e;
       }
 
-      if (!first_sentence)
-        emit_silence(ms_samples(si == 0 ? kParagraphPauseMs : kSentencePauseMs));
+      if (!first_sentence) emit_silence(ms_samples(si == 0 ? kParagraphPauseMs : kSentencePauseMs));
       first_sentence = false;
       const std::int64_t shift = total - static_cast<std::int64_t>(lead);
       for (std::size_t i = 0; i < n; ++i) {
@@ -231,8 +183,7 @@ Narration narrate_chapter(const Chapter& chapter, Voice voice, const NarrateOpti
       detail::AsyncMp3Writer writer(tmp, rate, std::clamp(options.mp3_kbps, 8, 160));
       result = detail::narrate_to_sink(
           chapter, voice, options,
-          [&writer](std::vector<std::int16_t>&& block) { writer.push(std::move(block)); },
-          nullptr);
+          [&writer](std::vector<std::int16_t>&& block) { writer.push(std::move(block)); }, nullptr);
       writer.finish();
     }
     std::error_code ec;

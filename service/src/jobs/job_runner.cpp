@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "model/chapters.hpp"
 #include "storage/upload_policy.hpp"
 #include "util/time.hpp"
 
@@ -17,23 +18,6 @@ void log_state(const std::string& item_id, const std::string& state,
                const std::string& extra = {}) {
   std::fprintf(stderr, "job %s: %s%s%s\n", item_id.c_str(), state.c_str(),
                extra.empty() ? "" : " - ", extra.c_str());
-}
-
-std::int64_t own_word_count(const convert::Chapter& c) {
-  std::int64_t n = 0;
-  for (const auto& p : c.paragraphs)
-    for (const auto& s : p.sentences) n += static_cast<std::int64_t>(s.words.size());
-  return n;
-}
-
-// The chapters in depth-first order with their parents.
-void flatten(const std::vector<convert::Chapter>& chapters, const std::string& parent,
-             std::vector<std::pair<const convert::Chapter*, std::string>>& out) {
-  for (const auto& c : chapters) {
-    out.emplace_back(&c, parent);
-    std::string id = "c" + std::to_string(out.size());
-    flatten(c.children, id, out);
-  }
 }
 
 // The item was deleted while we worked on it.
@@ -174,28 +158,26 @@ void JobRunner::process(const std::string& item_id) {
     // 2. Text and chapters.
     convert::Document doc =
         pipeline_.extract(source->first, source->second.content_type, source->second.name);
-    std::vector<std::pair<const convert::Chapter*, std::string>> flat;
-    flatten(doc.chapters, "", flat);
+    const std::vector<model::NumberedChapter> flat = model::number_chapters(doc.chapters);
     store::Item ex;
     if (!doc.title.empty()) ex.title = doc.title;
     ex.document_type = doc.document_type;
     ex.language = doc.language.empty() ? "en" : doc.language;
     ex.num_pages = doc.num_pages;
     ex.pdf_title = doc.pdf_title;
-    std::int64_t total_words = 0;
     for (std::size_t i = 0; i < flat.size(); ++i) {
+      const model::Chapter& source_chapter = *flat[i].chapter;
       store::Chapter c;
-      c.chapter_id = "c" + std::to_string(i + 1);
-      c.parent_id = flat[i].second;
+      c.chapter_id = flat[i].id;
+      c.parent_id = flat[i].parent_id;
       c.position = static_cast<int>(i);
-      c.title = flat[i].first->title;
-      c.level = flat[i].first->level;
-      c.word_count = own_word_count(*flat[i].first);
-      c.estimated_audio_ms = c.word_count * 60000 / 175;
-      total_words += c.word_count;
+      c.title = source_chapter.title;
+      c.level = source_chapter.level;
+      c.word_count = static_cast<std::int64_t>(source_chapter.word_count());
+      c.estimated_audio_ms = model::estimated_audio_ms(source_chapter);
       ex.chapters.push_back(std::move(c));
     }
-    ex.word_count = total_words;
+    ex.word_count = static_cast<std::int64_t>(doc.word_count());
     still_there();
     store_.set_item_extraction(item_id, ex, util::now_ms());
     set_status(st::kExtracted);
@@ -203,7 +185,7 @@ void JobRunner::process(const std::string& item_id) {
     // 3. A preview of every chapter first, so the item can be played soon;
     //    a chapter shorter than the preview limit is complete at once.
     auto narrate = [&](std::size_t i, bool full) {
-      const auto& chapter = *flat[i].first;
+      const auto& chapter = *flat[i].chapter;
       const std::string& cid = ex.chapters[i].chapter_id;
       convert::NarrateOptions opts;
       if (!full) opts.limit_ms = options_.preview_limit_ms;

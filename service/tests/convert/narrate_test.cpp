@@ -51,9 +51,12 @@ Mp3Info mp3_info(const fs::path& p) {
   std::stringstream ss;
   ss << f.rdbuf();
   const std::string b = ss.str();
-  static const int kRates[3][3] = {{44100, 48000, 32000}, {22050, 24000, 16000}, {11025, 12000, 8000}};
-  static const int kBitrateV1[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
-  static const int kBitrateV2[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
+  static const int kRates[3][3] = {
+      {44100, 48000, 32000}, {22050, 24000, 16000}, {11025, 12000, 8000}};
+  static const int kBitrateV1[16] = {0,   32,  40,  48,  56,  64,  80,  96,
+                                     112, 128, 160, 192, 224, 256, 320, 0};
+  static const int kBitrateV2[16] = {0,  8,  16, 24,  32,  40,  48,  56,
+                                     64, 80, 96, 112, 128, 144, 160, 0};
   Mp3Info info;
   std::size_t pos = 0, frames = 0;
   int delay = 0, padding = 0;
@@ -154,7 +157,8 @@ TEST(Narrate, StartsAfterPausesSitOnTheVoice) {
   detail::NarrationTrace trace;
   const auto n = detail::narrate_to_sink(
       sample_chapter(), Voice::Dan, {},
-      [&](std::vector<std::int16_t>&& b) { audio.insert(audio.end(), b.begin(), b.end()); }, &trace);
+      [&](std::vector<std::int16_t>&& b) { audio.insert(audio.end(), b.begin(), b.end()); },
+      &trace);
   const std::span<const std::int16_t> s(audio);
   ASSERT_EQ(trace.start_sample.size(), n.words.size());
   const std::size_t probe = static_cast<std::size_t>(n.sample_rate / 200);  // 5 ms
@@ -208,9 +212,9 @@ TEST(Narrate, ChapterWithoutWordsSpeaksItsTitle) {
 }
 
 TEST(Narrate, UnwritableTargetFailsCleanly) {
-  EXPECT_THROW((void)narrate_chapter(chapter_of({"Hi."}), Voice::Will, {},
-                                     "/nonexistent-dir/x/out.mp3"),
-               ConvertError);
+  EXPECT_THROW(
+      (void)narrate_chapter(chapter_of({"Hi."}), Voice::Will, {}, "/nonexistent-dir/x/out.mp3"),
+      ConvertError);
 }
 
 TEST(Details, ShapeAndIntervalsFollowTheWords) {

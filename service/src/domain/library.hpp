@@ -1,0 +1,40 @@
+// Library work that the HTTP handlers and the command line share: an item
+// comes into being with its job, and leaves with every file it has on disk.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "storage/blob_store.hpp"
+#include "store/records.hpp"
+#include "store/store.hpp"
+
+namespace sonvera::domain {
+
+struct NewItem {
+  std::string user_id;
+  std::string voice;
+  std::string source_url;            // a web address, the upload's address, or "sample:<name>"
+  std::string upload_key;            // set when the document is a stored upload
+  std::optional<std::string> title;  // unset: extraction finds one
+};
+
+// Records a new item awaiting conversion, with fresh ids and media key; the
+// caller hands it to the job runner (queued, or run at once by the demo seed).
+store::Item create_item(store::Store& store, const NewItem& item, std::int64_t now_ms);
+
+// Removes a stored upload's file; keys that name no plain upload id are left alone.
+void remove_upload_file(storage::BlobStore& blobs, const std::string& upload_key);
+
+// Removes the files of an item already removed from the store: its outputs
+// and the upload it was made from.
+void remove_item_files(storage::BlobStore& blobs, const std::string& item_id,
+                       const std::string& upload_key);
+
+// Removes one of the user's items and its files; the item as it was, or
+// nothing when the user has no such item.
+std::optional<store::Item> delete_item(store::Store& store, storage::BlobStore& blobs,
+                                       const std::string& user_id, const std::string& item_id);
+
+}  // namespace sonvera::domain

@@ -1,0 +1,154 @@
+// The library: converting documents, the processing queue, the list of items,
+// one item, its chapters' text, renaming, tagging and deleting.
+#include "domain/library.hpp"
+
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "domain/validate.hpp"
+#include "http/api_error.hpp"
+#include "http/respond.hpp"
+#include "http/routes/routes.hpp"
+#include "jobs/fetcher.hpp"
+#include "util/time.hpp"
+
+namespace sonvera::http {
+
+namespace {
+
+using nlohmann::json;
+using Req = httplib::Request;
+using Res = httplib::Response;
+
+// The list is polled far more often than it changes: its text is kept per
+// user while the library's revision is unchanged.
+class ListCache {
+ public:
+  std::shared_ptr<const std::string> find(const std::string& user_id, std::int64_t rev) {
+    std::lock_guard lock(mutex_);
+    auto hit = entries_.find(user_id);
+    if (hit == entries_.end() || hit->second.first != rev) return nullptr;
+    return hit->second.second;
+  }
+  void put(const std::string& user_id, std::int64_t rev, std::shared_ptr<const std::string> text) {
+    std::lock_guard lock(mutex_);
+    if (entries_.size() > 1000) entries_.clear();
+    entries_[user_id] = {rev, std::move(text)};
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unordered_map<std::string, std::pair<std::int64_t, std::shared_ptr<const std::string>>>
+      entries_;
+};
+
+void convert_url(const App& app, const Req& req, Res& res) {
+  auto ctx = app.authenticate(req);
+  std::string url = domain::convert_url(app.body(req));
+  domain::NewItem item{ctx.user.id, ctx.user.voice, url, {}, {}};
+  const std::string storage_prefix = app.urls.public_url + "/storage/";
+  if (url.rfind(storage_prefix, 0) == 0) {
+    auto upload = app.store.find_upload(url.substr(storage_prefix.size()));
+    if (!upload || upload->user_id != ctx.user.id) {
+      throw not_found("The uploaded file was not found.");
+    }
+    item.upload_key = upload->key;
+  } else if (!jobs::is_web_address(url)) {
+    throw ApiError(400, "INVALID_URL", "Please enter a web address starting with http or https.");
+  }
+  store::Item created = domain::create_item(app.store, item, util::now_ms());
+  app.log("job " + created.id + ": " + created.status);
+  app.jobs.enqueue(created.id);
+  send_json(res, {{"audioConversion", audio_conversion_dto(created, app.urls)}});
+}
+
+void processing_queue(const App& app, const Req& req, Res& res) {
+  auto ctx = app.authenticate(req);
+  json list = json::array();
+  auto since = util::now_ms() - app.cfg.errors_visible_ms;
+  for (const auto& it : app.store.processing_queue(ctx.user.id, since)) {
+    list.push_back(processing_item_dto(it));
+  }
+  send_json(res, {{"processingQueue", std::move(list)}});
+}
+
+void list_items(const App& app, ListCache& cache, const Req& req, Res& res) {
+  auto ctx = app.authenticate(req);
+  std::int64_t rev = app.store.library_revision(ctx.user.id);
+  if (auto hit = cache.find(ctx.user.id, rev)) {
+    res.set_content(*hit, "application/json");
+    return;
+  }
+  json list = json::array();
+  for (const auto& it : app.store.list_items(ctx.user.id)) {
+    list.push_back(audio_item_dto(it, app.urls));
+  }
+  auto text = std::make_shared<const std::string>(
+      json({{"data", std::move(list)}}).dump(-1, ' ', false, json::error_handler_t::replace));
+  res.set_content(*text, "application/json");
+  cache.put(ctx.user.id, rev, std::move(text));
+}
+
+void delete_item(const App& app, const Req& req, Res& res) {
+  auto ctx = app.authenticate(req);
+  std::string id = domain::item_id_to_delete(app.body(req));
+  auto item = domain::delete_item(app.store, app.blobs, ctx.user.id, id);
+  if (!item) throw not_found("This item was not found.");
+  send_json(res, {{"data", audio_item_dto(*item, app.urls)}});
+}
+
+void chapter_details(const App& app, const Req& req, Res& res) {
+  auto ctx = app.authenticate(req);
+  auto item = app.store.get_item(ctx.user.id, req.matches[1]);
+  if (!item) throw not_found("This item was not found.");
+  const std::string cid = req.matches[2];
+  auto ch = std::find_if(item->chapters.begin(), item->chapters.end(),
+                         [&](const store::Chapter& c) { return c.chapter_id == cid; });
+  if (ch == item->chapters.end()) throw not_found("This chapter was not found.");
+  for (bool full : {true, false}) {
+    const std::string& st = full ? ch->full_status : ch->preview_status;
+    if (st != store::audio_status::kComplete) continue;
+    std::string details =
+        storage::BlobStore::read_file(app.blobs.chapter_details(item->id, ch->chapter_id, full));
+    res.set_content("{\"chapter_detail\":" + details + "}", "application/json");
+    return;
+  }
+  throw not_found("This chapter's text is not ready yet.");
+}
+
+void get_item(const App& app, const Req& req, Res& res) {
+  auto ctx = app.authenticate(req);
+  auto item = app.store.get_item(ctx.user.id, req.matches[1]);
+  if (!item) throw not_found("This item was not found.");
+  send_json(res, {{"data", audio_item_dto(*item, app.urls)}});
+}
+
+void update_item(const App& app, const Req& req, Res& res) {
+  auto ctx = app.authenticate(req);
+  auto changes = domain::item_changes(app.body(req));
+  auto item = app.store.update_item(ctx.user.id, req.matches[1], changes.title, changes.tags,
+                                    util::now_ms());
+  if (!item) throw not_found("This item was not found.");
+  send_json(res, {{"data", audio_item_dto(*item, app.urls)}});
+}
+
+}  // namespace
+
+void add_library_routes(httplib::Server& svr, const App& app) {
+  const App* a = &app;
+  auto cache = std::make_shared<ListCache>();
+  svr.Post("/audio/convert-url", [a](const Req& req, Res& res) { convert_url(*a, req, res); });
+  svr.Get("/audio/getProcessingQueue",
+          [a](const Req& req, Res& res) { processing_queue(*a, req, res); });
+  auto list = [a, cache](const Req& req, Res& res) { list_items(*a, *cache, req, res); };
+  svr.Get("/audio/", list);
+  svr.Get("/audio", list);
+  svr.Post("/audio/deleteAudioItem", [a](const Req& req, Res& res) { delete_item(*a, req, res); });
+  svr.Get(R"(/audio/([^/]+)/chapter/([^/]+))",
+          [a](const Req& req, Res& res) { chapter_details(*a, req, res); });
+  svr.Get(R"(/audio/([^/]+))", [a](const Req& req, Res& res) { get_item(*a, req, res); });
+  svr.Patch(R"(/audio/([^/]+))", [a](const Req& req, Res& res) { update_item(*a, req, res); });
+}
+
+}  // namespace sonvera::http
