@@ -58,7 +58,8 @@ for name in "notes-export (1).txt" "notes-export (2).txt"; do
   [ "$(cat "$saved/$name")" = "$expected" ] || fail "$name holds '$(cat "$saved/$name")'"
 done
 # The page was told each file's name and where it went (the log shows reports decoded).
-heard=$(grep -o "__report/download-finished=[^\`]*" "$log" | sed 's/^__report\/download-finished=//')
+heard=$(grep -o "Asset \`__report/download-finished=[^\`]*\`" "$log" \
+  | sed -e 's/^Asset `__report\/download-finished=//' -e 's/`$//')
 [ "$heard" = "notes-export (1).txt|$saved/notes-export (1).txt"$'\n'"notes-export (2).txt|$saved/notes-export (2).txt" ] \
   || fail "page heard: $heard"
 [ "$(ls "$saved" | wc -l)" = 3 ] || fail "unexpected files: $(ls "$saved")"

@@ -22,7 +22,7 @@ export interface NotesPage {
   notes: Note[];
   cursorId: string | null;
 }
-export type NotesPages = InfiniteData<NotesPage, string>;
+export type NotesPages = InfiniteData<NotesPage>;
 
 /** Loaded pages of every notes list are fetched again this often while watched. */
 export const NOTES_REFETCH_INTERVAL_MS = 300000;

@@ -26,7 +26,8 @@ std::string safe_download_name(std::string_view suggested) {
   constexpr std::size_t kMaxName = 240;
   if (name.size() > kMaxName) {
     const auto dot = name.rfind('.');
-    const std::size_t ext = dot != std::string::npos && name.size() - dot <= 16 ? name.size() - dot : 0;
+    const std::size_t ext =
+        dot != std::string::npos && name.size() - dot <= 16 ? name.size() - dot : 0;
     std::size_t keep = kMaxName - ext;
     // Cut on a character boundary, never inside a UTF-8 sequence.
     while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;

@@ -298,38 +298,36 @@ void GtkWebKitShell::on_download_started(WebKitWebContext*, WebKitDownload* down
   auto* state = new DownloadState();
   g_object_set_data_full(G_OBJECT(download), "sonvera-download", state,
                          [](gpointer p) { delete static_cast<DownloadState*>(p); });
-  g_signal_connect(download, "decide-destination",
-                   G_CALLBACK(+[](WebKitDownload* d, gchar* suggested, gpointer) -> gboolean {
-                     auto* st = static_cast<DownloadState*>(
-                         g_object_get_data(G_OBJECT(d), "sonvera-download"));
-                     st->name = safe_download_name(suggested ? suggested : "");
-                     auto path = reserve_download_path(downloads_folder(), st->name);
-                     if (!path) {
-                       st->failed = true;
-                       webkit_download_cancel(d);
-                       return TRUE;
-                     }
-                     st->path = *path;
-                     GString_ uri(g_filename_to_uri(path->c_str(), nullptr, nullptr));
-                     // The empty file reserved the name; the download replaces it.
-                     webkit_download_set_allow_overwrite(d, TRUE);
-                     webkit_download_set_destination(d, uri.get());
-                     return TRUE;
-                   }),
-                   nullptr);
-  g_signal_connect(download, "failed",
-                   G_CALLBACK(+[](WebKitDownload* d, GError*, gpointer) {
-                     auto* st = static_cast<DownloadState*>(
-                         g_object_get_data(G_OBJECT(d), "sonvera-download"));
-                     st->failed = true;
-                   }),
-                   nullptr);
+  g_signal_connect(
+      download, "decide-destination",
+      G_CALLBACK(+[](WebKitDownload* d, gchar* suggested, gpointer) -> gboolean {
+        auto* st = static_cast<DownloadState*>(g_object_get_data(G_OBJECT(d), "sonvera-download"));
+        st->name = safe_download_name(suggested ? suggested : "");
+        auto path = reserve_download_path(downloads_folder(), st->name);
+        if (!path) {
+          st->failed = true;
+          webkit_download_cancel(d);
+          return TRUE;
+        }
+        st->path = *path;
+        GString_ uri(g_filename_to_uri(path->c_str(), nullptr, nullptr));
+        // The empty file reserved the name; the download replaces it.
+        webkit_download_set_allow_overwrite(d, TRUE);
+        webkit_download_set_destination(d, uri.get());
+        return TRUE;
+      }),
+      nullptr);
+  g_signal_connect(
+      download, "failed", G_CALLBACK(+[](WebKitDownload* d, GError*, gpointer) {
+        auto* st = static_cast<DownloadState*>(g_object_get_data(G_OBJECT(d), "sonvera-download"));
+        st->failed = true;
+      }),
+      nullptr);
   // Emitted after "failed" too.
   g_signal_connect(
       download, "finished", G_CALLBACK(+[](WebKitDownload* d, gpointer data) {
         auto* shell = static_cast<GtkWebKitShell*>(data);
-        auto* st =
-            static_cast<DownloadState*>(g_object_get_data(G_OBJECT(d), "sonvera-download"));
+        auto* st = static_cast<DownloadState*>(g_object_get_data(G_OBJECT(d), "sonvera-download"));
         GString_ base(st->path.empty() ? g_strdup(st->name.c_str())
                                        : g_path_get_basename(st->path.c_str()));
         const std::string name = display_path(base.get());

@@ -17,7 +17,7 @@ export function useAddAudioNote() {
   const audioItem = useAudioStore((s) => s.audioItem);
   const chapter = useAudioStore((s) => s.chapter);
   const userId = useUserStore((s) => s.user?.userId);
-  const level = useUserPreferencesQuery().data?.data.audio_note_capture ?? "sentence";
+  const level = useUserPreferencesQuery().data?.audio_note_capture ?? "sentence";
   const { frame } = useSpokenFrame(level);
   const setSidebar = useSetAtom(readalongSidebarStateAtom);
   const upsertNoteMutation = useUpsertNoteMutation();
