@@ -1,4 +1,4 @@
-import type { ChapterDetailsDTO, Note } from "@/services/api-service";
+import type { ChapterDetailsDTO, Note } from "@/services/api/records";
 import {
   DEFAULT_EXPORT_SWITCHES,
   computeExportRows,

@@ -2,18 +2,29 @@ import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { act, renderHook, waitFor } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { logger } from "@/lib/logger";
-import type { Note } from "@/services/api-service";
+import { trackLogNotePadInteraction } from "@/services/analytics-service";
+import type { Note } from "@/services/api/records";
 import {
   listNotesQueryKey,
   useDeleteNoteMutation,
   useListNotesQuery,
   useUpsertNoteMutation,
   type NotesPages,
-} from "@/services/notes-queries";
+} from "@/services/notes-service";
 import { useUserStore } from "@/stores/user-store";
 
-const api = vi.hoisted(() => ({ listNotesReq: vi.fn(), upsertNotesReq: vi.fn(), deleteNoteReq: vi.fn() }));
-vi.mock("@/services/api-service", async (importOriginal) => ({ ...(await importOriginal<object>()), ...api }));
+vi.mock("@/services/analytics-service", async (importOriginal) => ({
+  ...(await importOriginal<object>()),
+  trackLogNotePadInteraction: vi.fn(),
+}));
+const api = vi.hoisted(() => ({ list: vi.fn(), upsert: vi.fn(), remove: vi.fn() }));
+vi.mock("@/services/api/request", async (importOriginal) =>
+  (await import("@/test/transport")).fakeTransport(await importOriginal(), {
+    "GET /notes/": api.list,
+    "POST /notes/upsert-many": api.upsert,
+    "DELETE /notes/3": api.remove,
+  }),
+);
 
 const n = (id: string, title = id): Note => ({ id, title, body: "", audio_conversion_id: "a", user_id: "u" });
 const pages = (...lists: Note[][]): NotesPages => ({
@@ -39,6 +50,7 @@ function setup() {
 beforeEach(() => {
   useUserStore.setState({ user: { email: "e@x", token: "tok", rssUrl: "", userId: "u" } });
   for (const f of Object.values(api)) f.mockReset();
+  vi.mocked(trackLogNotePadInteraction).mockClear();
 });
 
 describe("notes cache after a write", () => {
@@ -57,7 +69,7 @@ describe("notes cache after a write", () => {
     },
   ])("$name", async ({ saved, all, item }) => {
     const s = setup();
-    api.upsertNotesReq.mockResolvedValue({ data: saved });
+    api.upsert.mockResolvedValue({ data: saved });
     const { result } = renderHook(() => useUpsertNoteMutation(), { wrapper: s.wrapper });
     await act(() => result.current.mutateAsync(saved));
     expect(s.get(s.all)).toEqual(all);
@@ -70,22 +82,23 @@ describe("notes cache after a write", () => {
 
   it("leaves the lists alone when the save fails", async () => {
     const s = setup();
-    api.upsertNotesReq.mockRejectedValue(new Error("down"));
+    api.upsert.mockRejectedValue(new Error("down"));
     const logged = vi.spyOn(logger, "error").mockImplementation(() => {});
     const { result } = renderHook(() => useUpsertNoteMutation(), { wrapper: s.wrapper });
     await act(() => result.current.mutateAsync([n("x")]).catch(() => {}));
     expect(s.get(s.all)).toEqual([["1", "2"], ["3", "4"]]);
     expect(s.stale(s.all)).toBe(false);
-    expect(api.upsertNotesReq).toHaveBeenCalledTimes(1);
+    expect(api.upsert).toHaveBeenCalledTimes(1);
     expect(logged).toHaveBeenCalledWith("Error updating notes", expect.any(Error));
   });
 
   it("removes a deleted note from every page of every list of the user", async () => {
     const s = setup();
-    api.deleteNoteReq.mockResolvedValue(undefined);
+    api.remove.mockResolvedValue({ data: { id: "3" } });
     const { result } = renderHook(() => useDeleteNoteMutation(), { wrapper: s.wrapper });
     await act(() => result.current.mutateAsync("3"));
-    expect(api.deleteNoteReq).toHaveBeenCalledWith({ token: "tok", noteId: "3" });
+    expect(api.remove).toHaveBeenCalledWith(expect.objectContaining({ token: "tok" }));
+    expect(trackLogNotePadInteraction).toHaveBeenCalledWith("note_deleted");
     expect(s.get(s.all)).toEqual([["1", "2"], ["4"]]);
     expect(s.stale(s.all)).toBe(true);
     expect(s.get(s.foreign)).toEqual([["1"]]);
@@ -95,24 +108,24 @@ describe("notes cache after a write", () => {
 describe("useListNotesQuery", () => {
   it("follows the cursor until a page without one", async () => {
     const s = setup();
-    api.listNotesReq
-      .mockResolvedValueOnce({ notes: [n("a")], cursorId: "next" })
-      .mockResolvedValueOnce({ notes: [n("b")], cursorId: null });
+    api.list
+      .mockResolvedValueOnce({ data: { notes: [n("a")], cursor_id: "next" } })
+      .mockResolvedValueOnce({ data: { notes: [n("b")] } });
     const { result } = renderHook(() => useListNotesQuery({ limit: 1 }), { wrapper: s.wrapper });
     await waitFor(() => expect(result.current.isSuccess).toBe(true));
     expect(result.current.hasNextPage).toBe(true);
     await act(() => result.current.fetchNextPage());
     await waitFor(() => expect(ids(result.current.data)).toEqual([["a"], ["b"]]));
     expect(result.current.hasNextPage).toBe(false);
-    expect(api.listNotesReq.mock.calls).toEqual([
-      ["tok", { limit: 1, cursorId: "" }],
-      ["tok", { limit: 1, cursorId: "next" }],
+    expect(api.list.mock.calls.map(([props]) => props.params)).toEqual([
+      { audio_conversion_id: undefined, cursor_id: undefined, include_deleted: undefined, limit: 1 },
+      { audio_conversion_id: undefined, cursor_id: "next", include_deleted: undefined, limit: 1 },
     ]);
   });
 
   it("offers no further page after an empty cursor", async () => {
     const s = setup();
-    api.listNotesReq.mockResolvedValueOnce({ notes: [], cursorId: "" });
+    api.list.mockResolvedValueOnce({ data: { notes: [], cursor_id: "" } });
     const { result } = renderHook(() => useListNotesQuery({ limit: 7 }), { wrapper: s.wrapper });
     await waitFor(() => expect(result.current.isSuccess).toBe(true));
     expect(result.current.hasNextPage).toBe(false);
@@ -124,6 +137,6 @@ describe("useListNotesQuery", () => {
     const { result } = renderHook(() => useListNotesQuery({ limit: 8 }), { wrapper: s.wrapper });
     await waitFor(() => expect(result.current.isError).toBe(true));
     expect(result.current.error?.message).toBe("User not logged in");
-    expect(api.listNotesReq).not.toHaveBeenCalled();
+    expect(api.list).not.toHaveBeenCalled();
   });
 });
