@@ -681,7 +681,8 @@ void Server::Impl::routes() {
         note.chapter_audio_offset_ms =
             static_cast<std::int64_t>(n["chapter_audio_offset_ms"].get<double>());
       }
-      if (note.id.empty() && !store.get_item(user.id, note.audio_conversion_id)) {
+      // Updates too: an existing note may not be moved onto another user's item.
+      if (!store.get_item(user.id, note.audio_conversion_id)) {
         throw not_found("The item of this note was not found.");
       }
       notes.push_back(std::move(note));
