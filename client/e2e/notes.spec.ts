@@ -73,7 +73,17 @@ test("notes: capture while playing, edit, search, export and delete", async ({ p
     const bar = page.getByRole("contentinfo");
     await bar.getByRole("button", { name: "Play", exact: true }).click();
     const seek = bar.getByRole("slider", { name: "Seek" });
-    await expect.poll(async () => Number(await seek.getAttribute("aria-valuenow")), { timeout: 20_000 }).toBeGreaterThanOrEqual(2);
+    await expect.poll(async () => Number(await seek.getAttribute("aria-valuenow")), { timeout: 20_000 }).toBeGreaterThanOrEqual(1);
+    // Paused on a word in the middle of a sentence, so the capture cannot fall in a pause.
+    await bar.getByRole("button", { name: "Pause", exact: true }).click();
+    const details = (await api<{ chapter_detail: Details }>(page, `/audio/${item.audioConversionID}/chapter/${chapter.chapter_id}`))
+      .chapter_detail;
+    const sentences = details.timestamps.paragraph_timestamps.flatMap((p) => p.sentence_timestamps);
+    const target = sentences.findIndex((s, i) => i > 0 && s.word_timestamps.length >= 3);
+    expect(target, "the narrated item needs a second sentence of three words").toBeGreaterThan(0);
+    const wordIndex = sentences.slice(0, target).reduce((n, s) => n + s.word_timestamps.length, 0) + 1;
+    await page.locator(`[data-w="${wordIndex}"]`).click();
+    const expected = sentences[target].word_timestamps.map((w) => w.text).join(" ");
     await bar.getByRole("button", { name: "Add Note" }).click();
 
     const side = page.getByRole("complementary", { name: "Side bar" });
@@ -83,12 +93,9 @@ test("notes: capture while playing, edit, search, export and delete", async ({ p
     const [saved] = await notesOfItem();
     expect(saved.chapter_id).toBe(chapter.chapter_id);
     expect(saved.title).toBe(item.title ?? "Audio note");
-    const details = (await api<{ chapter_detail: Details }>(page, `/audio/${item.audioConversionID}/chapter/${chapter.chapter_id}`))
-      .chapter_detail;
-    expect(saved.body).not.toBe("");
-    expect(saved.body).toBe(sentenceAt(details, saved.chapter_audio_offset_ms!));
+    expect(saved.body).toBe(expected);
+    expect(sentenceAt(details, saved.chapter_audio_offset_ms!)).toBe(expected);
     await expect(side.getByRole("listitem")).toContainText(saved.body);
-    await bar.getByRole("button", { name: "Pause", exact: true }).click();
   });
 
   const side = page.getByRole("complementary", { name: "Side bar" });
