@@ -1,7 +1,6 @@
-import { expect, test, type Page } from "@playwright/test";
+import { expect, test } from "@playwright/test";
+import { email, password, serviceGet as api, signIn } from "./session";
 
-const email = process.env.E2E_EMAIL ?? "";
-const password = process.env.E2E_PASSWORD ?? "";
 
 interface Chapter {
   chapter_id: string;
@@ -27,23 +26,6 @@ interface Details {
   timestamps: {
     paragraph_timestamps: (Span & { sentence_timestamps: (Span & { word_timestamps: { text: string }[] })[] })[];
   };
-}
-
-async function signIn(page: Page) {
-  await page.goto("/login");
-  await page.getByPlaceholder("Email").fill(email);
-  await page.getByPlaceholder("Password").fill(password);
-  await page.getByRole("button", { name: "Continue with email" }).click();
-  await expect(page).toHaveURL(/\/home$/);
-}
-
-async function api<T>(page: Page, path: string): Promise<T> {
-  const token = await page.evaluate(
-    () => (JSON.parse(localStorage.getItem("user-storage") ?? "null") as { state: { user: { token: string } } }).state.user.token,
-  );
-  const answer = await page.request.get(path, { headers: { Authorization: token } });
-  expect(answer.ok(), path).toBe(true);
-  return (await answer.json()) as T;
 }
 
 /** The sentence the service's timings place at the offset: what a listener heard. */
@@ -143,7 +125,7 @@ test("notes: capture while playing, edit, search, export and delete", async ({ p
     await expect(page).toHaveURL(/\/notes$/);
     const table = page.getByRole("table", { name: "Notes" });
     await expect(table.getByRole("row", { name: "Kepler <b>orbit</b> notes" })).toBeVisible();
-    const search = page.getByRole("combobox", { name: "Search" }).or(page.getByRole("textbox", { name: "Search" }));
+    const search = page.getByRole("searchbox", { name: "Search" });
     await search.fill("second line");
     await expect(table.getByRole("row")).toHaveCount(1);
     await search.fill("KEPLER");

@@ -1,4 +1,4 @@
-import { useMemo } from "react";
+import { useMemo, type ReactNode } from "react";
 import { toast } from "sonner";
 import { TooltipButton } from "@/components/audio/tooltip-button";
 import { DialogCloseProvider } from "@/components/dialogs/dialog-close-context";
@@ -75,23 +75,13 @@ export function NotesSidebarListItem({ note }: { note: Note }) {
       <h3 className="text-[1.125rem] font-semibold break-words">{note.title}</h3>
       <p className="text-sm font-medium break-words whitespace-pre-wrap text-[#475467]">{note.body}</p>
       <div className="flex items-center">
-        <DialogCloseProvider>
-          <DialogTrigger asChild>
-            <TooltipButton variant="ghost" size="icon" toolTipContent="Edit" aria-label="Edit">
-              <Icons.pencil className="size-4" />
-            </TooltipButton>
-          </DialogTrigger>
+        <CardDialogButton label="Edit" icon={<Icons.pencil className="size-4" />}>
           <EditNoteDialog noteItem={note} />
-        </DialogCloseProvider>
+        </CardDialogButton>
         <ShareNoteButton note={note} />
-        <DialogCloseProvider>
-          <DialogTrigger asChild>
-            <TooltipButton variant="ghost" size="icon" toolTipContent="Export" aria-label="Export">
-              <Icons.download className="size-4" />
-            </TooltipButton>
-          </DialogTrigger>
+        <CardDialogButton label="Export" icon={<Icons.download className="size-4" />}>
           <ExportNotesDialog notes={single} />
-        </DialogCloseProvider>
+        </CardDialogButton>
         <TooltipButton
           variant="ghost"
           size="icon"
@@ -109,5 +99,18 @@ export function NotesSidebarListItem({ note }: { note: Note }) {
         </TooltipButton>
       </div>
     </li>
+  );
+}
+
+function CardDialogButton({ label, icon, children }: { label: string; icon: ReactNode; children: ReactNode }) {
+  return (
+    <DialogCloseProvider>
+      <DialogTrigger asChild>
+        <TooltipButton variant="ghost" size="icon" toolTipContent={label} aria-label={label}>
+          {icon}
+        </TooltipButton>
+      </DialogTrigger>
+      {children}
+    </DialogCloseProvider>
   );
 }
