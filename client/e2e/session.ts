@@ -1,8 +1,8 @@
 import { expect, test, type Page } from "@playwright/test";
 
 // The seeded account that scripts/e2e.sh exports, and signing in with it.
-const email = process.env.E2E_EMAIL ?? "";
-const password = process.env.E2E_PASSWORD ?? "";
+export const email = process.env.E2E_EMAIL ?? "";
+export const password = process.env.E2E_PASSWORD ?? "";
 
 /** Fails the file at once when the run was started without the account. */
 export function requireSeededAccount() {
@@ -23,3 +23,10 @@ export async function signIn(page: Page) {
 /** The signed-in user's token, for calling the service directly. */
 export const userToken = (page: Page) =>
   page.evaluate(() => (JSON.parse(localStorage.getItem("user-storage") ?? "null") as { state: { user: { token: string } } }).state.user.token);
+
+/** A GET of the service with the signed-in user's token, read straight from the wire. */
+export async function serviceGet<T>(page: Page, path: string): Promise<T> {
+  const answer = await page.request.get(path, { headers: { Authorization: await userToken(page) } });
+  expect(answer.ok(), path).toBe(true);
+  return (await answer.json()) as T;
+}

@@ -325,6 +325,19 @@ TEST_F(HttpTest, UsersNeverReachEachOthersData) {
   EXPECT_EQ(get(bob, "/notes/")["data"]["notes"], json::array());
   EXPECT_EQ(get(ann, "/audio/" + id)["data"]["title"], "doc.txt");
   EXPECT_EQ(get(ann, "/notes/")["data"]["notes"][0]["title"], "t");
+
+  // An update may not re-point one's own note at someone else's item.
+  std::string bobs_item = converted_item(bob, "bob's words\n");
+  auto bobs_note =
+      body_json(c.Post("/notes/upsert-many", auth(bob),
+                       json({{"notes", {{{"audio_conversion_id", bobs_item}}}}}).dump(),
+                       "application/json"))["data"][0];
+  bobs_note["audio_conversion_id"] = id;
+  expect_error_body(c.Post("/notes/upsert-many", auth(bob), json({{"notes", {bobs_note}}}).dump(),
+                           "application/json"),
+                    404, "own note re-pointed at a foreign item");
+  EXPECT_EQ(get(bob, "/notes/")["data"]["notes"][0]["audio_conversion_id"], bobs_item);
+  EXPECT_EQ(get(ann, "/notes/?audio_conversion_id=" + id)["data"]["notes"].size(), 1u);
 }
 
 TEST_F(HttpTest, ItemsCanBeRenamedTaggedAndDeleted) {

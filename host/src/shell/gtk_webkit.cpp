@@ -1,5 +1,6 @@
 #include "shell/gtk_webkit.hpp"
 
+#include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -9,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "shell/downloads.hpp"
 #include "shell/events.hpp"
 
 namespace sonvera::shell {
@@ -126,6 +128,7 @@ class GtkWebKitShell final : public Shell {
   static void on_drag_leave(GtkWidget*, GdkDragContext*, guint, gpointer);
   static void on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*,
                                     guint, guint, gpointer);
+  static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer self);
   void begin_external_drag(GdkDragContext* context);
   void request_paths(GdkDragContext* context, guint time);
   void finish_drop(guint time);
@@ -193,6 +196,7 @@ std::string GtkWebKitShell::build() {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context.get());
   webkit_security_manager_register_uri_scheme_as_secure(security, options_.scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, options_.scheme.c_str());
+  g_signal_connect(context.get(), "download-started", G_CALLBACK(&on_download_started), this);
 
   GPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   WebKitUserScript* script = webkit_user_script_new(
@@ -267,6 +271,82 @@ void GtkWebKitShell::on_scheme_request(WebKitURISchemeRequest* request, gpointer
     soup_message_headers_append(headers, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+// Downloads (the page's generated files) go to the user's Downloads folder
+// under a name that never overwrites a file; the page hears where each went.
+namespace {
+
+struct DownloadState {
+  std::string name;  // as suggested by the page, made safe
+  std::string path;  // reserved, empty until a destination is chosen
+  bool failed = false;
+};
+
+std::string downloads_folder() {
+  if (const char* xdg = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) {
+    // Unset XDG folders resolve to the home folder itself.
+    if (g_strcmp0(xdg, g_get_home_dir()) != 0) return xdg;
+  }
+  GString_ fallback(g_build_filename(g_get_home_dir(), "Downloads", nullptr));
+  return fallback.get();
+}
+
+std::string display_path(const std::string& path) {
+  GString_ shown(g_filename_display_name(path.c_str()));
+  return shown.get();
+}
+
+}  // namespace
+
+void GtkWebKitShell::on_download_started(WebKitWebContext*, WebKitDownload* download,
+                                         gpointer self) {
+  auto* state = new DownloadState();
+  g_object_set_data_full(G_OBJECT(download), "sonvera-download", state,
+                         [](gpointer p) { delete static_cast<DownloadState*>(p); });
+  g_signal_connect(
+      download, "decide-destination",
+      G_CALLBACK(+[](WebKitDownload* d, gchar* suggested, gpointer) -> gboolean {
+        auto* st = static_cast<DownloadState*>(g_object_get_data(G_OBJECT(d), "sonvera-download"));
+        st->name = safe_download_name(suggested ? suggested : "");
+        auto path = reserve_download_path(downloads_folder(), st->name);
+        if (!path) {
+          st->failed = true;
+          webkit_download_cancel(d);
+          return TRUE;
+        }
+        st->path = *path;
+        GString_ uri(g_filename_to_uri(path->c_str(), nullptr, nullptr));
+        // The empty file reserved the name; the download replaces it.
+        webkit_download_set_allow_overwrite(d, TRUE);
+        webkit_download_set_destination(d, uri.get());
+        return TRUE;
+      }),
+      nullptr);
+  g_signal_connect(
+      download, "failed", G_CALLBACK(+[](WebKitDownload* d, GError*, gpointer) {
+        auto* st = static_cast<DownloadState*>(g_object_get_data(G_OBJECT(d), "sonvera-download"));
+        st->failed = true;
+      }),
+      nullptr);
+  // Emitted after "failed" too.
+  g_signal_connect(
+      download, "finished", G_CALLBACK(+[](WebKitDownload* d, gpointer data) {
+        auto* shell = static_cast<GtkWebKitShell*>(data);
+        auto* st = static_cast<DownloadState*>(g_object_get_data(G_OBJECT(d), "sonvera-download"));
+        GString_ base(st->path.empty() ? g_strdup(st->name.c_str())
+                                       : g_path_get_basename(st->path.c_str()));
+        const std::string name = display_path(base.get());
+        const std::string shown = display_path(st->path);
+        if (st->failed) {
+          if (!st->path.empty()) g_unlink(st->path.c_str());
+          g_printerr("Download of %s failed\n", name.c_str());
+          shell->post_event(std::string(kDownloadFailedEvent), download_payload(name, ""));
+        } else {
+          shell->post_event(std::string(kDownloadFinishedEvent), download_payload(name, shown));
+        }
+      }),
+      self);
 }
 
 GtkWidget* GtkWebKitShell::make_question(const std::string& title, const std::string& message) {

@@ -1,3 +1,4 @@
+import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import {
   createMemoryHistory,
   createRootRoute,
@@ -29,7 +30,13 @@ describe("Dashboard", () => {
       ]),
       history: createMemoryHistory({ initialEntries: ["/home"] }),
     });
-    render(<RouterProvider router={router} />);
+    // The play bar's Add Note button reads the preferences and chapter details.
+    const client = new QueryClient({ defaultOptions: { queries: { enabled: false } } });
+    render(
+      <QueryClientProvider client={client}>
+        <RouterProvider router={router} />
+      </QueryClientProvider>,
+    );
 
     expect(await screen.findByText("home view")).toBeInTheDocument();
     expect(screen.getByRole("navigation", { name: "Main" })).toBeInTheDocument();

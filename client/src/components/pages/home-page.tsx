@@ -2,7 +2,9 @@ import { useState } from "react";
 import { AppBar } from "@/components/home/app-bar";
 import { AudioListSection } from "@/components/home/audio-list-section";
 import { NewCategoriesSection } from "@/components/home/new-categories-section";
+import { NotesList } from "@/components/notes/notes-list";
 import { ResizableHandle, ResizablePanel, ResizablePanelGroup } from "@/components/ui/resizable";
+import { useListNotesQuery } from "@/services/notes-service";
 import { useFeatureFlag } from "@/stores/feature-flag-store";
 
 export function greetingPhrase(hour: number): string {
@@ -11,10 +13,13 @@ export function greetingPhrase(hour: number): string {
   return "Good evening";
 }
 
-// The recent-notes panel joins once the notes list exists; until then the
-// count is 0 and nothing waits for it.
+/** Page size of the home view's notes list; the count and the panel share that one list. */
+const HOME_NOTES_PAGE_SIZE = 5;
+
 function useRecentNotesCount(): { count: number; pending: boolean } {
-  return { count: 0, pending: false };
+  const query = useListNotesQuery({ limit: HOME_NOTES_PAGE_SIZE });
+  const count = query.data?.pages.reduce((sum, page) => sum + page.notes.length, 0) ?? 0;
+  return { count, pending: query.isPending };
 }
 
 export function HomePage() {
@@ -25,7 +30,13 @@ export function HomePage() {
   const phrase = greetingPhrase(new Date().getHours());
 
   const library = <AudioListSection search={search} isLoading={notes.pending} />;
-  const notesPanel = null;
+  const notesPanel = (
+    <section aria-label="My Notes" className="flex max-w-96 min-w-0 flex-col rounded-xl border p-3">
+      <p className="text-sm">My</p>
+      <h2 className="font-bold">Notes</h2>
+      <NotesList visualDensity="small" pageSize={HOME_NOTES_PAGE_SIZE} className="flex-1" />
+    </section>
+  );
 
   return (
     <div className="flex h-full min-h-0 flex-col gap-4 px-6 pb-4">

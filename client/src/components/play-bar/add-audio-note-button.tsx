@@ -1,15 +1,12 @@
 import { TooltipButton } from "@/components/audio/tooltip-button";
+import { useAddAudioNote } from "@/components/notes/use-add-audio-note";
 import { Icons } from "@/components/ui/icons";
 import { Spinner } from "@/components/ui/spinner";
 
-export interface AddAudioNoteButtonProps {
-  /** True while the captured note is being saved. */
-  pending?: boolean;
-  onAddNote?: () => void;
-}
-
 /** Captures the words being spoken as a note. */
-export function AddAudioNoteButton({ pending = false, onAddNote }: AddAudioNoteButtonProps) {
+export function AddAudioNoteButton() {
+  const { addAudioNote, upsertNoteMutation } = useAddAudioNote();
+  const pending = upsertNoteMutation.isPending;
   return (
     <TooltipButton
       variant="ghost"
@@ -17,7 +14,7 @@ export function AddAudioNoteButton({ pending = false, onAddNote }: AddAudioNoteB
       toolTipContent="Add Note"
       aria-label="Add Note"
       aria-busy={pending}
-      onClick={onAddNote}
+      onClick={addAudioNote}
     >
       {pending ? <Spinner className="h-5 w-5" /> : <Icons.addNote className="h-5 w-5" />}
     </TooltipButton>

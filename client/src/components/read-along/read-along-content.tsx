@@ -8,7 +8,7 @@ import { cn } from "@/lib/utils";
 import { useCurrentAudioChapterDetailsQuery } from "@/services/audio-service";
 import { useAudioPositionEffect, useAudioPrefs, type FontSize } from "@/stores/audio-store";
 import { FigurePreview } from "./figure-preview";
-import { layoutChapter } from "./read-along-layout";
+import { chapterLayout } from "./read-along-layout";
 import { ReadAlongMarks } from "./read-along-marks";
 import { ReadAlongText } from "./read-along-text";
 import { NextChapterChip } from "./next-chapter-chip";
@@ -33,7 +33,7 @@ export function ReadAlongContent() {
   const { query, chapter, audioItem } = useCurrentAudioChapterDetailsQuery();
   const fontSize = useAudioPrefs((s) => s.fontSize);
   const details = query.data;
-  const layout = useMemo(() => (details ? layoutChapter(details) : null), [details]);
+  const layout = useMemo(() => (details ? chapterLayout(details) : null), [details]);
   const marks = useMemo(() => (layout ? new ReadAlongMarks(layout) : null), [layout]);
   useReadAlongMarksFollowPlayer(marks);
 

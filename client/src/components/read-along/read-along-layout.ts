@@ -186,3 +186,15 @@ export function layoutChapter(details: ChapterTimingSource): ReadAlongLayout {
     sentenceCount: sentenceTotal,
   };
 }
+
+const layouts = new WeakMap<ChapterTimingSource, ReadAlongLayout>();
+
+/** One layout per details record, shared by every view that reads the same cached answer. */
+export function chapterLayout(details: ChapterTimingSource): ReadAlongLayout {
+  let layout = layouts.get(details);
+  if (!layout) {
+    layout = layoutChapter(details);
+    layouts.set(details, layout);
+  }
+  return layout;
+}

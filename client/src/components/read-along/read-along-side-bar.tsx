@@ -1,4 +1,5 @@
 import { useAtomValue } from "jotai";
+import { NotesSideBar } from "@/components/notes/notes-side-bar";
 import { cn } from "@/lib/utils";
 import { readalongSidebarStateAtom } from "@/stores/read-along-side-bar-atom";
 import { ChaptersSideBar } from "./chapters-side-bar";
@@ -21,8 +22,12 @@ export function ReadAlongSideBar({ className }: { className?: string }) {
           <ChaptersSideBar />
         </>
       )}
-      {/* The notes panel fills this place once notes exist. */}
-      {state === "notes" && <h2 className="mb-4 text-xl font-bold">Notes</h2>}
+      {state === "notes" && (
+        <>
+          <h2 className="mb-4 text-xl font-bold">Notes</h2>
+          <NotesSideBar />
+        </>
+      )}
     </aside>
   );
 }

@@ -33,7 +33,8 @@ void upsert_notes(const App& app, const Req& req, Res& res) {
   auto ctx = app.authenticate(req);
   std::vector<store::Note> notes = domain::notes_to_save(app.body(req));
   for (const auto& note : notes) {
-    if (note.id.empty() && !app.store.get_item(ctx.user.id, note.audio_conversion_id)) {
+    // Updates too: an existing note may not be moved onto another user's item.
+    if (!app.store.get_item(ctx.user.id, note.audio_conversion_id)) {
       throw not_found("The item of this note was not found.");
     }
   }
