@@ -25,7 +25,8 @@ export const Tooltip = TooltipPrimitive.Root;
 const REPLAY_FRAMES = 10;
 
 function replayRestingPointer(e: React.PointerEvent) {
-  if (e.pointerType === "touch") return;
+  // Pages without layout (tests) have no point to judge.
+  if (e.pointerType === "touch" || typeof document.elementFromPoint !== "function") return;
   const { clientX, clientY, pointerId, pointerType } = e;
   let moved = false;
   let frames = 0;
