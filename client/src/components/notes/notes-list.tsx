@@ -8,7 +8,7 @@ import { TooltipButton } from "@/components/audio/tooltip-button";
 import { DialogCloseProvider } from "@/components/dialogs/dialog-close-context";
 import { ErrorComponent } from "@/components/misc/error-component";
 import { LoadingComponent } from "@/components/misc/loading-component";
-import { useLoadAudioAndNavigate } from "@/components/misc/providers/audio-load-provider";
+import { useLoadAudioAndNavigate } from "@/hooks/load-audio-and-navigate";
 import { Button } from "@/components/ui/button";
 import { DialogTrigger } from "@/components/ui/dialog";
 import { Icons } from "@/components/ui/icons";
