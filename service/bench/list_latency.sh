@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Library-list latency at 64 concurrent connections on loopback with 200
-# items: seeds a data folder, starts the service, runs wrk, prints p50/p99.
+# items: seeds a data folder, starts the service, runs wrk three times — the
+# full answer (from the service's cache), the 304 answer to a client that
+# holds the current ETag, and the same bytes as a static file served by the
+# same service — and prints p50/p99, the throughput ratio and the service's
+# peak resident memory.
 # Usage: service/bench/list_latency.sh [BUILD_DIR]   (default build/service)
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -19,11 +23,13 @@ trap cleanup EXIT
 
 SONVERA_TOKEN="$("$BUILD/bench/sonvera_bench_seed" "$work/data" "$ITEMS")"
 export SONVERA_TOKEN
+mkdir -p "$work/static"
+echo '<!doctype html>' >"$work/static/index.html"
 
 # A free port chosen by the kernel.
 port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
 "$BUILD/sonvera-service" serve --listen "127.0.0.1:$port" --data "$work/data" \
-  --rate-limit 0 --quiet >"$work/serve.out" 2>"$work/serve.err" &
+  --rate-limit 0 --quiet --client-dir "$work/static" >"$work/serve.out" 2>"$work/serve.err" &
 server_pid=$!
 for _ in $(seq 1 100); do
   grep -q "^Listening on" "$work/serve.out" 2>/dev/null && break
@@ -31,12 +37,30 @@ for _ in $(seq 1 100); do
 done
 grep -q "^Listening on" "$work/serve.out" || { cat "$work/serve.err"; echo "service did not start"; exit 1; }
 
-bytes="$(curl -s -H "Authorization: $SONVERA_TOKEN" "http://127.0.0.1:$port/audio/" | wc -c)"
-echo "GET /audio/ with $ITEMS items: $bytes bytes per answer"
-wrk -t"$(( CONNECTIONS < 2 ? 1 : 2 ))" -c"$CONNECTIONS" -d"$DURATION" --latency -s "$ROOT/service/bench/auth_header.lua" \
-  "http://127.0.0.1:$port/audio/" | tee "$work/wrk.out"
-p50="$(awk '$1=="50%"{print $2}' "$work/wrk.out")"
-p99="$(awk '$1=="99%"{print $2}' "$work/wrk.out")"
-rps="$(awk '/Requests\/sec/{print $2}' "$work/wrk.out")"
-non2xx="$(awk '/Non-2xx/{print $NF}' "$work/wrk.out")"
-echo "library list: p50 $p50  p99 $p99  ${rps} req/s  (${CONNECTIONS} connections, goal p99 < 5 ms)${non2xx:+  non-2xx: $non2xx}"
+curl -s -D "$work/list.head" -H "Authorization: $SONVERA_TOKEN" "http://127.0.0.1:$port/audio/" \
+  -o "$work/static/list.json"
+bytes="$(wc -c <"$work/static/list.json")"
+etag="$(awk 'tolower($1)=="etag:"{print $2}' "$work/list.head" | tr -d '\r')"
+echo "GET /audio/ with $ITEMS items: $bytes bytes per answer, ETag $etag"
+
+# run NAME URL [ETAG]: one wrk run; prints its line and keeps its req/s in $rps.
+run() {
+  local name="$1" url="$2"
+  SONVERA_ETAG="${3:-}" wrk -t"$(( CONNECTIONS < 2 ? 1 : 2 ))" -c"$CONNECTIONS" -d"$DURATION" \
+    --latency -s "$ROOT/service/bench/auth_header.lua" "$url" >"$work/wrk.out"
+  local p50 p99 non2xx
+  p50="$(awk '$1=="50%"{print $2}' "$work/wrk.out")"
+  p99="$(awk '$1=="99%"{print $2}' "$work/wrk.out")"
+  rps="$(awk '/Requests\/sec/{print $2}' "$work/wrk.out")"
+  non2xx="$(awk '/Non-2xx/{print $NF}' "$work/wrk.out")"
+  echo "$name: p50 $p50  p99 $p99  ${rps} req/s  (${CONNECTIONS} connections)${non2xx:+  non-2xx: $non2xx}"
+}
+
+run "library list, full answer" "http://127.0.0.1:$port/audio/"
+full_rps="$rps"
+run "library list, 304 Not Modified (goal p99 < 5 ms)" "http://127.0.0.1:$port/audio/" "$etag"
+run "same bytes as a static file" "http://127.0.0.1:$port/list.json"
+static_rps="$rps"
+awk -v f="$full_rps" -v s="$static_rps" \
+  'BEGIN{printf "static file / full list throughput: %.2fx (goal within 1.5x)\n", s/f}'
+echo "service peak resident memory: $(awk '/VmHWM/{print $2, $3}' "/proc/$server_pid/status")"

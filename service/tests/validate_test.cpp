@@ -50,6 +50,26 @@ TEST(Validate, BodiesMustBeJsonObjects) {
   }
 }
 
+TEST(Validate, BodiesNestedTooDeeplyAreRefusedBeforeParsing) {
+  auto nested = [](std::size_t depth) {
+    return "{\"data\":" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+  };
+  EXPECT_EQ(nesting_depth(nested(kMaxJsonDepth)), kMaxJsonDepth);
+  EXPECT_NO_THROW(parse_object(nested(kMaxJsonDepth)));
+  for (std::size_t depth : {kMaxJsonDepth + 1, std::size_t{100000}}) {
+    try {
+      parse_object(nested(depth));
+      ADD_FAILURE() << depth;
+    } catch (const InvalidInput& e) {
+      EXPECT_EQ(e.type(), "INVALID_JSON") << depth;
+    }
+  }
+  // Brackets in strings, escaped quotes included, are text.
+  std::string in_text = R"({"a":"[[[\"{{{"})";
+  EXPECT_EQ(nesting_depth(in_text), 1u);
+  EXPECT_EQ(nesting_depth(std::string(200, '{') + "\"" + std::string(200, '[')), 200u);
+}
+
 TEST(Validate, ProfileUpdates) {
   run_table("profile",
             {{R"({"updates":{"first_name":"Ann","last_name":null,"dob":"1990-02-03"}})", ""},

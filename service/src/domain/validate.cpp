@@ -19,8 +19,35 @@ std::optional<std::string> param(const Params& params, const char* name) {
 
 }  // namespace
 
+std::size_t nesting_depth(std::string_view text) {
+  std::size_t depth = 0, deepest = 0;
+  bool in_string = false, escaped = false;
+  for (char c : text) {
+    if (in_string) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
 Json parse_object(std::string_view body) {
   if (body.empty()) return Json::object();
+  // Deep nesting costs stack wherever the value is walked or written again.
+  if (nesting_depth(body) > kMaxJsonDepth) {
+    throw InvalidInput("The request body is nested too deeply.", "INVALID_JSON");
+  }
   Json j = Json::parse(body, nullptr, false);
   if (j.is_discarded()) throw InvalidInput("The request body is not valid JSON.", "INVALID_JSON");
   if (!j.is_object()) throw InvalidInput("The request body must be a JSON object.");

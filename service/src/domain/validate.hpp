@@ -26,7 +26,15 @@ class InvalidInput : public std::runtime_error {
 
 using Json = nlohmann::json;
 
-// A request body: empty means {}, otherwise a JSON object.
+// No request of the protocol nests deeper than a few levels.
+inline constexpr std::size_t kMaxJsonDepth = 64;
+
+// Deepest nesting of arrays and objects in JSON text (brackets inside
+// strings do not count); the text need not be valid.
+std::size_t nesting_depth(std::string_view text);
+
+// A request body: empty means {}, otherwise a JSON object nested at most
+// kMaxJsonDepth deep.
 Json parse_object(std::string_view body);
 
 // Field readers shared by the validators below (and by new ones).

@@ -8,6 +8,7 @@
 
 #include "domain/validate.hpp"
 #include "http/api_error.hpp"
+#include "http/connection.hpp"
 #include "http/cors.hpp"
 #include "http/dto.hpp"
 #include "http/rate_limiter.hpp"
@@ -39,7 +40,8 @@ struct Server::Impl {
   RateLimiter limiter;
   RateLimiter login_limiter;
   Urls urls;
-  httplib::Server svr;
+  GuardedServer svr;
+  HashGate sign_in_gate;
   std::mutex log_mutex;
   App app;
 
@@ -52,13 +54,10 @@ struct Server::Impl {
         cors(cfg.allowed_origins),
         limiter(cfg.rate_per_s, cfg.rate_burst),
         login_limiter(cfg.rate_per_s > 0 ? cfg.login_rate_per_s : 0, cfg.login_burst),
-        app{cfg,
-            store,
-            blobs,
-            jobs,
-            signing_key,
-            urls,
-            [this](const std::string& line) {
+        svr(connection_limits()),
+        sign_in_gate(cfg.sign_in_hashes, cfg.sign_in_waiting),
+        app{cfg,         store, blobs,        jobs,
+            signing_key, urls,  sign_in_gate, [this](const std::string& line) {
               log_line(line); }} {
     util::crypto_init();
     setup();
@@ -73,6 +72,19 @@ struct Server::Impl {
   }
 
   // ------------------------------------------------------------ plumbing
+
+  // Uploads bring a file and its form; everything else is a JSON body.
+  std::size_t max_body_bytes(std::string_view path) const {
+    auto bytes = path == "/storage/upload" ? cfg.max_upload_bytes + (1 << 20) : cfg.max_json_bytes;
+    return static_cast<std::size_t>(bytes);
+  }
+
+  ConnectionLimits connection_limits() const {
+    ConnectionLimits limits;
+    limits.max_body_bytes = [this](std::string_view path) { return max_body_bytes(path); };
+    limits.head_deadline = std::chrono::milliseconds(cfg.request_head_ms);
+    return limits;
+  }
 
   void setup() {
     svr.new_task_queue = [n = cfg.http_threads] {
@@ -118,6 +130,7 @@ struct Server::Impl {
           try {
             std::rethrow_exception(ep);
           } catch (const ApiError& e) {
+            if (e.status() == 429) res.set_header("Retry-After", "1");
             send_error(res, e.status(), e.type(), e.what());
           } catch (const domain::InvalidInput& e) {
             send_error(res, 400, e.type(), e.what());
@@ -162,15 +175,22 @@ struct Server::Impl {
       res.status = 204;
       return HR::Handled;
     }
-    if (req.path != "/storage/upload" && req.has_header("Content-Length") &&
-        std::stoll("0" + req.get_header_value("Content-Length")) > cfg.max_json_bytes) {
-      send_error(res, 413, "PAYLOAD_TOO_LARGE", "The request is too large.");
-      return HR::Handled;
+    if (req.has_header("Content-Length")) {
+      auto length = parse_length(req.get_header_value("Content-Length"));
+      if (!length) {
+        send_error(res, 400, "BAD_REQUEST", "The Content-Length header is not a length.");
+        return HR::Handled;
+      }
+      if (*length > max_body_bytes(req.path)) {
+        send_error(res, 413, "PAYLOAD_TOO_LARGE", "The request is too large.");
+        return HR::Handled;
+      }
     }
-    bool ok = limiter.allow("a:" + req.remote_addr);
+    const std::string address = "a:" + address_key(req.remote_addr);
+    bool ok = limiter.allow(address);
     std::string token = req.get_header_value("Authorization");
     if (ok && !token.empty()) ok = limiter.allow("t:" + token);
-    if (ok && req.path == "/user/login") ok = login_limiter.allow("a:" + req.remote_addr);
+    if (ok && req.path == "/user/login") ok = login_limiter.allow(address);
     if (!ok) {
       res.set_header("Retry-After", "1");
       send_error(res, 429, "TOO_MANY_REQUESTS", "Too many requests. Please try again later.");

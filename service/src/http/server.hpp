@@ -29,6 +29,9 @@ struct ServerConfig {
   std::int64_t token_max_idle_ms = 90LL * 24 * 3600 * 1000;
   std::int64_t errors_visible_ms = 24LL * 3600 * 1000;  // failed jobs stay in the queue
   int http_threads = 64;
+  int request_head_ms = 10000;  // from a request's first byte to the end of its headers
+  int sign_in_hashes = 2;       // password hashes at once (tens of MB each)
+  int sign_in_waiting = 16;     // sign-ins queued for one; more are turned away
   bool log_requests = true;
 };
 

@@ -18,6 +18,11 @@ using Res = httplib::Response;
 
 void login(const App& app, const Req& req, Res& res) {
   auto creds = domain::credentials(app.body(req));
+  auto ticket = app.sign_in_gate.enter();
+  if (!ticket) {
+    throw ApiError(429, "TOO_MANY_REQUESTS",
+                   "Too many sign-ins at once. Please try again in a moment.");
+  }
   auto user = app.store.find_user_by_email(creds.email);
   // Hash even for unknown addresses, so timing does not reveal accounts.
   static const std::string dummy = util::hash_password("not a password");

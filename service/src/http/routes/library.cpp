@@ -11,6 +11,7 @@
 #include "http/respond.hpp"
 #include "http/routes/routes.hpp"
 #include "jobs/fetcher.hpp"
+#include "util/crypto.hpp"
 #include "util/time.hpp"
 
 namespace sonvera::http {
@@ -73,9 +74,40 @@ void processing_queue(const App& app, const Req& req, Res& res) {
   send_json(res, {{"processingQueue", std::move(list)}});
 }
 
+// Names one user's list at one revision, from this run of the service (the
+// answer holds addresses that depend on how the service was started).
+std::string list_etag(const std::string& user_id, std::int64_t rev) {
+  static const std::string run = util::random_hex(6);
+  return "\"" + run + "-" + user_id + "-" + std::to_string(rev) + "\"";
+}
+
+bool etag_matches(const std::string& if_none_match, const std::string& etag) {
+  if (if_none_match == "*") return true;
+  for (std::size_t start = 0; start < if_none_match.size();) {
+    auto comma = if_none_match.find(',', start);
+    std::string tag = if_none_match.substr(start, comma - start);
+    tag.erase(0, tag.find_first_not_of(" \t"));
+    tag.erase(tag.find_last_not_of(" \t") + 1);
+    if (tag.rfind("W/", 0) == 0) tag.erase(0, 2);
+    if (tag == etag) return true;
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return false;
+}
+
 void list_items(const App& app, ListCache& cache, const Req& req, Res& res) {
   auto ctx = app.authenticate(req);
   std::int64_t rev = app.store.library_revision(ctx.user.id);
+  // The web view revalidates every poll; an unchanged list costs a 304.
+  const std::string etag = list_etag(ctx.user.id, rev);
+  res.set_header("ETag", etag);
+  res.set_header("Cache-Control", "private, no-cache");
+  res.set_header("Vary", "Authorization");
+  if (etag_matches(req.get_header_value("If-None-Match"), etag)) {
+    res.status = 304;
+    return;
+  }
   if (auto hit = cache.find(ctx.user.id, rev)) {
     res.set_content(*hit, "application/json");
     return;

@@ -1,11 +1,14 @@
 // Files for media elements and feed readers, which cannot send an
 // Authorization header: the unguessable media or feed key in the path is the
 // capability.
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "http/api_error.hpp"
 #include "http/respond.hpp"
 #include "http/routes/routes.hpp"
+#include "util/text.hpp"
 #include "util/time.hpp"
 
 namespace sonvera::http {
@@ -16,53 +19,90 @@ namespace fs = std::filesystem;
 using Req = httplib::Request;
 using Res = httplib::Response;
 
+// Text for XML 1.0: markup characters escaped, control characters the format
+// forbids dropped, broken UTF-8 replaced, so the feed stays well-formed
+// whatever a title holds.
 std::string xml_escape(const std::string& s) {
   std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        out += c;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      switch (c) {
+        case '&':
+          out += "&amp;";
+          break;
+        case '<':
+          out += "&lt;";
+          break;
+        case '>':
+          out += "&gt;";
+          break;
+        case '"':
+          out += "&quot;";
+          break;
+        case '\'':
+          out += "&apos;";
+          break;
+        default:
+          if (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') out += static_cast<char>(c);
+      }
+      continue;
     }
+    std::size_t n = util::utf8_sequence_length(std::string_view(s).substr(i));
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";  // U+FFFD
+      ++i;
+      continue;
+    }
+    std::string_view seq = std::string_view(s).substr(i, n);
+    // U+FFFE and U+FFFF are not characters of XML either.
+    if (seq != "\xEF\xBF\xBE" && seq != "\xEF\xBF\xBF") out += seq;
+    i += n;
   }
   return out;
 }
 
-// False (with a 416 answer written) when a range starts past the end or is
-// backwards; otherwise clamps the ranges to the file, since the library sends
-// what a range asks for without clamping and media players ask past the end
-// routinely.
+constexpr std::size_t kMaxRanges = 16;
+
+// Fits the requested ranges to the file: clamped to its end (media players
+// ask past it routinely, and the library would send what is asked), overlaps
+// and neighbours merged, and a request for too many pieces answered with the
+// whole file. False, with a 416 answer written, when a range cannot be met.
+// The request object is ours (created non-const by the library), so
+// rewriting its ranges is sound.
 bool fit_ranges(const Req& req, Res& res, std::uintmax_t size) {
-  const auto last_byte = static_cast<ssize_t>(size) - 1;
-  for (const auto& [first, last] : req.ranges) {
-    if ((first >= 0 && first > last_byte) || (first >= 0 && last >= 0 && last < first) ||
-        (first < 0 && last <= 0)) {
-      res.status = 416;
-      res.set_header("Content-Range", "bytes */" + std::to_string(size));
-      send_error(res, 416, "RANGE_NOT_SATISFIABLE", "The requested range is not available.");
-      return false;
+  auto& ranges = const_cast<httplib::Ranges&>(req.ranges);
+  const auto file = static_cast<ssize_t>(size);
+  std::vector<std::pair<ssize_t, ssize_t>> spans;  // inclusive, within the file
+  for (const auto& [first, last] : ranges) {
+    if (file > 0 && first < 0 && last > 0) {  // the last `last` bytes
+      spans.emplace_back(std::max<ssize_t>(0, file - last), file - 1);
+    } else if (first >= 0 && first < file && (last < 0 || last >= first)) {
+      spans.emplace_back(first, last < 0 ? file - 1 : std::min(last, file - 1));
+    } else {
+      break;
     }
   }
-  // The request object is ours (created non-const by the library), so
-  // adjusting it here is sound.
-  for (auto& [first, last] : const_cast<httplib::Ranges&>(req.ranges)) {
-    if (first >= 0 && (last < 0 || last > last_byte)) last = last_byte;
-    if (first < 0 && last > static_cast<ssize_t>(size)) last = static_cast<ssize_t>(size);
+  if (!ranges.empty() && spans.size() != ranges.size()) {
+    // Without ranges the library adds no Content-Range of its own to this answer.
+    ranges.clear();
+    res.set_header("Content-Range", "bytes */" + std::to_string(size));
+    send_error(res, 416, "RANGE_NOT_SATISFIABLE", "The requested range is not available.");
+    return false;
   }
+  std::sort(spans.begin(), spans.end());
+  std::vector<std::pair<ssize_t, ssize_t>> merged;
+  for (const auto& span : spans) {
+    if (!merged.empty() && span.first <= merged.back().second + 1) {
+      merged.back().second = std::max(merged.back().second, span.second);
+    } else {
+      merged.push_back(span);
+    }
+  }
+  ranges.clear();
+  if (merged.size() <= kMaxRanges) ranges.assign(merged.begin(), merged.end());
   return true;
 }
 

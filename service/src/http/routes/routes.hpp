@@ -12,6 +12,7 @@
 
 #include "http/authenticate.hpp"
 #include "http/dto.hpp"
+#include "http/hash_gate.hpp"
 #include "http/server.hpp"
 #include "jobs/job_runner.hpp"
 #include "storage/blob_store.hpp"
@@ -27,6 +28,7 @@ struct App {
   jobs::JobRunner& jobs;
   const std::string& signing_key;
   const Urls& urls;
+  HashGate& sign_in_gate;
   std::function<void(const std::string&)> log;
 
   RequestContext authenticate(const httplib::Request& req) const;

@@ -3,13 +3,17 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 
 #include "domain/validate.hpp"
 #include "http/api_error.hpp"
 #include "http/respond.hpp"
 #include "http/routes/routes.hpp"
 #include "storage/upload_policy.hpp"
+#include "util/crypto.hpp"
 #include "util/time.hpp"
 
 namespace sonvera::http {
@@ -37,12 +41,37 @@ void upload_url(const App& app, const Req& req, Res& res) {
                     {"signature", signed_policy.signature}}}});
 }
 
+// Upload keys being written right now. A policy is single-use: the first
+// request to claim its key writes the file, any other is refused before it
+// writes a byte.
+class UploadClaims {
+ public:
+  // False when the key is claimed or stored already.
+  bool claim(const std::string& key, store::Store& store) {
+    std::lock_guard lock(mutex_);
+    if (claimed_.count(key) || store.find_upload(key)) return false;
+    claimed_.insert(key);
+    return true;
+  }
+  void release(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    claimed_.erase(key);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::set<std::string> claimed_;
+};
+
 // One multipart upload as it streams in: the policy fields come first and are
 // checked before a byte of the file is written.
 class UploadReceiver {
  public:
-  explicit UploadReceiver(const App& app) : app_(app) {}
-  ~UploadReceiver() { discard(); }
+  UploadReceiver(const App& app, UploadClaims& claims) : app_(app), claims_(claims) {}
+  ~UploadReceiver() {
+    discard();
+    if (claimed_) claims_.release(policy_.key);
+  }
 
   bool on_part(const httplib::MultipartFormData& part) {
     current_ = part.name;
@@ -57,7 +86,7 @@ class UploadReceiver {
     have_file_ = true;
     file_type_ = part.content_type;
     tmp_ = app_.blobs.upload_path(storage::upload_id_of_key(policy_.key));
-    tmp_ += ".part";
+    tmp_ += "." + util::random_hex(8) + ".part";
     out_.open(tmp_, std::ios::binary | std::ios::trunc);
     if (!out_) return fail(ApiError(500, "SERVER_ERROR", "The file could not be stored."));
     return true;
@@ -124,9 +153,10 @@ class UploadReceiver {
     if (check != storage::PolicyCheck::Ok) {
       return fail(ApiError(403, "UPLOAD_REJECTED", "This upload is not allowed."));
     }
-    if (app_.store.find_upload(policy_.key)) {
+    if (!claims_.claim(policy_.key, app_.store)) {
       return fail(ApiError(409, "UPLOAD_REJECTED", "This upload address was used already."));
     }
+    claimed_ = true;
     return true;
   }
 
@@ -137,6 +167,8 @@ class UploadReceiver {
   }
 
   const App& app_;
+  UploadClaims& claims_;
+  bool claimed_ = false;
   std::map<std::string, std::string> fields_;
   std::string current_;
   bool have_file_ = false;
@@ -148,9 +180,10 @@ class UploadReceiver {
   std::string file_type_;
 };
 
-void upload(const App& app, const Req& req, Res& res, const httplib::ContentReader& reader) {
+void upload(const App& app, UploadClaims& claims, const Req& req, Res& res,
+            const httplib::ContentReader& reader) {
   if (!req.is_multipart_form_data()) throw bad_request("Expected a multipart form.");
-  UploadReceiver receiver(app);
+  UploadReceiver receiver(app, claims);
   bool ok = reader([&](const httplib::MultipartFormData& part) { return receiver.on_part(part); },
                    [&](const char* data, std::size_t n) { return receiver.on_data(data, n); });
   store::Upload up = receiver.finish(ok);
@@ -164,9 +197,11 @@ void upload(const App& app, const Req& req, Res& res, const httplib::ContentRead
 void add_upload_routes(httplib::Server& svr, const App& app) {
   const App* a = &app;
   svr.Post("/pdf/get-upload-url", [a](const Req& req, Res& res) { upload_url(*a, req, res); });
-  svr.Post("/storage/upload", [a](const Req& req, Res& res, const httplib::ContentReader& r) {
-    upload(*a, req, res, r);
-  });
+  auto claims = std::make_shared<UploadClaims>();
+  svr.Post("/storage/upload",
+           [a, claims](const Req& req, Res& res, const httplib::ContentReader& r) {
+             upload(*a, *claims, req, res, r);
+           });
 }
 
 }  // namespace sonvera::http

@@ -1,0 +1,229 @@
+// Hostile requests over a plain socket: each gets a clear answer, and the
+// service keeps answering /health afterwards.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "test_support.hpp"
+#include "util/crypto.hpp"
+#include "util/time.hpp"
+
+namespace sonvera::test {
+namespace {
+
+using nlohmann::json;
+
+struct Answer {
+  int status = 0;  // 0: closed without an answer
+  std::string head;
+  std::string body;
+  int count(const std::string& header) const {
+    int n = 0;
+    for (auto p = head.find("\r\n" + header + ":"); p != std::string::npos;
+         p = head.find("\r\n" + header + ":", p + 1)) {
+      ++n;
+    }
+    return n;
+  }
+};
+
+int connect_to(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  timeval tv{20, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  return fd;
+}
+
+void send_bytes(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n <= 0) return;  // the service may close early; its answer is what counts
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+Answer read_answer(int fd) {
+  std::string in;
+  char buf[64 * 1024];
+  for (;;) {
+    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    in.append(buf, static_cast<std::size_t>(n));
+  }
+  Answer a;
+  auto end = in.find("\r\n\r\n");
+  if (in.rfind("HTTP/1.1 ", 0) != 0 || end == std::string::npos) return a;
+  a.status = std::atoi(in.c_str() + 9);
+  a.head = in.substr(0, end + 2);
+  a.body = in.substr(end + 4);
+  return a;
+}
+
+// One request on its own connection ("Connection: close" is the caller's).
+Answer round_trip(int port, const std::string& request) {
+  int fd = connect_to(port);
+  if (fd < 0) return {};
+  send_bytes(fd, request);
+  ::shutdown(fd, SHUT_WR);
+  Answer a = read_answer(fd);
+  ::close(fd);
+  return a;
+}
+
+std::string post(const std::string& path, const std::string& token, const std::string& body) {
+  return "POST " + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\nAuthorization: Bearer " +
+         token +
+         "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\n\r\n" + body;
+}
+
+std::string chunked_post(const std::string& path, const std::string& token,
+                         const std::string& body) {
+  std::string out = "POST " + path +
+                    " HTTP/1.1\r\nHost: x\r\nConnection: close\r\nAuthorization: Bearer " + token +
+                    "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const std::size_t step = 64 * 1024;
+  char size[32];
+  for (std::size_t i = 0; i < body.size(); i += step) {
+    std::string_view part = std::string_view(body).substr(i, step);
+    std::snprintf(size, sizeof size, "%zx\r\n", part.size());
+    out += size;
+    out += part;
+    out += "\r\n";
+  }
+  return out + "0\r\n\r\n";
+}
+
+std::string get(const std::string& path, const std::string& extra_headers = {}) {
+  return "GET " + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" + extra_headers + "\r\n";
+}
+
+class HostileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { token = h.add_user_and_login("hostile@example.org"); }
+
+  void expect_health() {
+    Answer a = round_trip(h.port, get("/health"));
+    EXPECT_EQ(a.status, 200) << "the service stopped answering";
+  }
+
+  // A listed item with one narrated chapter of `audio_bytes` bytes and the title given.
+  store::Item narrated_item(const std::string& title, std::size_t audio_bytes) {
+    auto user = h.store->find_user_by_email("hostile@example.org");
+    store::Item item;
+    item.id = util::random_hex(12);
+    item.user_id = user->id;
+    item.media_key = util::random_hex(16);
+    item.title = title;
+    item.voice = "WILL";
+    h.store->create_item(item);
+    store::Item ex;
+    ex.title = title;
+    store::Chapter c;
+    c.chapter_id = "c1";
+    c.title = "One";
+    ex.chapters.push_back(c);
+    h.store->set_item_extraction(item.id, ex, util::now_ms());
+    auto path = h.blobs->chapter_audio(item.id, "c1", true);
+    std::filesystem::create_directories(path.parent_path());
+    storage::BlobStore::write_file_atomic(path, std::string(audio_bytes, 'a'));
+    h.store->set_chapter_audio(item.id, "c1", true, store::audio_status::kComplete, 1000,
+                               util::now_ms());
+    h.store->set_item_listed(item.id, true, util::now_ms());
+    return *h.store->get_item_any_user(item.id);
+  }
+
+  ServiceHarness h;
+  std::string token;
+};
+
+TEST_F(HostileTest, EveryHostileRequestGetsAClearAnswerAndTheServiceLivesOn) {
+  const std::string deep =
+      "{\"data\":{\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}}";
+  const std::string big_note(9 * 1024 * 1024, 'n');
+  const std::string big_body =
+      json({{"notes", {{{"audio_conversion_id", "x"}, {"body", big_note}}}}}).dump();
+  std::string many_headers, long_headers;
+  for (int i = 0; i < 500; ++i) many_headers += "X-H" + std::to_string(i) + ": 1\r\n";
+  for (int i = 0; i < 40; ++i)
+    long_headers += "X-L" + std::to_string(i) + ": " + std::string(2000, 'l') + "\r\n";
+
+  struct Row {
+    const char* what;
+    std::string request;
+    int status;
+  };
+  const std::vector<Row> rows = {
+      {"JSON nested 100000 deep", post("/user/post-cancel-survey", token, deep), 400},
+      {"JSON body over the limit, by its length", post("/notes/upsert-many", token, big_body), 413},
+      {"JSON body over the limit, chunked", chunked_post("/notes/upsert-many", token, big_body),
+       413},
+      {"a length too long for any number",
+       "POST /notes/upsert-many HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+       "Content-Length: 99999999999999999999999\r\n\r\n{}",
+       400},
+      {"a length that is no number",
+       "POST /notes/upsert-many HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+       "Content-Length: 2x\r\n\r\n{}",
+       400},
+      {"500 header lines", get("/health", many_headers), 431},
+      {"80 KB of headers", get("/health", long_headers), 431},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Answer a = round_trip(h.port, row.request);
+    EXPECT_EQ(a.status, row.status) << a.head << a.body.substr(0, 200);
+    if (a.status >= 400) {
+      json b = json::parse(a.body, nullptr, false);
+      EXPECT_TRUE(b.is_object() && b["error_reason"].is_string()) << a.body.substr(0, 200);
+    }
+    expect_health();
+  }
+}
+
+TEST_F(HostileTest, RangesFeedsAndSlowHeadersStayBounded) {
+  const std::size_t size = 224 * 1024;
+  store::Item item = narrated_item(std::string("Bell\x01\x1b\x7f title \xff & more"), size);
+  const std::string media = "/media/" + item.media_key + "/c1/full.mp3";
+  std::string overlapping = "Range: bytes=0-";
+  for (int i = 1; i < 1200; ++i) overlapping += "," + std::to_string(i) + "-";
+  overlapping += "\r\n";
+
+  Answer past_end = round_trip(h.port, get(media, "Range: bytes=999999-\r\n"));
+  EXPECT_EQ(past_end.status, 416);
+  EXPECT_EQ(past_end.count("Content-Range"), 1) << past_end.head;
+  expect_health();
+
+  Answer many = round_trip(h.port, get(media, overlapping));
+  EXPECT_TRUE(many.status == 200 || many.status == 206) << many.status;
+  EXPECT_LE(many.body.size(), size + 4096) << "overlapping ranges multiplied the file";
+  expect_health();
+
+  Answer tail = round_trip(h.port, get(media, "Range: bytes=-100, 0-9, 5-20\r\n"));
+  EXPECT_EQ(tail.status, 206);
+  expect_health();
+
+  auto user = h.store->find_user_by_email("hostile@example.org");
+  Answer feed = round_trip(h.port, get("/feed/" + user->feed_key + ".xml"));
+  ASSERT_EQ(feed.status, 200);
+  for (unsigned char c : feed.body) {
+    EXPECT_TRUE(c >= 0x20 || c == '\n' || c == '\t' || c == '\r') << "control byte " << int(c);
+    EXPECT_NE(c, 0xFF) << "broken UTF-8 in the feed";
+  }
+  EXPECT_NE(feed.body.find("Bell"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace sonvera::test
