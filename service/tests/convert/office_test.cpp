@@ -56,7 +56,9 @@ TEST_P(RealFile, ReadsTextAndChapters) {
     GTEST_SKIP() << c.file << ": the optional converter " << *program << " is not installed";
   const auto doc = extract_document(read_fixture(c.file), c.type, c.file);
   EXPECT_EQ(doc.document_type, c.document_type);
-  if (!c.chapters.empty()) EXPECT_EQ(titles(doc), c.chapters);
+  if (!c.chapters.empty()) {
+    EXPECT_EQ(titles(doc), c.chapters);
+  }
   const std::string text = all_text(doc);
   for (const auto& p : c.phrases) EXPECT_NE(text.find(p), std::string::npos) << p << "\n" << text;
 }
@@ -241,7 +243,9 @@ TEST(Kinds, RefusalNamesTheKindOrTheMissingProgram) {
   for (Kind k : {Kind::Doc, Kind::Ppt, Kind::Mobi}) {
     const auto reason = refusal_reason("", std::string("x.") + std::string(kind_name(k)));
     EXPECT_EQ(reason.has_value(), missing_converter(k).has_value());
-    if (reason) EXPECT_NE(reason->find(*program_for(k)), std::string::npos) << *reason;
+    if (reason) {
+      EXPECT_NE(reason->find(*program_for(k)), std::string::npos) << *reason;
+    }
   }
 }
 
