@@ -484,7 +484,6 @@ int import_mail(int argc, char** argv) {
     item.user_id = user->id;
     item.created_at_ms = now;
     item.updated_at_ms = now;
-    item.title = src.title;
     item.source_url = "mail:" + src.name;
     item.voice = user->voice;
     item.media_key = util::random_hex(16);

@@ -135,6 +135,25 @@ std::string percent_decode(std::string_view s, bool plus_is_space) {
   return out;
 }
 
+void append_utf8(std::string& out, std::uint32_t cp) {
+  if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
 // Text of unknown encoding → UTF-8 (BOMs honoured; invalid UTF-8 read as Latin-1).
 std::string decode_text(std::string_view bytes) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
@@ -155,22 +174,7 @@ std::string decode_text(std::string_view bytes) {
           i += 2;
         }
       }
-      if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
-      if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-      } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-      } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-      } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-      }
+      append_utf8(out, cp);
     }
     return out;
   }
@@ -193,8 +197,8 @@ Extracted extract_text_blocks(std::string_view bytes) {
       start = end + 1;
     }
   }
-  const bool has_blank = std::any_of(lines.begin(), lines.end(),
-                                     [](const std::string& l) { return trim(l).empty(); });
+  const bool has_blank =
+      std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return trim(l).empty(); });
   std::string para;
   const auto flush = [&] {
     if (!trim(para).empty()) out.blocks.push_back({0, normalize_space(para), 1, {}});
@@ -280,10 +284,10 @@ Document extract_document(std::string_view bytes, std::string_view content_type,
       ex = detail::extract_with_converter(Kind::Mobi, bytes);
       break;
     case Format::Unknown:
-      throw ConvertError(ConvertError::Kind::Unsupported,
-                         "Unsupported document type" +
-                             (content_type.empty() ? std::string()
-                                                   : " (" + std::string(content_type) + ")"));
+      throw ConvertError(
+          ConvertError::Kind::Unsupported,
+          "Unsupported document type" +
+              (content_type.empty() ? std::string() : " (" + std::string(content_type) + ")"));
   }
   if (format != Format::Pdf) {
     doc.title = detail::normalize_space(ex.title);

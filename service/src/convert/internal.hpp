@@ -1,6 +1,7 @@
 // Pieces shared by the extractors and the narrator; not part of the public API.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -65,7 +66,8 @@ std::string decode_text(std::string_view bytes);
 // Decodes %XX escapes; a file name taken from a URL's query also reads '+' as a space.
 std::string percent_decode(std::string_view s, bool plus_is_space);
 
-// UTF-8 helpers.
+// UTF-8 helpers; a lone surrogate becomes U+FFFD.
+void append_utf8(std::string& out, std::uint32_t code_point);
 bool is_valid_utf8(std::string_view s);
 std::string latin1_to_utf8(std::string_view s);
 std::size_t utf8_length(std::string_view s);

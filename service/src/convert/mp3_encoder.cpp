@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <exception>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "convert.hpp"
