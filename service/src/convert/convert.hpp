@@ -9,12 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace sonvera::convert {
 
@@ -35,7 +36,7 @@ struct Paragraph {
 
 struct Chapter {
   std::string title;
-  int level = 1;                      // 1 = top level
+  int level = 1;  // 1 = top level
   std::vector<Paragraph> paragraphs;  // the chapter's own text, children excluded
   std::vector<Chapter> children;      // sub-chapters in reading order
 
@@ -44,11 +45,11 @@ struct Chapter {
 };
 
 struct Document {
-  std::string title;              // best title found (metadata, <title>, first heading, file name)
-  std::string pdf_title;          // title found in the source (PDF info / metadata); may be empty
-  int num_pages = 0;              // pages of a PDF; 0 for sources without pages
-  std::string document_type;      // "pdf", "html", "txt", "docx", "epub"
-  std::string language;           // BCP 47 when the source says so, else "en"
+  std::string title;          // best title found (metadata, <title>, first heading, file name)
+  std::string pdf_title;      // title found in the source (PDF info / metadata); may be empty
+  int num_pages = 0;          // pages of a PDF; 0 for sources without pages
+  std::string document_type;  // "pdf", "html", "txt", "docx", "epub"
+  std::string language;       // BCP 47 when the source says so, else "en"
   std::vector<Chapter> chapters;  // top-level chapters; never empty on success
 
   std::size_t word_count() const;  // all chapters, children included
@@ -140,7 +141,7 @@ std::int64_t estimated_audio_ms(std::size_t word_count, int words_per_minute = 1
 // ------------------------------------------------------------- serialising
 
 struct ChapterDetailsMeta {
-  std::string id;  // chapter id
+  std::string id;                   // chapter id
   std::int64_t updated_at_ms = 0;
 };
 

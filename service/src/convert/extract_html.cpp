@@ -97,10 +97,10 @@ class Walker {
         flush();
         continue;
       }
-      const bool block = in_set(
-          n, {"p",          "div", "section", "article", "main", "li",      "ul",      "ol",
-              "blockquote", "pre", "table",   "tr",      "td",   "th",      "dd",      "dt",
-              "dl",         "hr",  "address", "center",  "body", "caption", "details", "summary"});
+      const bool block = in_set(n, {"p", "div", "section", "article", "main", "li", "ul", "ol",
+                                    "blockquote", "pre", "table", "tr", "td", "th", "dd", "dt",
+                                    "dl", "hr", "address", "center", "body", "caption",
+                                    "details", "summary"});
       if (block) flush();
       walk(n->children);
       if (block) flush();
@@ -115,9 +115,9 @@ class Walker {
 
  private:
   bool skipped(const xmlNode* n) const {
-    if (in_set(n, {"script", "style",    "noscript", "nav",    "aside",    "form",   "button",
-                   "select", "textarea", "svg",      "canvas", "template", "iframe", "figure",
-                   "object", "embed",    "video",    "audio",  "head",     "menu",   "dialog"}))
+    if (in_set(n, {"script", "style", "noscript", "nav", "aside", "form", "button", "select",
+                   "textarea", "svg", "canvas", "template", "iframe", "figure", "object",
+                   "embed", "video", "audio", "head", "menu", "dialog"}))
       return true;
     if (chrome_ && in_set(n, {"header", "footer"})) return true;
     const std::string role = attr(n, "role");

@@ -23,9 +23,9 @@ using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
 
 DocPtr parse_xml(const std::string& bytes) {
   // No network, no entity substitution: parts come from untrusted uploads.
-  return DocPtr(
-      xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                    XML_PARSE_NONET | XML_PARSE_RECOVER | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+  return DocPtr(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                              XML_PARSE_NONET | XML_PARSE_RECOVER | XML_PARSE_NOERROR |
+                                  XML_PARSE_NOWARNING));
 }
 
 bool is(const xmlNode* n, const char* local_name) {
@@ -241,8 +241,8 @@ Extracted extract_epub(std::string_view bytes) {
     const auto page = zip.read(it->second);
     if (!page) continue;
     Extracted part = extract_html_blocks(*page, true);
-    const bool has_heading = std::any_of(part.blocks.begin(), part.blocks.end(),
-                                         [](const Block& b) { return b.level > 0; });
+    const bool has_heading =
+        std::any_of(part.blocks.begin(), part.blocks.end(), [](const Block& b) { return b.level > 0; });
     const auto title = toc_title.find(it->second);
     if (!has_heading && title != toc_title.end() && !title->second.empty() && !part.blocks.empty())
       out.blocks.push_back({1, title->second, 1, {}});

@@ -52,10 +52,8 @@ std::string key(std::string_view s) {
   std::string out;
   for (char ch : s) {
     const auto c = static_cast<unsigned char>(ch);
-    if (std::isalnum(c))
-      out.push_back(static_cast<char>(std::tolower(c)));
-    else if (c >= 0x80)
-      out.push_back(ch);
+    if (std::isalnum(c)) out.push_back(static_cast<char>(std::tolower(c)));
+    else if (c >= 0x80) out.push_back(ch);
   }
   return out;
 }
@@ -76,9 +74,8 @@ std::vector<Line> page_lines(const poppler::page& page, int page_no) {
     std::string text = normalize_space(utf8(b.text()));
     if (text.empty()) continue;
     const auto r = b.bbox();
-    PdfWord w{std::move(text),    r.x(),      r.y(),
-              r.width(),          r.height(), b.has_font_info() ? b.get_font_size() : r.height(),
-              b.has_space_after()};
+    PdfWord w{std::move(text), r.x(), r.y(), r.width(), r.height(),
+              b.has_font_info() ? b.get_font_size() : r.height(), b.has_space_after()};
     const double mid = w.y + w.h / 2;
     bool same_line = false;
     if (!lines.empty()) {
@@ -104,9 +101,8 @@ std::vector<Line> page_lines(const poppler::page& page, int page_no) {
   // A bare number as first or last line is a page number.
   const auto is_number = [](const Line& l) {
     const std::string t = l.text();
-    return !t.empty() && t.size() <= 4 && std::all_of(t.begin(), t.end(), [](char c) {
-      return std::isdigit(static_cast<unsigned char>(c));
-    });
+    return !t.empty() && t.size() <= 4 &&
+           std::all_of(t.begin(), t.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
   };
   if (!lines.empty() && is_number(lines.back())) lines.pop_back();
   if (!lines.empty() && is_number(lines.front())) lines.erase(lines.begin());
@@ -256,8 +252,8 @@ Document extract_pdf(std::string_view bytes) {
   static std::once_flag silence;
   std::call_once(silence, [] { poppler::set_debug_error_function(quiet, nullptr); });
 
-  std::unique_ptr<poppler::document> pdf(
-      poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
+  std::unique_ptr<poppler::document> pdf(poppler::document::load_from_raw_data(
+      bytes.data(), static_cast<int>(bytes.size())));
   if (!pdf) throw ConvertError(ConvertError::Kind::Broken, "The PDF could not be read");
   if (pdf->is_locked())
     throw ConvertError(ConvertError::Kind::Broken, "The PDF is protected by a password");

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <exception>
+#include <cstring>
 #include <string>
 
 #include "convert.hpp"

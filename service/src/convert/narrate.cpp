@@ -32,11 +32,13 @@ constexpr std::array<VoiceEntry, 5> kVoices = {{
 constexpr int kSentencePauseMs = 280;
 constexpr int kParagraphPauseMs = 560;
 constexpr int kLeadInMs = 40;
-constexpr int kSilentProbeMs = 2;  // silence this long at an event = the word follows a pause
-constexpr int kMinGapMs = 25;      // shorter gaps between words are not shown as pauses
+constexpr int kSilentProbeMs = 2;    // silence this long at an event = the word follows a pause
+constexpr int kMinGapMs = 25;        // shorter gaps between words are not shown as pauses
 constexpr std::size_t kBlockSamples = 22050 * 4;  // hand-over size to the encoder
 
-std::int64_t to_ms(std::int64_t samples, int rate) { return (samples * 1000 + rate / 2) / rate; }
+std::int64_t to_ms(std::int64_t samples, int rate) {
+  return (samples * 1000 + rate / 2) / rate;
+}
 
 }  // namespace
 
@@ -182,7 +184,8 @@ Narration narrate_to_sink(const Chapter& chapter, Voice voice, const NarrateOpti
         en[i] = e;
       }
 
-      if (!first_sentence) emit_silence(ms_samples(si == 0 ? kParagraphPauseMs : kSentencePauseMs));
+      if (!first_sentence)
+        emit_silence(ms_samples(si == 0 ? kParagraphPauseMs : kSentencePauseMs));
       first_sentence = false;
       const std::int64_t shift = total - static_cast<std::int64_t>(lead);
       for (std::size_t i = 0; i < n; ++i) {
@@ -228,7 +231,8 @@ Narration narrate_chapter(const Chapter& chapter, Voice voice, const NarrateOpti
       detail::AsyncMp3Writer writer(tmp, rate, std::clamp(options.mp3_kbps, 8, 160));
       result = detail::narrate_to_sink(
           chapter, voice, options,
-          [&writer](std::vector<std::int16_t>&& block) { writer.push(std::move(block)); }, nullptr);
+          [&writer](std::vector<std::int16_t>&& block) { writer.push(std::move(block)); },
+          nullptr);
       writer.finish();
     }
     std::error_code ec;

@@ -55,8 +55,8 @@ SpeechEngine::SpeechEngine() {
   espeak_SetSynthCallback(on_synth);
 }
 
-void SpeechEngine::synthesize(std::string_view text, std::string_view voice, int words_per_minute,
-                              Synthesis& out) {
+void SpeechEngine::synthesize(std::string_view text, std::string_view voice,
+                              int words_per_minute, Synthesis& out) {
   std::lock_guard lock(engine_mutex());
   // Loading a voice reads its files; skip it when nothing changed.
   static std::string current_voice;
@@ -80,8 +80,7 @@ void SpeechEngine::synthesize(std::string_view text, std::string_view voice, int
                                            espeakCHARS_UTF8, nullptr, nullptr);
   espeak_ng_Synchronize();
   g_sink = nullptr;
-  if (status != ENS_OK)
-    throw ConvertError(ConvertError::Kind::Narration, "speech synthesis failed");
+  if (status != ENS_OK) throw ConvertError(ConvertError::Kind::Narration, "speech synthesis failed");
 }
 
 }  // namespace sonvera::convert::detail

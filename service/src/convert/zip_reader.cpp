@@ -41,8 +41,7 @@ std::optional<std::string> ZipReader::read(const std::string& name) const {
   std::string out(static_cast<std::size_t>(st.size), '\0');
   zip_int64_t got = 0;
   while (got < static_cast<zip_int64_t>(out.size())) {
-    const zip_int64_t n =
-        zip_fread(f, out.data() + got, out.size() - static_cast<std::size_t>(got));
+    const zip_int64_t n = zip_fread(f, out.data() + got, out.size() - static_cast<std::size_t>(got));
     if (n <= 0) break;
     got += n;
   }
