@@ -1,10 +1,11 @@
 import { useEffect, useId, useState } from "react";
-import { TooltipButton } from "@/components/audio/tooltip-button";
 import { IntakeBadge } from "@/components/dialogs/intake-badge";
 import { DialogDescription, DialogTitle } from "@/components/ui/dialog";
 import { Icons } from "@/components/ui/icons";
+import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
+import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import { INBOUND_EMAIL } from "@/lib/env";
 import { trackLogUploadAudioInteraction } from "@/services/analytics-service";
 import { Copy } from "lucide-react";
@@ -16,6 +17,7 @@ const trackCopied = () =>
 
 export function ForwardEmailDialog() {
   const [copied, setCopied] = useState(false);
+  const [hovered, setHovered] = useState(false);
   const fieldId = useId();
 
   useEffect(() => {
@@ -49,18 +51,21 @@ export function ForwardEmailDialog() {
         <Label htmlFor={fieldId}>Email to</Label>
         <div className="flex items-center gap-2">
           <Input id={fieldId} readOnly value={INBOUND_EMAIL} onCopy={trackCopied} />
-          <TooltipButton
-            type="button"
-            variant="outline"
-            size="icon"
-            className="size-9 shrink-0"
-            aria-label={copied ? "Copied!" : "Copy"}
-            toolTipContent={copied ? "Copied!" : "Copy"}
-            open={copied ? true : undefined}
-            onClick={() => void copy()}
-          >
-            <Copy className="size-4" aria-hidden="true" />
-          </TooltipButton>
+          <Tooltip open={copied || hovered} onOpenChange={setHovered}>
+            <TooltipTrigger asChild>
+              <Button
+                type="button"
+                variant="outline"
+                size="icon"
+                className="size-9 shrink-0"
+                aria-label={copied ? "Copied!" : "Copy"}
+                onClick={() => void copy()}
+              >
+                <Copy className="size-4" aria-hidden="true" />
+              </Button>
+            </TooltipTrigger>
+            <TooltipContent>{copied ? "Copied!" : "Copy"}</TooltipContent>
+          </Tooltip>
         </div>
       </div>
     </div>

@@ -1,6 +1,5 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
-import userEvent from "@testing-library/user-event";
 import type { ReactNode } from "react";
 import { toast } from "sonner";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
@@ -55,7 +54,8 @@ describe("link dialog", () => {
   async function submit(url: string) {
     const close = vi.fn();
     render(<LinkWebDialog close={close} />, { wrapper: Providers });
-    await userEvent.type(screen.getByLabelText("URL"), `${url}{Enter}`);
+    fireEvent.change(screen.getByLabelText("URL"), { target: { value: url } });
+    fireEvent.click(screen.getByRole("button", { name: "Convert to audio" }));
     return close;
   }
 
