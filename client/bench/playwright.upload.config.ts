@@ -7,6 +7,7 @@ export default defineConfig({
   testDir: ".",
   testMatch: /upload-progress\.bench\.ts/,
   timeout: 10 * 60_000,
+  expect: { timeout: 30_000 },
   workers: 1,
   reporter: [["line"]],
   use: {
