@@ -22,7 +22,7 @@ std::string trim(std::string_view s) {
   return std::string(s);
 }
 
-enum class Format { Unknown, Pdf, Html, Text, Docx, Epub };
+enum class Format { Unknown, Pdf, Html, Text, Docx, Epub, Rtf, Pptx, Doc, Ppt, Mobi };
 
 // Last path segment of a file name or URL, without query or fragment.
 std::string base_name(std::string_view name) {
@@ -62,9 +62,12 @@ Format sniff(std::string_view bytes) {
         bytes.substr(38, 20) == "application/epub+zip")
       return Format::Epub;
     if (bytes.find("word/document.xml") != std::string_view::npos) return Format::Docx;
+    if (bytes.find("ppt/presentation.xml") != std::string_view::npos) return Format::Pptx;
     if (bytes.find("META-INF/container.xml") != std::string_view::npos) return Format::Epub;
     return Format::Unknown;
   }
+  if (bytes.substr(0, 5) == "{\\rtf") return Format::Rtf;
+  if (bytes.size() >= 68 && bytes.substr(60, 8) == "BOOKMOBI") return Format::Mobi;
   const std::string head = lower(bytes.substr(0, 2048));
   if (head.find("<!doctype html") != std::string::npos || head.find("<html") != std::string::npos)
     return Format::Html;
@@ -79,6 +82,12 @@ Format from_content_type(std::string_view ct) {
   if (t == "application/vnd.openxmlformats-officedocument.wordprocessingml.document")
     return Format::Docx;
   if (t == "application/epub+zip") return Format::Epub;
+  if (t == "application/rtf" || t == "text/rtf") return Format::Rtf;
+  if (t == "application/vnd.openxmlformats-officedocument.presentationml.presentation")
+    return Format::Pptx;
+  if (t == "application/msword") return Format::Doc;
+  if (t == "application/vnd.ms-powerpoint") return Format::Ppt;
+  if (t == "application/x-mobipocket-ebook") return Format::Mobi;
   return Format::Unknown;
 }
 
@@ -88,6 +97,11 @@ Format from_extension(std::string_view ext) {
   if (ext == "txt" || ext == "text" || ext == "md") return Format::Text;
   if (ext == "docx") return Format::Docx;
   if (ext == "epub") return Format::Epub;
+  if (ext == "rtf") return Format::Rtf;
+  if (ext == "pptx") return Format::Pptx;
+  if (ext == "doc") return Format::Doc;
+  if (ext == "ppt") return Format::Ppt;
+  if (ext == "mobi") return Format::Mobi;
   return Format::Unknown;
 }
 
@@ -122,6 +136,25 @@ std::string percent_decode(std::string_view s, bool plus_is_space) {
   return out;
 }
 
+void append_utf8(std::string& out, std::uint32_t cp) {
+  if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
 // Text of unknown encoding → UTF-8 (BOMs honoured; invalid UTF-8 read as Latin-1).
 std::string decode_text(std::string_view bytes) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
@@ -142,22 +175,7 @@ std::string decode_text(std::string_view bytes) {
           i += 2;
         }
       }
-      if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
-      if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-      } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-      } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-      } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-      }
+      append_utf8(out, cp);
     }
     return out;
   }
@@ -263,6 +281,26 @@ Document extract_document(std::string_view bytes, std::string_view content_type,
     case Format::Epub:
       doc.document_type = "epub";
       ex = detail::extract_epub(bytes);
+      break;
+    case Format::Rtf:
+      doc.document_type = "rtf";
+      ex = detail::extract_rtf(bytes);
+      break;
+    case Format::Pptx:
+      doc.document_type = "pptx";
+      ex = detail::extract_pptx(bytes);
+      break;
+    case Format::Doc:
+      doc.document_type = "doc";
+      ex = detail::extract_with_converter(Kind::Doc, bytes);
+      break;
+    case Format::Ppt:
+      doc.document_type = "ppt";
+      ex = detail::extract_with_converter(Kind::Ppt, bytes);
+      break;
+    case Format::Mobi:
+      doc.document_type = "mobi";
+      ex = detail::extract_with_converter(Kind::Mobi, bytes);
       break;
     case Format::Unknown:
       throw ConvertError(ConvertError::Kind::Unsupported,

@@ -1,12 +1,14 @@
 // Pieces shared by the extractors and the narrator; not part of the public API.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "convert.hpp"
+#include "kinds.hpp"
 
 namespace sonvera::convert::detail {
 
@@ -51,6 +53,12 @@ Extracted extract_docx(std::string_view bytes);
 Extracted extract_epub(std::string_view bytes);
 Document extract_pdf(std::string_view bytes);
 Extracted extract_text_blocks(std::string_view bytes);
+Extracted extract_rtf(std::string_view bytes);
+Extracted extract_pptx(std::string_view bytes);
+// Old Word documents, old presentations and Mobipocket e-books, through their
+// optional helper programs (kinds.hpp); throws ConvertError(Unsupported)
+// when the program is missing.
+Extracted extract_with_converter(Kind kind, std::string_view bytes);
 
 // Text of unknown encoding → UTF-8 (BOMs honoured; invalid UTF-8 read as Latin-1).
 std::string decode_text(std::string_view bytes);
@@ -58,7 +66,8 @@ std::string decode_text(std::string_view bytes);
 // Decodes %XX escapes; a file name taken from a URL's query also reads '+' as a space.
 std::string percent_decode(std::string_view s, bool plus_is_space);
 
-// UTF-8 helpers.
+// UTF-8 helpers; a lone surrogate becomes U+FFFD.
+void append_utf8(std::string& out, std::uint32_t code_point);
 bool is_valid_utf8(std::string_view s);
 std::string latin1_to_utf8(std::string_view s);
 std::size_t utf8_length(std::string_view s);

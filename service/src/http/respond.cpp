@@ -34,4 +34,11 @@ void send_file(httplib::Response& res, const std::filesystem::path& path, const 
                            });
 }
 
+std::string upload_too_large_reason(std::int64_t max_bytes) {
+  const std::string limit = max_bytes >= 1024 * 1024
+                                ? std::to_string(max_bytes / (1024 * 1024)) + " MB"
+                                : std::to_string(max_bytes) + " bytes";
+  return "The file is larger than the " + limit + " upload limit. Please upload a smaller file.";
+}
+
 }  // namespace sonvera::http

@@ -79,6 +79,15 @@ struct Server::Impl {
     return static_cast<std::size_t>(bytes);
   }
 
+  // An upload names its own limit; anything else is just too large.
+  void too_large(const httplib::Request& req, httplib::Response& res) const {
+    if (req.path == "/storage/upload") {
+      send_error(res, 413, "UPLOAD_TOO_LARGE", upload_too_large_reason(cfg.max_upload_bytes));
+    } else {
+      send_error(res, 413, "PAYLOAD_TOO_LARGE", "The request is too large.");
+    }
+  }
+
   ConnectionLimits connection_limits() const {
     ConnectionLimits limits;
     limits.max_body_bytes = [this](std::string_view path) { return max_body_bytes(path); };
@@ -103,15 +112,15 @@ struct Server::Impl {
     svr.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
       return pre_route(req, res);
     });
-    svr.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&,
-                                                                  httplib::Response& res) {
+    svr.set_error_handler(httplib::Server::HandlerWithResponse([this](const httplib::Request& req,
+                                                                      httplib::Response& res) {
       if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
       switch (res.status) {
         case 404:
           send_error(res, 404, "NOT_FOUND", "Not found.");
           break;
         case 413:
-          send_error(res, 413, "PAYLOAD_TOO_LARGE", "The request is too large.");
+          too_large(req, res);
           break;
         case 416:
           send_error(res, 416, "RANGE_NOT_SATISFIABLE", "The requested range is not available.");
@@ -182,7 +191,7 @@ struct Server::Impl {
         return HR::Handled;
       }
       if (*length > max_body_bytes(req.path)) {
-        send_error(res, 413, "PAYLOAD_TOO_LARGE", "The request is too large.");
+        too_large(req, res);
         return HR::Handled;
       }
     }

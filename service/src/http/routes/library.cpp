@@ -6,6 +6,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "convert/kinds.hpp"
 #include "domain/validate.hpp"
 #include "http/api_error.hpp"
 #include "http/respond.hpp"
@@ -53,6 +54,11 @@ void convert_url(const App& app, const Req& req, Res& res) {
     auto upload = app.store.find_upload(url.substr(storage_prefix.size()));
     if (!upload || upload->user_id != ctx.user.id) {
       throw not_found("The uploaded file was not found.");
+    }
+    // Refused now rather than failing later in the job, where only the
+    // processing queue would tell.
+    if (auto reason = convert::refusal_reason(upload->content_type, upload->file_name)) {
+      throw ApiError(415, "UNSUPPORTED_FILE_TYPE", *reason);
     }
     item.upload_key = upload->key;
   } else if (!jobs::is_web_address(url)) {

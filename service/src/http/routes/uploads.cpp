@@ -96,7 +96,7 @@ class UploadReceiver {
     if (current_ == "file") {
       size_ += static_cast<std::int64_t>(n);
       if (size_ > policy_.max_bytes) {
-        return fail(ApiError(413, "UPLOAD_TOO_LARGE", "The file is larger than allowed."));
+        return fail(ApiError(413, "UPLOAD_TOO_LARGE", upload_too_large_reason(policy_.max_bytes)));
       }
       out_.write(data, static_cast<std::streamsize>(n));
       return static_cast<bool>(out_);
