@@ -26,7 +26,13 @@ function StepButtons({ close, onDelete }: { close: () => void; onDelete: () => v
  * The confirmation before the exit flow. The code step is a mock-up behind
  * its flag: no code is requested or checked, whatever the field holds.
  */
-export function DeleteUserDialog({ close: closeProp }: { close?: () => void }) {
+export function DeleteUserDialog({ close }: { close?: () => void }) {
+  const { open } = useDialogClose();
+  // Every opening starts afresh at step 1.
+  return open === false ? null : <DeleteUserSteps close={close} />;
+}
+
+function DeleteUserSteps({ close: closeProp }: { close?: () => void }) {
   const dialog = useDialogClose();
   const close = closeProp ?? dialog.close;
   const [codeStep] = useFeatureFlag("SHOW_DELETE_ACCOUNT_OTP_EMAIL");

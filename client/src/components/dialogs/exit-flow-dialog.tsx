@@ -41,10 +41,15 @@ const pillClass = "h-12 rounded-full px-6";
 
 /**
  * The closing flow's dialog content, asking why before cancelling the
- * subscription or deleting the account. Its texts live only while the dialog
- * is open: closing unmounts the content, so every opening starts empty.
+ * subscription or deleting the account. Its texts and step live only while
+ * the dialog is open, so every opening starts at step 1 with empty texts.
  */
 export function ExitFlowDialog({ isDeleteAccount }: { isDeleteAccount: boolean }) {
+  const { open } = useDialogClose();
+  return open === false ? null : <ExitFlowContent isDeleteAccount={isDeleteAccount} />;
+}
+
+function ExitFlowContent({ isDeleteAccount }: { isDeleteAccount: boolean }) {
   const { close } = useDialogClose();
   const form = FORMS[isDeleteAccount ? "delete" : "cancel"];
   const [reason, setReason] = useState("");
