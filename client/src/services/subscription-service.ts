@@ -1,13 +1,43 @@
 import { queryOptions, useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { z } from "zod";
 import { logger } from "@/lib/logger";
-import {
-  cancelStripeSubscriptionReq,
-  getPaymentDetailsReq,
-  getSubscriptionsReq,
-  getUserSummaryReq,
-  postCancelSurveyReq,
-} from "@/services/api-service";
-import { useUserStore, useUserToken, validTokenGuard } from "@/stores/user-store";
+import { expectShape, get, post } from "@/services/api/request";
+import type { PaymentDetailsDTO, SubscriptionSummaryDTO } from "@/services/api/records";
+import { getMockSubscriptionSummary } from "@/services/dev/mock-subscription-handler";
+import { getUserSummaryReq, sendClosingSurvey, type ClosingSurveyValues } from "@/services/user-service";
+import { useUserToken, validTokenGuard } from "@/stores/user-store";
+
+export async function getSubscriptionsReq(token: string): Promise<SubscriptionSummaryDTO> {
+  const mock = await getMockSubscriptionSummary();
+  if (mock) return mock;
+  const answer = await get({ path: "/payment/subscriptions", token });
+  return expectShape(
+    z
+      .object({
+        stripe_subscription: z.object({}).passthrough().nullable(),
+        revenue_cat_subscription: z.object({}).passthrough().nullable(),
+      })
+      .passthrough(),
+    answer,
+    "GET /payment/subscriptions",
+  ) as unknown as SubscriptionSummaryDTO;
+}
+
+export async function getPaymentDetailsReq(token: string): Promise<PaymentDetailsDTO> {
+  const answer = await get({ path: "/money/getPaymentDetails", token });
+  return expectShape(
+    z.discriminatedUnion("status", [
+      z.object({ status: z.literal("success"), nextPaymentDate: z.string() }),
+      z.object({ status: z.literal("failed") }),
+    ]),
+    answer,
+    "GET /money/getPaymentDetails",
+  );
+}
+
+export async function cancelStripeSubscriptionReq(token: string): Promise<void> {
+  await post({ path: "/stripe/cancel-subscription", token });
+}
 
 export const SUBSCRIPTION_STALE_MS = 3600000;
 
@@ -60,33 +90,10 @@ export function useIsInvalidSubscription(): boolean {
   return data?.metering?.is_active_subscription === false;
 }
 
-export interface CancelValues {
-  cancelReason: string;
-  likedFeatures: string;
-}
-
-/**
- * The signed-in user's token and e-mail, the closing survey sent in the
- * background (its outcome never stops what follows).
- */
-export function sendClosingSurvey({ cancelReason, likedFeatures }: CancelValues): string {
-  const user = useUserStore.getState().user;
-  const token = user?.token;
-  const email = user?.email;
-  if (!token || !email) throw new Error("User not logged in");
-  postCancelSurveyReq(token, {
-    email,
-    is_user_deleted: false,
-    user_cancel_reason: cancelReason,
-    user_liked_features: likedFeatures,
-  }).catch((error: unknown) => logger.warn("Cancel survey failed", error));
-  return token;
-}
-
 export function useCancelStripeMutation() {
   const queryClient = useQueryClient();
   return useMutation({
-    mutationFn: async (values: CancelValues) => {
+    mutationFn: async (values: ClosingSurveyValues) => {
       const token = sendClosingSurvey(values);
       await cancelStripeSubscriptionReq(token);
     },

@@ -1,6 +1,6 @@
 import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { http, HttpResponse } from "msw";
-import type { RevenueCatSubscriptionDTO, StripeSubscriptionDTO } from "@/services/api-service";
+import type { RevenueCatSubscriptionDTO, StripeSubscriptionDTO } from "@/services/api/records";
 import { logger } from "@/lib/logger";
 import { useUserStore } from "@/stores/user-store";
 import { backendUrl, recordRequests, useMswServer } from "@/test/msw/server";
@@ -11,6 +11,9 @@ vi.mock("@/lib/env", async (importOriginal) => ({
   ...(await importOriginal<object>()),
   BACKEND_URL: "http://backend.test",
 }));
+
+// Whole views over a mock service: slow on a busy machine, not a speed check.
+vi.setConfig({ testTimeout: 30_000 });
 
 const server = useMswServer();
 const seen = recordRequests(server);

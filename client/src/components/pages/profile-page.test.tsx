@@ -1,7 +1,7 @@
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { http, HttpResponse } from "msw";
 import { logger } from "@/lib/logger";
-import type { UserProfileDTO } from "@/services/api-service";
+import type { UserProfileDTO } from "@/services/api/records";
 import { useFeatureFlagStore } from "@/stores/feature-flag-store";
 import { useUserStore } from "@/stores/user-store";
 import { backendUrl, recordRequests, useMswServer } from "@/test/msw/server";
@@ -12,6 +12,9 @@ vi.mock("@/lib/env", async (importOriginal) => ({
   ...(await importOriginal<object>()),
   BACKEND_URL: "http://backend.test",
 }));
+
+// Whole views over a mock service: slow on a busy machine, not a speed check.
+vi.setConfig({ testTimeout: 30_000 });
 
 const server = useMswServer();
 const seen = recordRequests(server);

@@ -1,6 +1,6 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
-import { useMockSubStore, type MockSubscriptionName } from "@/services/mock-api-responses";
+import { useMockSubStore, type MockSubscriptionName } from "@/services/dev/mock-subscription-handler";
 
 /** Development aid: picks a canned subscription summary. */
 export function MockSubscriptionChooser() {

@@ -1,4 +1,4 @@
-import type { StripeSubscriptionDTO } from "@/services/api-service";
+import type { StripeSubscriptionDTO } from "@/services/api/records";
 
 export const CANCELED_STATUS = "canceled";
 

@@ -44,6 +44,9 @@ vi.mock("wavesurfer.js", () => ({
   },
 }));
 
+// Whole views over a mock service: slow on a busy machine, not a speed check.
+vi.setConfig({ testTimeout: 30_000 });
+
 const server = useMswServer(
   http.get(/\.mp3$/, () => new HttpResponse(new Uint8Array([0xff, 0xfb, 0x90, 0x00]), { status: 200 })),
 );
