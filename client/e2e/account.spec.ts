@@ -30,7 +30,9 @@ async function signIn(page: Page, email: string) {
 
 const tokenOf = (page: Page) =>
   page.evaluate(
-    () => (JSON.parse(localStorage.getItem("user-storage") ?? "null") as { state: { user: { token: string } } }).state.user.token,
+    () =>
+      (JSON.parse(localStorage.getItem("user-storage") ?? "null") as { state: { user: { token: string } } }).state.user
+        .token,
   );
 
 interface Conversion {
@@ -43,7 +45,10 @@ async function convertText(page: Page, token: string, text: string): Promise<Con
   const headers = { Authorization: token };
   const target = await page.request.post("/pdf/get-upload-url", { headers, data: { filename: "voice.txt" } });
   expect(target.ok()).toBe(true);
-  const { signed_upload_url, fields } = (await target.json()) as { signed_upload_url: string; fields: Record<string, string> };
+  const { signed_upload_url, fields } = (await target.json()) as {
+    signed_upload_url: string;
+    fields: Record<string, string>;
+  };
   const form = new FormData();
   for (const [name, value] of Object.entries(fields)) form.append(name, value);
   form.append("file", new Blob([text], { type: "text/plain" }), "voice.txt");
@@ -60,8 +65,8 @@ async function waitForNarration(page: Page, token: string, id: string) {
     .poll(
       async () => {
         const answer = await page.request.get(`/audio/${id}`, { headers: { Authorization: token } });
-        return ((await answer.json()) as { data: { audioConversion: { conversionStatus: string } } }).data.audioConversion
-          .conversionStatus;
+        return ((await answer.json()) as { data: { audioConversion: { conversionStatus: string } } }).data
+          .audioConversion.conversionStatus;
       },
       { timeout: 45_000 },
     )
@@ -196,7 +201,10 @@ test("deleting the account signs out, clears local data and removes its files", 
   expect(note.ok()).toBe(true);
   const itemFolder = join(data, "items", conversion.id);
   expect(existsSync(itemFolder)).toBe(true);
-  await page.evaluate((id) => localStorage.setItem("sessionConversionHistoryAtom", JSON.stringify([{ id }])), conversion.id);
+  await page.evaluate(
+    (id) => localStorage.setItem("sessionConversionHistoryAtom", JSON.stringify([{ id }])),
+    conversion.id,
+  );
 
   await page.goto("/profile");
   await page.getByRole("button", { name: "More options" }).click();

@@ -3,10 +3,7 @@ import { act, renderHook, waitFor } from "@testing-library/react";
 import { http, HttpResponse } from "msw";
 import type { ReactNode } from "react";
 import { logger } from "@/lib/logger";
-import {
-  useCancelStripeMutation,
-  useIsInvalidSubscription,
-} from "@/services/subscription-service";
+import { useCancelStripeMutation, useIsInvalidSubscription } from "@/services/subscription-service";
 import { useUserStore } from "@/stores/user-store";
 import { backendUrl, recordRequests, useMswServer } from "@/test/msw/server";
 import { newTestQueryClient } from "@/test/render-view";
@@ -21,9 +18,7 @@ const seen = recordRequests(server);
 
 const wrapperWith =
   (client = newTestQueryClient()) =>
-  ({ children }: { children: ReactNode }) => (
-    <QueryClientProvider client={client}>{children}</QueryClientProvider>
-  );
+  ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
 
 beforeEach(() => {
   useUserStore.setState({
@@ -59,15 +54,7 @@ describe("useIsInvalidSubscription", () => {
         }),
       false,
     ],
-    [
-      "failed",
-      () =>
-        HttpResponse.json(
-          { error_reason: "x", error_type: "y" },
-          { status: 500 },
-        ),
-      false,
-    ],
+    ["failed", () => HttpResponse.json({ error_reason: "x", error_type: "y" }, { status: 500 }), false],
     [
       "without the field",
       () =>
@@ -86,11 +73,7 @@ describe("useIsInvalidSubscription", () => {
       wrapper: wrapperWith(client),
     });
     expect(result.current).toBe(false);
-    await waitFor(() =>
-      expect(
-        client.getQueryState(["getUserSummaryReq", "tok"])?.status,
-      ).not.toBe("pending"),
-    );
+    await waitFor(() => expect(client.getQueryState(["getUserSummaryReq", "tok"])?.status).not.toBe("pending"));
     expect(result.current).toBe(invalid);
   });
 });
@@ -104,9 +87,7 @@ describe("useCancelStripeMutation", () => {
       wrapper: wrapperWith(),
     });
     await act(() =>
-      expect(
-        result.current.mutateAsync({ cancelReason: "", likedFeatures: "" }),
-      ).rejects.toThrow("User not logged in"),
+      expect(result.current.mutateAsync({ cancelReason: "", likedFeatures: "" })).rejects.toThrow("User not logged in"),
     );
     expect(seen).toHaveLength(0);
   });
@@ -114,14 +95,9 @@ describe("useCancelStripeMutation", () => {
   it("cancels although the survey fails, and marks the summaries stale", async () => {
     server.use(
       http.post(backendUrl("/user/post-cancel-survey"), () =>
-        HttpResponse.json(
-          { error_reason: "x", error_type: "y" },
-          { status: 500 },
-        ),
+        HttpResponse.json({ error_reason: "x", error_type: "y" }, { status: 500 }),
       ),
-      http.post(backendUrl("/stripe/cancel-subscription"), () =>
-        HttpResponse.json({}),
-      ),
+      http.post(backendUrl("/stripe/cancel-subscription"), () => HttpResponse.json({})),
     );
     const client = newTestQueryClient();
     client.setQueryData(["getSubscriptionsReq", "tok"], {
@@ -133,35 +109,22 @@ describe("useCancelStripeMutation", () => {
     const { result } = renderHook(() => useCancelStripeMutation(), {
       wrapper: wrapperWith(client),
     });
-    await act(() =>
-      result.current.mutateAsync({ cancelReason: "why", likedFeatures: "" }),
-    );
+    await act(() => result.current.mutateAsync({ cancelReason: "why", likedFeatures: "" }));
     expect(seen.map((r) => new URL(r.url).pathname)).toEqual([
       "/user/post-cancel-survey",
       "/stripe/cancel-subscription",
     ]);
-    expect(
-      client.getQueryState(["getSubscriptionsReq", "tok"])?.isInvalidated,
-    ).toBe(true);
-    expect(
-      client.getQueryState(["getUserSummaryReq", "other"])?.isInvalidated,
-    ).toBe(true);
-    expect(
-      client.getQueryState(["getPaymentDetailsReq", "tok"])?.isInvalidated,
-    ).toBe(false);
+    expect(client.getQueryState(["getSubscriptionsReq", "tok"])?.isInvalidated).toBe(true);
+    expect(client.getQueryState(["getUserSummaryReq", "other"])?.isInvalidated).toBe(true);
+    expect(client.getQueryState(["getPaymentDetailsReq", "tok"])?.isInvalidated).toBe(false);
     expect(logger.log).toHaveBeenCalledWith("Stripe subscription canceled");
   });
 
   it("a failed cancellation touches no cached data", async () => {
     server.use(
-      http.post(backendUrl("/user/post-cancel-survey"), () =>
-        HttpResponse.json({}),
-      ),
+      http.post(backendUrl("/user/post-cancel-survey"), () => HttpResponse.json({})),
       http.post(backendUrl("/stripe/cancel-subscription"), () =>
-        HttpResponse.json(
-          { error_reason: "x", error_type: "y" },
-          { status: 500 },
-        ),
+        HttpResponse.json({ error_reason: "x", error_type: "y" }, { status: 500 }),
       ),
     );
     const client = newTestQueryClient();
@@ -172,14 +135,8 @@ describe("useCancelStripeMutation", () => {
     const { result } = renderHook(() => useCancelStripeMutation(), {
       wrapper: wrapperWith(client),
     });
-    await act(() =>
-      expect(
-        result.current.mutateAsync({ cancelReason: "", likedFeatures: "" }),
-      ).rejects.toThrow(),
-    );
-    expect(
-      client.getQueryState(["getSubscriptionsReq", "tok"])?.isInvalidated,
-    ).toBe(false);
+    await act(() => expect(result.current.mutateAsync({ cancelReason: "", likedFeatures: "" })).rejects.toThrow());
+    expect(client.getQueryState(["getSubscriptionsReq", "tok"])?.isInvalidated).toBe(false);
     expect(logger.error).toHaveBeenCalled();
   });
 });

@@ -54,7 +54,12 @@ function serve({ stripe = null, mobile = null, active = true, next = "2031-01-01
       HttpResponse.json(next ? { status: "success", nextPaymentDate: next } : { status: "failed" }),
     ),
     http.get(backendUrl("/user/summary"), () =>
-      HttpResponse.json({ email: "a@b.c", id: "u1", metering: { is_active_subscription: active }, onboarding: { is_complete: true } }),
+      HttpResponse.json({
+        email: "a@b.c",
+        id: "u1",
+        metering: { is_active_subscription: active },
+        onboarding: { is_complete: true },
+      }),
     ),
     http.post(backendUrl("/user/post-cancel-survey"), () => HttpResponse.json({})),
     http.post(backendUrl("/stripe/cancel-subscription"), () => {
@@ -154,7 +159,10 @@ describe("plan page", () => {
     expect(await screen.findByText("Subscription canceled")).toBeInTheDocument();
     const writes = seen.filter((request) => request.method === "POST").map((request) => new URL(request.url).pathname);
     expect(writes).toEqual(["/user/post-cancel-survey", "/stripe/cancel-subscription"]);
-    const survey = await seen.find((request) => request.url.endsWith("/user/post-cancel-survey"))!.clone().json();
+    const survey = await seen
+      .find((request) => request.url.endsWith("/user/post-cancel-survey"))!
+      .clone()
+      .json();
     expect(survey).toEqual({
       data: { email: "bob@example.com", is_user_deleted: false, user_cancel_reason: "", user_liked_features: "" },
     });

@@ -25,7 +25,8 @@ function serveProfile(initial: UserProfileDTO, patchStatus = 200) {
   server.use(
     http.get(backendUrl("/user/profile"), () => HttpResponse.json({ data: profile })),
     http.patch(backendUrl("/user/profile"), async ({ request }) => {
-      if (patchStatus !== 200) return HttpResponse.json({ error_reason: "no", error_type: "X" }, { status: patchStatus });
+      if (patchStatus !== 200)
+        return HttpResponse.json({ error_reason: "no", error_type: "X" }, { status: patchStatus });
       const { updates } = (await request.json()) as { updates: UserProfileDTO };
       profile = { ...profile, ...updates };
       return HttpResponse.json({ data: profile });
@@ -147,14 +148,19 @@ describe("account deletion", () => {
 
     expect(await screen.findByText("Account deleted")).toBeInTheDocument();
     expect(useUserStore.getState().user).toBeNull();
-    const survey = await seen.find((request) => request.url.endsWith("/user/post-cancel-survey"))!.clone().json();
+    const survey = await seen
+      .find((request) => request.url.endsWith("/user/post-cancel-survey"))!
+      .clone()
+      .json();
     expect(survey.data).toMatchObject({ is_user_deleted: false, user_cancel_reason: "Moving on" });
   });
 
   it("a failed deletion keeps the user signed in", async () => {
     server.use(
       http.post(backendUrl("/user/post-cancel-survey"), () => HttpResponse.json({})),
-      http.post(backendUrl("/user/deleteUser"), () => HttpResponse.json({ error_reason: "no", error_type: "X" }, { status: 500 })),
+      http.post(backendUrl("/user/deleteUser"), () =>
+        HttpResponse.json({ error_reason: "no", error_type: "X" }, { status: 500 }),
+      ),
     );
     const dialog = await openDeleteDialog();
     fireEvent.click(within(dialog).getByRole("button", { name: "Delete" }));

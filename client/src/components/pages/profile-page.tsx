@@ -27,7 +27,9 @@ export function ProfilePage() {
           <UserAvatar className="size-14 md:size-20" lettersClassName="text-lg md:text-2xl" />
           <div className="min-w-0">
             <p className="text-sm text-secondary-foreground">Profile</p>
-            <h1 className="truncate text-lg font-extrabold md:text-2xl lg:text-4xl">{fullName ?? email ?? "Listener"}</h1>
+            <h1 className="truncate text-lg font-extrabold md:text-2xl lg:text-4xl">
+              {fullName ?? email ?? "Listener"}
+            </h1>
           </div>
         </div>
         <ProfileForm profile={profile.data.data} />

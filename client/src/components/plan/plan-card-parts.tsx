@@ -27,7 +27,8 @@ export function PlanPrice({ plan }: { plan: PlanDisplay }) {
       <p className="min-h-5 text-sm">
         {plan.perMonth && (
           <>
-            <span className="text-[#079455]">{plan.perMonth}</span> <span className="text-gray-500">(paid annually)</span>
+            <span className="text-[#079455]">{plan.perMonth}</span>{" "}
+            <span className="text-gray-500">(paid annually)</span>
           </>
         )}
       </p>

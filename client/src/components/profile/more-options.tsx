@@ -18,7 +18,12 @@ export function MoreOptions() {
       {open && (
         <DialogCloseProvider>
           <DialogTrigger asChild>
-            <Button type="button" variant="outline" className="rounded-full" onClick={() => trackLogDeleteAccountClicked()}>
+            <Button
+              type="button"
+              variant="outline"
+              className="rounded-full"
+              onClick={() => trackLogDeleteAccountClicked()}
+            >
               Delete my account
             </Button>
           </DialogTrigger>

@@ -23,11 +23,9 @@ export function profileFormSchema(today: string) {
   return z.object({
     first_name: z.string().max(80),
     last_name: z.string().max(80),
-    dob: z
-      .string()
-      .refine((value) => value === "" || (value >= EARLIEST_BIRTH_DATE && value <= today), {
-        message: `Pick a date from ${EARLIEST_BIRTH_DATE} to ${today}`,
-      }),
+    dob: z.string().refine((value) => value === "" || (value >= EARLIEST_BIRTH_DATE && value <= today), {
+      message: `Pick a date from ${EARLIEST_BIRTH_DATE} to ${today}`,
+    }),
   });
 }
 
