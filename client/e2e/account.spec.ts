@@ -92,8 +92,7 @@ test("choosing a voice saves it once, and the next conversion is narrated with i
   await expect(page.getByRole("radio", { name: "Will" })).toBeChecked();
 
   const saved = page.waitForResponse((r) => r.request().method() === "POST" && r.url().endsWith("/user/preferences"));
-  await page.getByText("Liv", { exact: true }).click();
-  await page.getByRole("radio", { name: "Amy" }).click();
+  await page.getByText("Amy", { exact: true }).click();
   expect((await saved).ok()).toBe(true);
   await page.waitForResponse((r) => r.request().method() === "GET" && r.url().endsWith("/user/preferences"));
   await expect(page.getByRole("radio", { name: "Amy" })).toBeChecked();

@@ -155,8 +155,10 @@ describe("plan page", () => {
     expect(within(dialog).getByRole("heading", { name: "Why are you canceling?" })).toBeInTheDocument();
     fireEvent.click(within(dialog).getByRole("button", { name: "Cancel subscription" }));
 
-    expect(await screen.findByText("Your subscription has been canceled")).toBeInTheDocument();
     expect(await screen.findByText("Subscription canceled")).toBeInTheDocument();
+    // The refreshed summary removes the button; the confirmation stays.
+    await waitFor(() => expect(cancelButton()).toBeNull());
+    expect(within(dialog).getByRole("heading", { name: "Your subscription has been canceled" })).toBeInTheDocument();
     const writes = seen.filter((request) => request.method === "POST").map((request) => new URL(request.url).pathname);
     expect(writes).toEqual(["/user/post-cancel-survey", "/stripe/cancel-subscription"]);
     const survey = await seen
@@ -169,7 +171,6 @@ describe("plan page", () => {
 
     fireEvent.click(within(dialog).getByRole("button", { name: "Back to Home" }));
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
-    await waitFor(() => expect(cancelButton()).toBeNull());
     expect(within(plan()).getByText("NA")).toBeInTheDocument();
     expect(warning()).toHaveTextContent("Your current plan will expire in 31 days.");
   });

@@ -22,8 +22,10 @@ export function YourPlanCard() {
         <h2 id="your-plan" className="text-xl font-semibold">
           Your plan
         </h2>
-        {stripeRunning && (
-          <DialogCloseProvider>
+        {/* The dialog outlives the button: a cancellation removes the button
+            while the dialog still shows its confirmation. */}
+        <DialogCloseProvider>
+          {stripeRunning && (
             <DialogTrigger asChild>
               <Button
                 variant="ghost"
@@ -33,9 +35,9 @@ export function YourPlanCard() {
                 Cancel Subscription
               </Button>
             </DialogTrigger>
-            <ExitFlowDialog isDeleteAccount={false} />
-          </DialogCloseProvider>
-        )}
+          )}
+          <ExitFlowDialog isDeleteAccount={false} />
+        </DialogCloseProvider>
       </div>
       {showStripeCard && <StripePlanCard summary={summary} />}
       {mobile && (
