@@ -6,7 +6,7 @@ import { logger } from "@/lib/logger";
 import { useCancelStripeMutation, useIsInvalidSubscription } from "@/services/subscription-service";
 import { useUserStore } from "@/stores/user-store";
 import { backendUrl, recordRequests, useMswServer } from "@/test/msw/server";
-import { newTestQueryClient } from "@/test/render-view";
+import { newTestQueryClient, useSignedInTests } from "@/test/render-view";
 
 vi.mock("@/lib/env", async (importOriginal) => ({
   ...(await importOriginal<object>()),
@@ -20,15 +20,7 @@ const wrapperWith =
   (client = newTestQueryClient()) =>
   ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
 
-beforeEach(() => {
-  useUserStore.setState({
-    user: { email: "bob@example.com", token: "tok", rssUrl: "", userId: "u1" },
-  });
-  vi.spyOn(logger, "log").mockImplementation(() => {});
-  vi.spyOn(logger, "warn").mockImplementation(() => {});
-  vi.spyOn(logger, "error").mockImplementation(() => {});
-});
-afterEach(() => vi.restoreAllMocks());
+useSignedInTests();
 
 describe("useIsInvalidSubscription", () => {
   it.each([

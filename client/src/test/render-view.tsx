@@ -9,6 +9,8 @@ import {
 import { render } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { Toaster } from "sonner";
+import { logger } from "@/lib/logger";
+import { useUserStore } from "@/stores/user-store";
 
 export const newTestQueryClient = () =>
   new QueryClient({ defaultOptions: { queries: { retry: false }, mutations: { retry: false } } });
@@ -30,4 +32,19 @@ export function renderView(view: () => ReactNode, queryClient = newTestQueryClie
     </QueryClientProvider>,
   );
   return { ...result, router, queryClient };
+}
+
+/**
+ * Every test of the file starts signed in as bob@example.com (token "tok")
+ * with empty local storage and a silent logger.
+ */
+export function useSignedInTests() {
+  beforeEach(() => {
+    localStorage.clear();
+    useUserStore.setState({ user: { email: "bob@example.com", token: "tok", rssUrl: "", userId: "u1" } });
+    vi.spyOn(logger, "log").mockImplementation(() => {});
+    vi.spyOn(logger, "warn").mockImplementation(() => {});
+    vi.spyOn(logger, "error").mockImplementation(() => {});
+  });
+  afterEach(() => vi.restoreAllMocks());
 }

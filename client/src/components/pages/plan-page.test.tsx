@@ -1,10 +1,8 @@
 import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { http, HttpResponse } from "msw";
 import type { RevenueCatSubscriptionDTO, StripeSubscriptionDTO } from "@/services/api/records";
-import { logger } from "@/lib/logger";
-import { useUserStore } from "@/stores/user-store";
 import { backendUrl, recordRequests, useMswServer } from "@/test/msw/server";
-import { renderView } from "@/test/render-view";
+import { renderView, useSignedInTests } from "@/test/render-view";
 import { PlanPage } from "./plan-page";
 
 vi.mock("@/lib/env", async (importOriginal) => ({
@@ -69,17 +67,9 @@ function serve({ stripe = null, mobile = null, active = true, next = "2031-01-01
   );
 }
 
-beforeEach(() => {
-  vi.useFakeTimers({ toFake: ["Date"], now: NOW });
-  useUserStore.setState({ user: { email: "bob@example.com", token: "tok", rssUrl: "", userId: "u1" } });
-  vi.spyOn(logger, "log").mockImplementation(() => {});
-  vi.spyOn(logger, "warn").mockImplementation(() => {});
-  vi.spyOn(logger, "error").mockImplementation(() => {});
-});
-afterEach(() => {
-  vi.useRealTimers();
-  vi.restoreAllMocks();
-});
+useSignedInTests();
+beforeEach(() => vi.useFakeTimers({ toFake: ["Date"], now: NOW }));
+afterEach(() => vi.useRealTimers());
 
 const plan = () => screen.getByRole("region", { name: "Your plan" });
 const cancelButton = () => screen.queryByRole("button", { name: "Cancel Subscription" });

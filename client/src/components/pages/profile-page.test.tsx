@@ -1,11 +1,10 @@
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { http, HttpResponse } from "msw";
-import { logger } from "@/lib/logger";
 import type { UserProfileDTO } from "@/services/api/records";
 import { useFeatureFlagStore } from "@/stores/feature-flag-store";
 import { useUserStore } from "@/stores/user-store";
 import { backendUrl, recordRequests, useMswServer } from "@/test/msw/server";
-import { renderView } from "@/test/render-view";
+import { renderView, useSignedInTests } from "@/test/render-view";
 import { ProfilePage } from "./profile-page";
 
 vi.mock("@/lib/env", async (importOriginal) => ({
@@ -40,14 +39,7 @@ const patches = () =>
 const field = (label: string) => screen.getByLabelText(label);
 const save = () => fireEvent.click(screen.getByRole("button", { name: "Save profile" }));
 
-beforeEach(() => {
-  localStorage.clear();
-  useUserStore.setState({ user: { email: "bob@example.com", token: "tok", rssUrl: "", userId: "u1" } });
-  vi.spyOn(logger, "log").mockImplementation(() => {});
-  vi.spyOn(logger, "warn").mockImplementation(() => {});
-  vi.spyOn(logger, "error").mockImplementation(() => {});
-});
-afterEach(() => vi.restoreAllMocks());
+useSignedInTests();
 
 describe("profile view", () => {
   it.each([

@@ -1,9 +1,7 @@
 import { act, fireEvent, screen, waitFor } from "@testing-library/react";
 import { http, HttpResponse } from "msw";
-import { logger } from "@/lib/logger";
-import { useUserStore } from "@/stores/user-store";
 import { backendUrl, recordRequests, useMswServer } from "@/test/msw/server";
-import { renderView } from "@/test/render-view";
+import { renderView, useSignedInTests } from "@/test/render-view";
 import { VoiceSelection } from "./voice-selection";
 
 vi.mock("@/lib/env", async (importOriginal) => ({
@@ -80,15 +78,10 @@ function serveStoredVoice(saveDelayMs = 0) {
   );
 }
 
+useSignedInTests();
 beforeEach(() => {
   fakes.surfers.length = 0;
-  localStorage.clear();
-  useUserStore.setState({ user: { email: "bob@example.com", token: "tok", rssUrl: "", userId: "u1" } });
-  vi.spyOn(logger, "log").mockImplementation(() => {});
-  vi.spyOn(logger, "warn").mockImplementation(() => {});
-  vi.spyOn(logger, "error").mockImplementation(() => {});
 });
-afterEach(() => vi.restoreAllMocks());
 
 describe("voice choice", () => {
   it("shows the five voices in order with the stored one selected, and sends nothing on opening", async () => {
