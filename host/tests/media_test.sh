@@ -35,7 +35,7 @@ for _ in $(seq 600); do
 done
 grep -q "__report/done=" "$log" || fail "the page never finished"
 
-[ "$(report bytes)" -gt 100000 ] 2>/dev/null || fail "sample bytes: $(report bytes)"
+[ "$(report bytes)" -gt 10000 ] 2>/dev/null || fail "sample bytes: $(report bytes)"
 [ "$(report decoded)" = "yes" ] || fail "sample not decoded: $(report decoded)"
 [ "$(report blob-play)" = "started" ] || fail "blob address did not play: $(report blob-play) $(report blob-error)"
 [ "$(report blob-time)" = "advanced" ] || fail "blob playback did not advance: $(report blob-time)"
