@@ -73,6 +73,18 @@ bool is_date(const std::string& s) {
   return std::regex_match(s, re);
 }
 
+// Why a date of birth is refused, or nothing. Year-month-day texts compare
+// in calendar order, so the range check works on the text.
+std::optional<std::string> birth_date_problem(const std::string& dob, const std::string& today) {
+  if (!is_date(dob)) {
+    return "The date of birth must be written year-month-day, for example 1990-04-27.";
+  }
+  if (!util::parse_date(dob)) return "The date of birth " + dob + " is not a calendar date.";
+  if (dob < "1900-01-01") return "The date of birth cannot be before 1900-01-01.";
+  if (dob > today) return "The date of birth cannot be later than today.";
+  return std::nullopt;
+}
+
 bool is_color(const std::string& s) {
   static const std::regex re(R"(#[0-9A-Fa-f]{6})");
   return std::regex_match(s, re);
@@ -383,8 +395,10 @@ void Server::Impl::routes() {
         if (v && v->size() > 80) throw bad_request("Names are limited to 80 characters.");
         (key == "first_name" ? upd.first_name : upd.last_name) = v;
       } else if (key == "dob") {
-        if (v && !v->empty() && !is_date(*v)) {
-          throw bad_request("The date of birth must be written year-month-day.");
+        if (v && !v->empty()) {
+          if (auto problem = birth_date_problem(*v, util::date_utc(util::now_ms()))) {
+            throw bad_request(*problem);
+          }
         }
         upd.dob = v;
       } else {
