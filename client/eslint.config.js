@@ -1,7 +1,9 @@
 // Lint rules of the client. The import rules keep dependencies flowing one way:
-//   lib ← services/stores/hooks ← components ← routes
+//   lib ← services/stores ← hooks ← providers/components ← routes
 // Services and stores form one layer: service calls take the token from the
 // user store and a few read flags, while stores keep service records.
+// Providers and components meet in the middle: views reach the loader through
+// its provider's context, and the providers wrap the component kit's own.
 import js from "@eslint/js";
 import { createTypeScriptImportResolver } from "eslint-import-resolver-typescript";
 import { importX } from "eslint-plugin-import-x";
@@ -42,15 +44,17 @@ export default tseslint.config(
             zone("services", "hooks", "services do not use hooks"),
             zone("services", "components", "services never import components"),
             zone("services", "routes", "services never import routes"),
+            zone("services", "providers", "services never import providers"),
             zone("stores", "hooks", "stores do not use hooks"),
             zone("stores", "components", "stores never import components"),
             zone("stores", "routes", "stores never import routes"),
+            zone("stores", "providers", "stores never import providers"),
             zone("hooks", "components", "hooks never import components"),
             zone("hooks", "routes", "hooks never import routes"),
             zone("components", "routes", "components never import routes"),
             {
               target: `${src}/components/ui`,
-              from: [`${src}/services`, `${src}/stores`, `${src}/hooks`, `${src}/routes`],
+              from: [`${src}/services`, `${src}/stores`, `${src}/hooks`, `${src}/providers`, `${src}/routes`],
               except: [],
               message: "the component kit imports nothing app-specific",
             },
@@ -75,7 +79,7 @@ export default tseslint.config(
         {
           patterns: [
             {
-              group: ["@/services/*", "@/stores/*", "@/hooks/*", "@/components/*", "@/routes/*"],
+              group: ["@/services/*", "@/stores/*", "@/hooks/*", "@/providers/*", "@/components/*", "@/routes/*"],
               allowTypeImports: true,
               message: "lib is the bottom layer",
             },

@@ -1,7 +1,17 @@
+import { QueryClient } from "@tanstack/react-query";
 import { createMemoryHistory, RouterProvider } from "@tanstack/react-router";
 import { render, screen, waitFor } from "@testing-library/react";
+import { http, HttpResponse } from "msw";
 import { createAppRouter } from "@/router";
+import { audioItemQueryOptions, listAudioQueryOptions, processingQueueQueryOptions } from "@/services/audio-service";
+import { useAudioStore } from "@/stores/audio-store";
 import { useUserStore } from "@/stores/user-store";
+import { backendUrl, recordRequests, useMswServer } from "@/test/msw/server";
+
+vi.mock("@/lib/env", async (importOriginal) => ({
+  ...(await importOriginal<object>()),
+  BACKEND_URL: "http://backend.test",
+}));
 
 // The views themselves are other tests' business; stand-ins keep this one about routing.
 vi.mock("@/components/pages/dashboard", async () => {
@@ -12,15 +22,29 @@ vi.mock("@/components/pages/home-page", () => ({ HomePage: () => <p>home</p> }))
 vi.mock("@/components/pages/login-page", () => ({ LoginPage: () => <p>login</p> }));
 vi.mock("@/components/pages/read-along-page", () => ({ ReadAlongPage: () => <p>read along</p> }));
 vi.mock("@/components/pages/web-extension-page", () => ({ WebExtensionPage: () => <p>extension</p> }));
-vi.mock("@/components/misc/providers/providers", () => ({
+vi.mock("@/providers/providers", () => ({
   Providers: ({ children }: { children: React.ReactNode }) => <>{children}</>,
 }));
 
 const user = { email: "a@b.c", token: "tok", rssUrl: "", userId: "u1" };
+const item = { audioConversionID: "abc", audioConversion: { chapters: null } };
+
+// What the route loaders ask for, answered as the service would.
+const server = useMswServer(
+  http.get(backendUrl("/audio/"), () => HttpResponse.json({ data: [item] })),
+  http.get(backendUrl("/audio/getProcessingQueue"), () => HttpResponse.json({ processingQueue: [] })),
+  http.get(backendUrl("/audio/:id"), () => HttpResponse.json({ data: item })),
+);
+const seen = recordRequests(server);
+
+let queryClient: QueryClient;
+beforeEach(() => {
+  queryClient = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+});
 
 async function resolve(path: string, signedIn: boolean) {
   useUserStore.setState({ user: signedIn ? user : null });
-  const router = createAppRouter(createMemoryHistory({ initialEntries: [path] }));
+  const router = createAppRouter(createMemoryHistory({ initialEntries: [path] }), queryClient);
   render(<RouterProvider router={router} />);
   await waitFor(() => expect(router.state.status).toBe("idle"), { timeout: 5000 });
   return router;
@@ -28,6 +52,8 @@ async function resolve(path: string, signedIn: boolean) {
 
 afterEach(() => {
   useUserStore.setState({ user: null });
+  useAudioStore.setState({ audioItem: undefined, chapter: undefined });
+  queryClient.clear();
   vi.restoreAllMocks();
 });
 
@@ -67,5 +93,31 @@ describe("route resolution", () => {
     expect(match?.routeId).toBe(routeId);
     expect(match?.params).toEqual(params);
     expect(await screen.findByText("read along")).toBeInTheDocument();
+  });
+});
+
+describe("route loaders", () => {
+  const cached = (options: { queryKey: readonly unknown[] }) => queryClient.getQueryData(options.queryKey);
+
+  it("the library fills the entries its view reads", async () => {
+    await resolve("/home", true);
+    await waitFor(() => expect(cached(listAudioQueryOptions("tok"))).toEqual({ data: [item] }));
+    await waitFor(() => expect(cached(processingQueueQueryOptions("tok"))).toEqual({ processingQueue: [] }));
+  });
+
+  it("a read-along address with nothing loaded fetches its item for the view to restore", async () => {
+    await resolve("/readalong/abc/7", true);
+    await waitFor(() => expect(cached(audioItemQueryOptions("tok", "abc"))).toEqual(item));
+  });
+
+  it("a read-along address of the item already playing fetches nothing more", async () => {
+    useAudioStore.setState({ audioItem: item as never, chapter: undefined });
+    await resolve("/readalong/abc/", true);
+    expect(seen.map((r) => new URL(r.url).pathname)).toEqual([]);
+  });
+
+  it("a signed-out visit fetches nothing", async () => {
+    await resolve("/home", false);
+    expect(seen).toEqual([]);
   });
 });

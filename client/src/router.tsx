@@ -1,12 +1,18 @@
+import type { QueryClient } from "@tanstack/react-query";
 import { createRouter, type RouterHistory } from "@tanstack/react-router";
 import { ErrorPage } from "@/components/pages/error-page";
+import { queryClient as appQueryClient } from "@/lib/query-client";
 import { routeTree } from "@/routes/routeTree.gen";
 
-/** The router over the route table; tests pass a memory history. */
-export function createAppRouter(history?: RouterHistory) {
+/**
+ * The router over the route table, its loaders filling the same query cache
+ * the views read; tests pass a memory history and a cache of their own.
+ */
+export function createAppRouter(history?: RouterHistory, queryClient: QueryClient = appQueryClient) {
   return createRouter({
     routeTree,
     history,
+    context: { queryClient },
     defaultErrorComponent: ErrorPage,
   });
 }

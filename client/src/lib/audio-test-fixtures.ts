@@ -49,3 +49,13 @@ export function makeAudioItem(
     ...overrides,
   };
 }
+
+/** A(A1(A1a), A2), B as one item; A2 has only its preview narration. */
+export function makeChapterTree() {
+  const a1a = makeChapter("A1a");
+  const a1 = makeChapter("A1", [a1a]);
+  const a2 = makeChapter("A2", [], { audio_url: null });
+  const a = makeChapter("A", [a1, a2]);
+  const b = makeChapter("B");
+  return { item: makeAudioItem([a, b]), a, a1, a1a, a2, b };
+}

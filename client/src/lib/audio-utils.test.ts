@@ -1,7 +1,6 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import {
   displayTitle,
-  flatChildren,
   getAudioDurationMs,
   getAudioUrl,
   isChapterBased,
@@ -11,15 +10,6 @@ import {
 } from "@/lib/audio-utils";
 import { makeAudioItem, makeChapter } from "@/lib/audio-test-fixtures";
 
-const tree = () => {
-  const a1a = makeChapter("A1a");
-  const a1 = makeChapter("A1", [a1a]);
-  const a2 = makeChapter("A2");
-  const a = makeChapter("A", [a1, a2]);
-  const b = makeChapter("B");
-  return [a, b];
-};
-
 describe("displayTitle", () => {
   it.each([
     [null, "Untitled"],
@@ -28,17 +18,6 @@ describe("displayTitle", () => {
     ["A paper", "A paper"],
   ])("%s shows %s", (title, shown) => {
     expect(displayTitle(title)).toBe(shown);
-  });
-});
-
-describe("flatChildren", () => {
-  it.each([
-    ["nested tree", { children: tree(), num_pages: 1, pdf_title: "" }, ["A", "A1", "A1a", "A2", "B"]],
-    ["empty tree", { children: [], num_pages: 0, pdf_title: "" }, []],
-    ["missing tree", undefined, []],
-    ["null tree", null, []],
-  ])("%s", (_name, chapters, ids) => {
-    expect(flatChildren(chapters).map((c) => c.chapter_id)).toEqual(ids);
   });
 });
 

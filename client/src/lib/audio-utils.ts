@@ -1,9 +1,5 @@
-import type {
-  AudioItemDTO,
-  ChapterDTO,
-  ChaptersDTO,
-  ProcessingItemStatus,
-} from "@/services/api/records";
+import { firstChapter } from "@/lib/playback/chapters";
+import type { AudioItemDTO, ChapterDTO, ProcessingItemStatus } from "@/services/api/records";
 
 export const DEFAULT_TITLE = "Untitled";
 
@@ -17,19 +13,6 @@ export function isChapterBased(audioItem: AudioItemDTO): boolean {
   return Array.isArray(children) && children.length > 0;
 }
 
-/** Every chapter of the tree, depth first, each chapter before its children. */
-export function flatChildren(chapters: ChaptersDTO | null | undefined): ChapterDTO[] {
-  const out: ChapterDTO[] = [];
-  const walk = (list: ChapterDTO[] | null | undefined) => {
-    for (const chapter of list ?? []) {
-      out.push(chapter);
-      walk(chapter.children);
-    }
-  };
-  walk(chapters?.children);
-  return out;
-}
-
 /** The address of a chapter's narration; the preview stands in until the full one exists. */
 export function chapterAudioUrl(chapter: ChapterDTO): string {
   return chapter.audio_url ?? chapter.audio_preview_url;
@@ -37,8 +20,7 @@ export function chapterAudioUrl(chapter: ChapterDTO): string {
 
 export function getAudioUrl(audioItem: AudioItemDTO, chapter?: ChapterDTO | null): string {
   if (isChapterBased(audioItem)) {
-    const target = chapter ?? audioItem.audioConversion.chapters!.children[0]!;
-    return chapterAudioUrl(target);
+    return chapterAudioUrl(chapter ?? firstChapter(audioItem)!);
   }
   return audioItem.audioConversion.audioURL;
 }

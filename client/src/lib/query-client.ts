@@ -1,4 +1,4 @@
-import { focusManager, QueryClient } from "@tanstack/react-query";
+import { focusManager, QueryClient, type EnsureQueryDataOptions, type QueryKey } from "@tanstack/react-query";
 import { logger } from "@/lib/logger";
 
 /** Queries retry once; the failure count n starts at 0. */
@@ -43,6 +43,18 @@ focusManager.setEventListener((handleFocus) => listenForWindowReturn(() => handl
 
 /** The one query cache of the client. */
 export const queryClient: QueryClient = createQueryClient();
+
+/**
+ * Starts filling the cache for a view from its route, while the view's code
+ * is still on its way. The view shows the progress and any failure itself
+ * from the same entry, so the route does not wait for the answer.
+ */
+export function ensureInBackground<TData, TKey extends QueryKey>(
+  client: QueryClient,
+  options: EnsureQueryDataOptions<TData, Error, TData, TKey>,
+): void {
+  client.ensureQueryData(options).catch(() => {});
+}
 
 export const COMMIT_HASH_KEY = "commitHash";
 

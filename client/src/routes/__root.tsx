@@ -1,6 +1,7 @@
-import { createRootRoute, Navigate, Outlet } from "@tanstack/react-router";
+import type { QueryClient } from "@tanstack/react-query";
+import { createRootRouteWithContext, Navigate, Outlet } from "@tanstack/react-router";
 import { lazy, Suspense } from "react";
-import { Providers } from "@/components/misc/providers/providers";
+import { Providers } from "@/providers/providers";
 import { ErrorPage } from "@/components/pages/error-page";
 
 // The toast area arrives in its own chunk; toasts raised before it mounts are
@@ -20,7 +21,11 @@ function Root() {
   );
 }
 
-export const Route = createRootRoute({
+export interface RouterContext {
+  queryClient: QueryClient;
+}
+
+export const Route = createRootRouteWithContext<RouterContext>()({
   component: Root,
   errorComponent: ErrorPage,
   notFoundComponent: () => <Navigate to="/home" replace />,

@@ -18,19 +18,15 @@ import { Route as LoginRouteImport } from './login'
 import { Route as PrivacyRouteImport } from './privacy'
 import { Route as TermsRouteImport } from './terms'
 import { Route as Web_extensionRouteImport } from './web_extension'
+import { Route as DashboardHomeRouteImport } from './_dashboard/home'
+import { Route as DashboardReadalongAudioIdIndexRouteImport } from './_dashboard/readalong.$audioId.index'
+import { Route as DashboardReadalongAudioIdChapterIdRouteImport } from './_dashboard/readalong.$audioId.$chapterId'
 
-const DashboardHomeLazyRouteImport = createFileRoute('/_dashboard/home')()
 const DashboardNotesLazyRouteImport = createFileRoute('/_dashboard/notes')()
 const DashboardPlanLazyRouteImport = createFileRoute('/_dashboard/plan')()
 const DashboardProfileLazyRouteImport = createFileRoute('/_dashboard/profile')()
 const DashboardSettingsLazyRouteImport = createFileRoute(
   '/_dashboard/settings',
-)()
-const DashboardReadalongAudioIdIndexLazyRouteImport = createFileRoute(
-  '/_dashboard/readalong/$audioId/',
-)()
-const DashboardReadalongAudioIdChapterIdLazyRouteImport = createFileRoute(
-  '/_dashboard/readalong/$audioId/$chapterId',
 )()
 
 const IndexRoute = IndexRouteImport.update({
@@ -67,7 +63,7 @@ const Web_extensionRoute = Web_extensionRouteImport.update({
   path: '/web_extension',
   getParentRoute: () => rootRouteImport,
 } as any)
-const DashboardHomeLazyRoute = DashboardHomeLazyRouteImport.update({
+const DashboardHomeRoute = DashboardHomeRouteImport.update({
   id: '/home',
   path: '/home',
   getParentRoute: () => DashboardRoute,
@@ -92,16 +88,16 @@ const DashboardSettingsLazyRoute = DashboardSettingsLazyRouteImport.update({
   path: '/settings',
   getParentRoute: () => DashboardRoute,
 } as any).lazy(() => import('./_dashboard/settings.lazy').then((d) => d.Route))
-const DashboardReadalongAudioIdIndexLazyRoute =
-  DashboardReadalongAudioIdIndexLazyRouteImport.update({
+const DashboardReadalongAudioIdIndexRoute =
+  DashboardReadalongAudioIdIndexRouteImport.update({
     id: '/readalong/$audioId/',
     path: '/readalong/$audioId/',
     getParentRoute: () => DashboardRoute,
   } as any).lazy(() =>
     import('./_dashboard/readalong.$audioId.index.lazy').then((d) => d.Route),
   )
-const DashboardReadalongAudioIdChapterIdLazyRoute =
-  DashboardReadalongAudioIdChapterIdLazyRouteImport.update({
+const DashboardReadalongAudioIdChapterIdRoute =
+  DashboardReadalongAudioIdChapterIdRouteImport.update({
     id: '/readalong/$audioId/$chapterId',
     path: '/readalong/$audioId/$chapterId',
     getParentRoute: () => DashboardRoute,
@@ -118,13 +114,13 @@ export interface FileRoutesByFullPath {
   '/privacy': typeof PrivacyRoute
   '/terms': typeof TermsRoute
   '/web_extension': typeof Web_extensionRoute
-  '/home': typeof DashboardHomeLazyRoute
+  '/home': typeof DashboardHomeRoute
   '/notes': typeof DashboardNotesLazyRoute
   '/plan': typeof DashboardPlanLazyRoute
   '/profile': typeof DashboardProfileLazyRoute
   '/settings': typeof DashboardSettingsLazyRoute
-  '/readalong/$audioId/$chapterId': typeof DashboardReadalongAudioIdChapterIdLazyRoute
-  '/readalong/$audioId/': typeof DashboardReadalongAudioIdIndexLazyRoute
+  '/readalong/$audioId/$chapterId': typeof DashboardReadalongAudioIdChapterIdRoute
+  '/readalong/$audioId/': typeof DashboardReadalongAudioIdIndexRoute
 }
 export interface FileRoutesByTo {
   '/': typeof IndexRoute
@@ -133,13 +129,13 @@ export interface FileRoutesByTo {
   '/privacy': typeof PrivacyRoute
   '/terms': typeof TermsRoute
   '/web_extension': typeof Web_extensionRoute
-  '/home': typeof DashboardHomeLazyRoute
+  '/home': typeof DashboardHomeRoute
   '/notes': typeof DashboardNotesLazyRoute
   '/plan': typeof DashboardPlanLazyRoute
   '/profile': typeof DashboardProfileLazyRoute
   '/settings': typeof DashboardSettingsLazyRoute
-  '/readalong/$audioId/$chapterId': typeof DashboardReadalongAudioIdChapterIdLazyRoute
-  '/readalong/$audioId': typeof DashboardReadalongAudioIdIndexLazyRoute
+  '/readalong/$audioId/$chapterId': typeof DashboardReadalongAudioIdChapterIdRoute
+  '/readalong/$audioId': typeof DashboardReadalongAudioIdIndexRoute
 }
 export interface FileRoutesById {
   __root__: typeof rootRouteImport
@@ -150,13 +146,13 @@ export interface FileRoutesById {
   '/privacy': typeof PrivacyRoute
   '/terms': typeof TermsRoute
   '/web_extension': typeof Web_extensionRoute
-  '/_dashboard/home': typeof DashboardHomeLazyRoute
+  '/_dashboard/home': typeof DashboardHomeRoute
   '/_dashboard/notes': typeof DashboardNotesLazyRoute
   '/_dashboard/plan': typeof DashboardPlanLazyRoute
   '/_dashboard/profile': typeof DashboardProfileLazyRoute
   '/_dashboard/settings': typeof DashboardSettingsLazyRoute
-  '/_dashboard/readalong/$audioId/$chapterId': typeof DashboardReadalongAudioIdChapterIdLazyRoute
-  '/_dashboard/readalong/$audioId/': typeof DashboardReadalongAudioIdIndexLazyRoute
+  '/_dashboard/readalong/$audioId/$chapterId': typeof DashboardReadalongAudioIdChapterIdRoute
+  '/_dashboard/readalong/$audioId/': typeof DashboardReadalongAudioIdIndexRoute
 }
 export interface FileRouteTypes {
   fileRoutesByFullPath: FileRoutesByFullPath
@@ -272,7 +268,7 @@ declare module '@tanstack/react-router' {
       id: '/_dashboard/home'
       path: '/home'
       fullPath: '/home'
-      preLoaderRoute: typeof DashboardHomeLazyRouteImport
+      preLoaderRoute: typeof DashboardHomeRouteImport
       parentRoute: typeof DashboardRoute
     }
     '/_dashboard/notes': {
@@ -307,39 +303,38 @@ declare module '@tanstack/react-router' {
       id: '/_dashboard/readalong/$audioId/'
       path: '/readalong/$audioId'
       fullPath: '/readalong/$audioId/'
-      preLoaderRoute: typeof DashboardReadalongAudioIdIndexLazyRouteImport
+      preLoaderRoute: typeof DashboardReadalongAudioIdIndexRouteImport
       parentRoute: typeof DashboardRoute
     }
     '/_dashboard/readalong/$audioId/$chapterId': {
       id: '/_dashboard/readalong/$audioId/$chapterId'
       path: '/readalong/$audioId/$chapterId'
       fullPath: '/readalong/$audioId/$chapterId'
-      preLoaderRoute: typeof DashboardReadalongAudioIdChapterIdLazyRouteImport
+      preLoaderRoute: typeof DashboardReadalongAudioIdChapterIdRouteImport
       parentRoute: typeof DashboardRoute
     }
   }
 }
 
 interface DashboardRouteChildren {
-  DashboardHomeLazyRoute: typeof DashboardHomeLazyRoute
+  DashboardHomeRoute: typeof DashboardHomeRoute
   DashboardNotesLazyRoute: typeof DashboardNotesLazyRoute
   DashboardPlanLazyRoute: typeof DashboardPlanLazyRoute
   DashboardProfileLazyRoute: typeof DashboardProfileLazyRoute
   DashboardSettingsLazyRoute: typeof DashboardSettingsLazyRoute
-  DashboardReadalongAudioIdChapterIdLazyRoute: typeof DashboardReadalongAudioIdChapterIdLazyRoute
-  DashboardReadalongAudioIdIndexLazyRoute: typeof DashboardReadalongAudioIdIndexLazyRoute
+  DashboardReadalongAudioIdChapterIdRoute: typeof DashboardReadalongAudioIdChapterIdRoute
+  DashboardReadalongAudioIdIndexRoute: typeof DashboardReadalongAudioIdIndexRoute
 }
 
 const DashboardRouteChildren: DashboardRouteChildren = {
-  DashboardHomeLazyRoute: DashboardHomeLazyRoute,
+  DashboardHomeRoute: DashboardHomeRoute,
   DashboardNotesLazyRoute: DashboardNotesLazyRoute,
   DashboardPlanLazyRoute: DashboardPlanLazyRoute,
   DashboardProfileLazyRoute: DashboardProfileLazyRoute,
   DashboardSettingsLazyRoute: DashboardSettingsLazyRoute,
-  DashboardReadalongAudioIdChapterIdLazyRoute:
-    DashboardReadalongAudioIdChapterIdLazyRoute,
-  DashboardReadalongAudioIdIndexLazyRoute:
-    DashboardReadalongAudioIdIndexLazyRoute,
+  DashboardReadalongAudioIdChapterIdRoute:
+    DashboardReadalongAudioIdChapterIdRoute,
+  DashboardReadalongAudioIdIndexRoute: DashboardReadalongAudioIdIndexRoute,
 }
 
 const DashboardRouteWithChildren = DashboardRoute._addFileChildren(

@@ -1,10 +1,8 @@
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { act, renderHook, waitFor } from "@testing-library/react";
-import type { ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { logger } from "@/lib/logger";
 import { useChapterDetailsQuery, useListAudioQuery, useProcessingQueueQuery } from "@/services/audio-service";
 import { useUserStore } from "@/stores/user-store";
+import { useSignedInQueryClient, wrapperFor } from "@/test/query";
 
 const api = vi.hoisted(() => ({
   listAudioItemsReq: vi.fn(async (_props: unknown) => ({ data: [] })),
@@ -21,31 +19,18 @@ vi.mock("@/services/api/request", async (importOriginal) =>
 );
 const { listAudioItemsReq, getProcessingQueueReq, getChapterDetailsReq } = api;
 
-function wrapperFor(client: QueryClient) {
-  return ({ children }: { children: ReactNode }) => (
-    <QueryClientProvider client={client}>{children}</QueryClientProvider>
-  );
-}
-
 function setVisibility(state: DocumentVisibilityState) {
   Object.defineProperty(document, "visibilityState", { value: state, configurable: true });
   document.dispatchEvent(new Event("visibilitychange", { bubbles: true }));
 }
 
-let client: QueryClient;
+const client = useSignedInQueryClient();
 beforeEach(() => {
-  client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
-  useUserStore.setState({ user: { email: "a@b.c", token: "tok", rssUrl: "", userId: "u1" } });
-  vi.spyOn(logger, "log").mockImplementation(() => {});
-  vi.spyOn(logger, "error").mockImplementation(() => {});
   vi.mocked(listAudioItemsReq).mockClear();
   vi.mocked(getProcessingQueueReq).mockClear();
 });
 afterEach(() => {
-  client.clear();
   setVisibility("visible");
-  vi.useRealTimers();
-  vi.restoreAllMocks();
 });
 
 describe("library polling", () => {
@@ -56,7 +41,7 @@ describe("library polling", () => {
     vi.useFakeTimers();
     const fetched = vi.mocked(op);
     // Two watchers share one entry and one fetch.
-    renderHook(() => [hook(), hook()], { wrapper: wrapperFor(client) });
+    renderHook(() => [hook(), hook()], { wrapper: wrapperFor(client()) });
     await act(() => vi.advanceTimersByTimeAsync(0));
     expect(fetched).toHaveBeenCalledTimes(1);
     expect(fetched).toHaveBeenLastCalledWith(expect.objectContaining({ token: "tok" }));
@@ -77,7 +62,7 @@ describe("library polling", () => {
 
   it("fetches nothing for a signed-out user", async () => {
     useUserStore.setState({ user: null });
-    const { result } = renderHook(() => useListAudioQuery(), { wrapper: wrapperFor(client) });
+    const { result } = renderHook(() => useListAudioQuery(), { wrapper: wrapperFor(client()) });
     await new Promise((r) => setTimeout(r, 10));
     expect(result.current.fetchStatus).toBe("idle");
     expect(listAudioItemsReq).not.toHaveBeenCalled();
@@ -87,7 +72,7 @@ describe("library polling", () => {
 describe("chapter details", () => {
   it("are fetched once per item and chapter and never go stale", async () => {
     getChapterDetailsReq.mockResolvedValue({ chapter_detail: { id: "c1" } });
-    const wrapper = wrapperFor(client);
+    const wrapper = wrapperFor(client());
     const first = renderHook(() => useChapterDetailsQuery("a1", "c1"), { wrapper });
     await waitFor(() => expect(first.result.current.isSuccess).toBe(true));
     first.unmount();
@@ -99,10 +84,10 @@ describe("chapter details", () => {
 
   it("an empty id leaves the entry unfetched; no token fails the fetch", async () => {
     vi.mocked(getChapterDetailsReq).mockClear();
-    const empty = renderHook(() => useChapterDetailsQuery("a1", ""), { wrapper: wrapperFor(client) });
+    const empty = renderHook(() => useChapterDetailsQuery("a1", ""), { wrapper: wrapperFor(client()) });
     expect(empty.result.current.fetchStatus).toBe("idle");
     useUserStore.setState({ user: null });
-    const noToken = renderHook(() => useChapterDetailsQuery("a1", "c2"), { wrapper: wrapperFor(client) });
+    const noToken = renderHook(() => useChapterDetailsQuery("a1", "c2"), { wrapper: wrapperFor(client()) });
     await waitFor(() => expect(noToken.result.current.isError).toBe(true));
     expect(noToken.result.current.error?.message).toBe("User not logged in");
     expect(getChapterDetailsReq).not.toHaveBeenCalled();

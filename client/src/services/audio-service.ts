@@ -116,6 +116,17 @@ export function processingQueueQueryOptions(token: string | undefined) {
   });
 }
 
+/** A fetched item is reused for this long when a read-along address is opened again. */
+export const AUDIO_ITEM_REUSE_MS = 120_000;
+
+export function audioItemQueryOptions(token: string | undefined, audioId: string) {
+  return queryOptions({
+    queryKey: ["getAudioItemReq", token, audioId] as const,
+    queryFn: () => getAudioItemReq(validTokenGuard(token), audioId),
+    staleTime: AUDIO_ITEM_REUSE_MS,
+  });
+}
+
 export function chapterDetailsQueryOptions(
   token: string | undefined,
   audioConversionId: string,

@@ -1,16 +1,13 @@
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { act, renderHook, waitFor } from "@testing-library/react";
 import { getDefaultStore } from "jotai";
-import type { ReactNode } from "react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { logger } from "@/lib/logger";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { AudioConversionDTO } from "@/services/api/records";
 import { useProcessingQueueQuery } from "@/services/audio-service";
 import {
   sessionConversionHistoryAtom,
   useRequestUrlAudioConversionMutation,
 } from "@/services/file-upload-service";
-import { useUserStore } from "@/stores/user-store";
+import { useSignedInQueryClient, wrapperFor } from "@/test/query";
 
 const api = vi.hoisted(() => ({
   getProcessingQueueReq: vi.fn(async (_props: unknown) => ({ processingQueue: [] as unknown[] })),
@@ -24,26 +21,11 @@ vi.mock("@/services/api/request", async (importOriginal) =>
 );
 const { getProcessingQueueReq, convertUrlAudioReq } = api;
 
-function wrapperFor(client: QueryClient) {
-  return ({ children }: { children: ReactNode }) => (
-    <QueryClientProvider client={client}>{children}</QueryClientProvider>
-  );
-}
-
 const conversion = (id: string) => ({ id, audioURL: `https://a/${id}.mp3` }) as AudioConversionDTO;
 
-let client: QueryClient;
+const client = useSignedInQueryClient();
 beforeEach(() => {
-  client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
-  useUserStore.setState({ user: { email: "a@b.c", token: "tok", rssUrl: "", userId: "u1" } });
-  vi.spyOn(logger, "log").mockImplementation(() => {});
-  vi.spyOn(logger, "error").mockImplementation(() => {});
   vi.mocked(getProcessingQueueReq).mockClear();
-});
-afterEach(() => {
-  client.clear();
-  vi.useRealTimers();
-  vi.restoreAllMocks();
 });
 
 describe("conversion of a web address", () => {
@@ -61,7 +43,7 @@ describe("conversion of a web address", () => {
       order.push("queue fetched");
       return { processingQueue: [] };
     });
-    const wrapper = wrapperFor(client);
+    const wrapper = wrapperFor(client());
     renderHook(() => useProcessingQueueQuery(), { wrapper });
     await waitFor(() => expect(order).toEqual(["queue fetched"]));
 
@@ -83,7 +65,7 @@ describe("conversion of a web address", () => {
   it("a refused conversion changes nothing and reaches the caller", async () => {
     vi.mocked(convertUrlAudioReq).mockRejectedValueOnce(new Error("nope"));
     const { result } = renderHook(() => useRequestUrlAudioConversionMutation(), {
-      wrapper: wrapperFor(client),
+      wrapper: wrapperFor(client()),
     });
     await act(async () => {
       await expect(result.current.mutateAsync("https://x.org/b")).rejects.toThrow("nope");

@@ -3,6 +3,7 @@ import { create } from "zustand";
 import { persist, type PersistStorage, type StorageValue } from "zustand/middleware";
 import { audioPlayer, type AudioPlayerState } from "@/lib/audio-player";
 import { isChapterBased } from "@/lib/audio-utils";
+import { firstChapter } from "@/lib/playback/chapters";
 import type { AudioItemDTO, ChapterDTO } from "@/services/api/records";
 
 /* Current audio: which item and chapter the one player holds. Never persisted. */
@@ -26,7 +27,7 @@ export const useAudioStore = create<AudioStoreState>()((set) => ({
     } else if (!isChapterBased(audioItem)) {
       set({ audioItem, chapter: undefined });
     } else {
-      set({ audioItem, chapter: chapter ?? audioItem.audioConversion.chapters!.children[0] });
+      set({ audioItem, chapter: chapter ?? firstChapter(audioItem) });
     }
   },
   setChapter: (chapter) => set({ chapter: chapter ?? undefined }),

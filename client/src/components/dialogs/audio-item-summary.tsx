@@ -1,6 +1,6 @@
 import type { ReactNode } from "react";
 import { CoverImgWithBackground } from "@/components/audio/cover-img-with-background";
-import { flatChildren } from "@/lib/audio-utils";
+import { flatChildren } from "@/lib/playback/chapters";
 import { cn } from "@/lib/utils";
 import type { AudioItemDTO } from "@/services/api/records";
 

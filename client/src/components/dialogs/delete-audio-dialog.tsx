@@ -5,7 +5,7 @@ import {
   patchLibraryLists,
   refreshLibraryLists,
   useDeleteAudioItemMutation,
-} from "@/components/dialogs/audio-item-mutations";
+} from "@/hooks/audio-item-mutations";
 import { useDialogClose } from "@/components/dialogs/dialog-close-context";
 import { Button } from "@/components/ui/button";
 import { DialogDescription, DialogTitle } from "@/components/ui/dialog";

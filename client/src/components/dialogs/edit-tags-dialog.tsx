@@ -5,7 +5,7 @@ import { useForm } from "react-hook-form";
 import { toast } from "sonner";
 import { z } from "zod";
 import { ItemSummaryRow } from "@/components/dialogs/audio-item-summary";
-import { patchItem, refreshLibraryLists, useUpdateAudioItemMutation } from "@/components/dialogs/audio-item-mutations";
+import { patchItem, refreshLibraryLists, useUpdateAudioItemMutation } from "@/hooks/audio-item-mutations";
 import { useDialogClose } from "@/components/dialogs/dialog-close-context";
 import { colorChoices, CUSTOM_COLOR_START } from "@/components/dialogs/tag-colors";
 import { AudioBadge } from "@/components/home/audio-badge";

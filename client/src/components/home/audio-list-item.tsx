@@ -7,9 +7,10 @@ import { DeleteAudioDialog } from "@/components/dialogs/delete-audio-dialog";
 import { DialogDropdown, DialogItem } from "@/components/dialogs/dialog-dropdown";
 import { EditTagsDialog } from "@/components/dialogs/edit-tags-dialog";
 import { RenameAudioDialog } from "@/components/dialogs/rename-audio-dialog";
-import { useAudioLoad } from "@/components/misc/providers/audio-load-provider";
+import { useAudioLoad } from "@/providers/audio-load-provider";
 import { Icons } from "@/components/ui/icons";
-import { DEFAULT_TITLE, flatChildren } from "@/lib/audio-utils";
+import { DEFAULT_TITLE } from "@/lib/audio-utils";
+import { firstChapter } from "@/lib/playback/chapters";
 import type { AudioItemDTO, TagDTO } from "@/services/api/records";
 import { AudioBadge } from "./audio-badge";
 
@@ -26,7 +27,7 @@ export function AudioListItem({ item, uniqueTags }: { item: AudioItemDTO; unique
 
   const play = () => {
     loadAudio(item);
-    const first = flatChildren(item.audioConversion?.chapters)[0];
+    const first = firstChapter(item);
     void navigate({
       to: "/readalong/$audioId/$chapterId",
       params: { audioId: item.audioConversionID, chapterId: first?.chapter_id ?? "" },

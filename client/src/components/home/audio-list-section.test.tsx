@@ -1,7 +1,7 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { AudioLoadContext } from "@/components/misc/providers/audio-load-provider";
+import { AudioLoadContext } from "@/providers/audio-load-provider";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { ApiException } from "@/lib/exceptions";
 import type { AudioItemDTO, ProcessingQueueItemDTO, TagDTO } from "@/services/api/records";

@@ -2,11 +2,11 @@ import { render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import { HelpButton } from "@/components/misc/help-button";
-import { useUsersnapApi } from "@/components/providers/usersnap-provider";
+import { useUsersnapApi } from "@/providers/usersnap-provider";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { SUPPORT_EMAIL } from "@/lib/env";
 
-vi.mock("@/components/providers/usersnap-provider", () => ({ useUsersnapApi: vi.fn(() => null) }));
+vi.mock("@/providers/usersnap-provider", () => ({ useUsersnapApi: vi.fn(() => null) }));
 
 const renderButton = () =>
   render(

@@ -1,6 +1,6 @@
 import { CircleHelp } from "lucide-react";
 import { TooltipButton } from "@/components/audio/tooltip-button";
-import { useUsersnapApi } from "@/components/providers/usersnap-provider";
+import { useUsersnapApi } from "@/providers/usersnap-provider";
 import {
   DropdownMenu,
   DropdownMenuContent,

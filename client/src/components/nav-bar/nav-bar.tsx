@@ -3,7 +3,7 @@ import { useEffect, useState, type ComponentType } from "react";
 import { Button } from "@/components/ui/button";
 import { Icons, type IconProps } from "@/components/ui/icons";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
-import { useMediaQuery } from "@/components/play-bar/use-media-query";
+import { useMediaQuery } from "@/hooks/use-media-query";
 import logoLong from "@/assets/imgs/sonveraLogoLong.png";
 import logoSmall from "@/assets/imgs/sonveraLogoSmall.svg";
 import { cn } from "@/lib/utils";

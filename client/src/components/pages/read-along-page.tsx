@@ -1,14 +1,12 @@
-import { useParams } from "@tanstack/react-router";
 import { ReadAlongContent } from "@/components/read-along/read-along-content";
-import { useReadAlongRoute } from "@/components/read-along/read-along-route";
+import { useReadAlongRoute } from "@/hooks/read-along-route";
 import { ReadAlongSideBar } from "@/components/read-along/read-along-side-bar";
 import { ReadAlongTopBar } from "@/components/read-along/read-along-top-bar";
 import { useAudioStore } from "@/stores/audio-store";
 
 /** The chapter the player holds, marked as it is spoken; the address only matters when nothing is loaded. */
-export function ReadAlongPage() {
-  const { audioId, chapterId } = useParams({ strict: false }) as { audioId?: string; chapterId?: string };
-  useReadAlongRoute(audioId ?? "", chapterId ?? "");
+export function ReadAlongPage({ audioId, chapterId }: { audioId: string; chapterId: string }) {
+  useReadAlongRoute(audioId, chapterId);
   const hasContent = useAudioStore((s) => !!s.audioItem && !!s.chapter);
   return (
     <div className="relative grid h-full min-h-0 grid-cols-[1fr_auto] grid-rows-[auto_1fr] overflow-hidden">

@@ -14,13 +14,13 @@ import { audioPlayer } from "@/lib/audio-player";
 import type { FakeAudioPlayer } from "@/lib/audio-player-fake";
 import { makeAudioItem, makeChapter } from "@/lib/audio-test-fixtures";
 import { logger } from "@/lib/logger";
-import { createAudioLoader } from "@/components/misc/providers/audio-load-provider";
 import { PlayBar } from "@/components/play-bar/play-bar";
 import {
   trackLogPlaybackControlsInteraction,
   trackLogSetPlaybackSpeed,
   trackLogSetVolume,
 } from "@/services/analytics-service";
+import { createAudioLoader } from "@/services/playback-service";
 import { DEFAULT_AUDIO_PREFS, useAudioPrefs, useAudioStore } from "@/stores/audio-store";
 
 vi.mock("@/lib/audio-player", async (importOriginal) => {

@@ -1,6 +1,6 @@
 import { cn } from "@/lib/utils";
 import { AudioPreview } from "@/components/play-bar/audio-preview";
-import { usePlaybackShortcuts } from "@/components/play-bar/keyboard-shortcuts";
+import { usePlaybackShortcuts } from "@/hooks/keyboard-shortcuts";
 import { setVolume, togglePlayPause } from "@/components/play-bar/playback-actions";
 import { PlaybackControls } from "@/components/play-bar/playback-controls";
 import { PlaybackOptionsButtonGroup } from "@/components/play-bar/playback-options-button-group";

@@ -1,12 +1,13 @@
 import { toast } from "sonner";
-import type { AudioLoader } from "@/components/misc/providers/audio-load-provider";
 import { audioPlayer } from "@/lib/audio-player";
-import { clamp, flatChildren } from "@/lib/audio-utils";
+import { clamp } from "@/lib/audio-utils";
+import { flatChildren, isFirstChapter, stepChapter } from "@/lib/playback/chapters";
 import {
   trackLogPlaybackControlsInteraction,
   trackLogSetPlaybackSpeed,
   trackLogSetVolume,
 } from "@/services/analytics-service";
+import type { AudioLoader } from "@/services/playback-service";
 import { useAudioPrefs, useAudioStore } from "@/stores/audio-store";
 
 export const MIN_PLAYBACK_RATE = 0.05;
@@ -42,20 +43,20 @@ export function skipChapter(direction: "previous" | "next", loader: AudioLoader)
     return;
   }
   const chapters = flatChildren(audioItem.audioConversion.chapters);
-  const index = chapters.findIndex((c) => c.chapter_id === chapter.chapter_id);
   if (direction === "previous") {
-    if (index === 0) {
+    if (isFirstChapter(chapters, chapter)) {
       toast.info("No previous chapter");
       return;
     }
-    // A chapter missing from the tree (index -1) falls back to the item's first chapter.
-    loader.loadAudio(audioItem, index > 0 ? chapters[index - 1] : undefined);
+    // Before a chapter missing from the tree there is nothing: the loader then starts the first.
+    loader.loadAudio(audioItem, stepChapter(chapters, chapter, -1));
   } else {
-    if (index === chapters.length - 1) {
+    const next = stepChapter(chapters, chapter, 1);
+    if (!next) {
       toast.info("No next chapter");
       return;
     }
-    loader.loadAudio(audioItem, chapters[index + 1]);
+    loader.loadAudio(audioItem, next);
   }
 }
 

@@ -13,7 +13,7 @@ import { useFeatureFlag } from "@/stores/feature-flag-store";
 import { AddAudioNoteButton } from "@/components/play-bar/add-audio-note-button";
 import { setVolume } from "@/components/play-bar/playback-actions";
 import { PlaybackSpeedDropdown } from "@/components/play-bar/playback-speed-dropdown";
-import { useMediaQuery } from "@/components/play-bar/use-media-query";
+import { useMediaQuery } from "@/hooks/use-media-query";
 
 export function PlaybackOptionsButtonGroup({ className }: { className?: string }) {
   const narrow = useMediaQuery("(max-width: 768px)");

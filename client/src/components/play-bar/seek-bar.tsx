@@ -5,7 +5,7 @@ import { setRealAudioDurationMs } from "@/lib/audio-utils";
 import { cn, formatTime } from "@/lib/utils";
 import { trackLogPlaybackControlsInteraction } from "@/services/analytics-service";
 import { useAudioPlayerState, useAudioStore, useAudioTimeSec } from "@/stores/audio-store";
-import { usePlaybackShortcuts } from "@/components/play-bar/keyboard-shortcuts";
+import { usePlaybackShortcuts } from "@/hooks/keyboard-shortcuts";
 
 const ARROW_SEEK_SEC = 5;
 

@@ -1,7 +1,8 @@
 import { Button } from "@/components/ui/button";
 import { Icons } from "@/components/ui/icons";
-import { useAudioLoad } from "@/components/misc/providers/audio-load-provider";
-import { flatChildren, getAudioDurationMs, isChapterBased } from "@/lib/audio-utils";
+import { useAudioLoad } from "@/providers/audio-load-provider";
+import { getAudioDurationMs, isChapterBased } from "@/lib/audio-utils";
+import { flatChildren } from "@/lib/playback/chapters";
 import { formatTime } from "@/lib/utils";
 import { trackLogSkipToChapter } from "@/services/analytics-service";
 import { useAudioStore } from "@/stores/audio-store";

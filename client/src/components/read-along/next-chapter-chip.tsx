@@ -1,7 +1,7 @@
 import { Button } from "@/components/ui/button";
 import { Icons } from "@/components/ui/icons";
-import { useAudioLoad } from "@/components/misc/providers/audio-load-provider";
-import { flatChildren } from "@/lib/audio-utils";
+import { useAudioLoad } from "@/providers/audio-load-provider";
+import { flatChildren, stepChapter } from "@/lib/playback/chapters";
 import { useAudioStore } from "@/stores/audio-store";
 
 /** Offers the chapter after the current one in flat order. */
@@ -10,10 +10,7 @@ export function NextChapterChip() {
   const chapter = useAudioStore((s) => s.chapter);
   const { loadAudio } = useAudioLoad();
   if (!audioItem || !chapter) return null;
-  const chapters = flatChildren(audioItem.audioConversion?.chapters);
-  // A chapter missing from the list counts as -1, so the first one is offered.
-  const index = chapters.findIndex((c) => c.chapter_id === chapter.chapter_id);
-  const next = chapters[index + 1];
+  const next = stepChapter(flatChildren(audioItem.audioConversion?.chapters), chapter, 1);
   if (!next) return null;
   return (
     <div className="my-12 flex justify-center">

@@ -1,7 +1,7 @@
 import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { createStore, Provider } from "jotai";
-import { AudioLoadContext } from "@/components/misc/providers/audio-load-provider";
+import { AudioLoadContext } from "@/providers/audio-load-provider";
 import type { AudioItemDTO, ChapterDTO } from "@/services/api/records";
 import { trackLogSkipToChapter } from "@/services/analytics-service";
 import { useAudioPrefs, useAudioStore } from "@/stores/audio-store";

@@ -1,8 +1,8 @@
 import { QueryClientProvider } from "@tanstack/react-query";
 import { lazy, Suspense, type ReactNode } from "react";
-import { AudioLoadProvider } from "@/components/misc/providers/audio-load-provider";
-import { ThemeProvider } from "@/components/misc/providers/theme-provider";
-import { UsersnapProvider } from "@/components/providers/usersnap-provider";
+import { AudioLoadProvider } from "@/providers/audio-load-provider";
+import { ThemeProvider } from "@/providers/theme-provider";
+import { UsersnapProvider } from "@/providers/usersnap-provider";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { queryClient } from "@/lib/query-client";
 import { useFeatureFlag } from "@/stores/feature-flag-store";

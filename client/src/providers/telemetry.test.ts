@@ -1,5 +1,5 @@
-import { startErrorReporting, tracePropagationTargets } from "@/components/providers/error-reporting";
-import { insertSessionRecordingTag } from "@/components/providers/session-recording";
+import { startErrorReporting, tracePropagationTargets } from "@/providers/error-reporting";
+import { insertSessionRecordingTag } from "@/providers/session-recording";
 
 const sentry = vi.hoisted(() => ({ init: vi.fn() }));
 vi.mock("@sentry/react", () => ({

@@ -1,18 +1,16 @@
-import { useQueryClient } from "@tanstack/react-query";
+import { useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useEffect } from "react";
 import { toast } from "sonner";
-import { useAudioLoad } from "@/components/misc/providers/audio-load-provider";
-import { flatChildren } from "@/lib/audio-utils";
+import { useAudioLoad } from "@/providers/audio-load-provider";
 import { ApiException } from "@/lib/exceptions";
 import { logger } from "@/lib/logger";
+import { ensureInBackground } from "@/lib/query-client";
+import { findChapter } from "@/lib/playback/chapters";
 import type { AudioItemDTO, ChapterDTO } from "@/services/api/records";
-import { getAudioItemReq } from "@/services/audio-service";
+import { audioItemQueryOptions, chapterDetailsQueryOptions } from "@/services/audio-service";
 import { useAudioStore } from "@/stores/audio-store";
-import { useUserToken, validTokenGuard } from "@/stores/user-store";
-
-/** A fetched item is reused for this long when the address is restored. */
-export const RESTORE_REUSE_MS = 120_000;
+import { useUserStore, useUserToken } from "@/stores/user-store";
 
 export type RestoreDecision = "none" | "home" | "fetch";
 
@@ -32,7 +30,20 @@ export function restoreDecision(
   return "fetch";
 }
 
-export const readAlongPath = (audioId: string, chapterId: string) => `/readalong/${audioId}/${chapterId}`;
+/**
+ * What the read-along route fetches before its view arrives: the item named
+ * by the address when the view is going to restore it, otherwise the details
+ * of the chapter the player holds, which is what the view shows.
+ */
+export function loadReadAlongData(queryClient: QueryClient, audioId: string): void {
+  const token = useUserStore.getState().user?.token;
+  const { audioItem, chapter } = useAudioStore.getState();
+  if (restoreDecision(audioItem, chapter, audioId) === "fetch") {
+    ensureInBackground(queryClient, audioItemQueryOptions(token, audioId));
+  } else if (audioItem && chapter) {
+    ensureInBackground(queryClient, chapterDetailsQueryOptions(token, audioItem.audioConversionID, chapter.chapter_id));
+  }
+}
 
 /** Loads the item named by the address when nothing is current, and keeps the address current. */
 export function useReadAlongRoute(audioId: string, chapterId: string) {
@@ -54,13 +65,9 @@ export function useReadAlongRoute(audioId: string, chapterId: string) {
     logger.log(`Fetching audio item from route param ${audioId}`);
     // Not cancelled when the view closes: a late answer still loads its item.
     queryClient
-      .fetchQuery({
-        queryKey: ["getAudioItemReq", token, audioId],
-        queryFn: () => getAudioItemReq(validTokenGuard(token), audioId),
-        staleTime: RESTORE_REUSE_MS,
-      })
+      .fetchQuery(audioItemQueryOptions(token, audioId))
       .then((item) => {
-        const found = flatChildren(item.audioConversion?.chapters).find((c) => c.chapter_id === chapterId);
+        const found = findChapter(item, chapterId);
         logger.log(`Loading audio from route param ${audioId}`);
         loadAudio(item, found, { autoplay: false });
       })
@@ -75,9 +82,13 @@ export function useReadAlongRoute(audioId: string, chapterId: string) {
   const currentChapterId = chapter?.chapter_id;
   useEffect(() => {
     if (itemId === undefined || currentChapterId === undefined) return;
-    const path = readAlongPath(itemId, currentChapterId);
-    logger.log(`Updating route to ${path}`);
-    // Rewrites the entry in place: no navigation, no new history entry.
-    window.history.replaceState(window.history.state, "", path);
-  }, [itemId, currentChapterId]);
+    if (itemId === audioId && currentChapterId === chapterId) return;
+    logger.log(`Updating route to /readalong/${itemId}/${currentChapterId}`);
+    // The address follows the player without a new history entry.
+    void navigate({
+      to: "/readalong/$audioId/$chapterId",
+      params: { audioId: itemId, chapterId: currentChapterId },
+      replace: true,
+    });
+  }, [itemId, currentChapterId, audioId, chapterId, navigate]);
 }
