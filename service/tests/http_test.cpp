@@ -4,6 +4,7 @@
 
 #include "test_support.hpp"
 #include "util/crypto.hpp"
+#include "util/time.hpp"
 
 namespace sonvera::test {
 namespace {
@@ -124,6 +125,31 @@ TEST_F(HttpTest, EveryOperationWantsAValidToken) {
                         std::string(op.method) + " " + op.path + " [" + token + "]");
     }
   }
+}
+
+TEST_F(HttpTest, BirthDatesAreRealDaysUpToTodayWithTheReasonSaid) {
+  std::string t = h.add_user_and_login("bea@example.org");
+  auto c = h.client();
+  const std::string today = util::date_utc(util::now_ms());
+  const std::pair<std::string, const char*> refused[] = {
+      {"1990-13-45", "not a calendar date"}, {"2023-02-29", "not a calendar date"},
+      {"1899-12-31", "before 1900-01-01"},   {"2999-01-01", "later than today"},
+      {"31.1.1990", "year-month-day"},
+  };
+  for (const auto& [dob, reason] : refused) {
+    auto r = c.Patch("/user/profile", auth(t), json({{"updates", {{"dob", dob}}}}).dump(),
+                     "application/json");
+    expect_error_body(r, 400, dob);
+    EXPECT_NE(body_json(r)["error_reason"].get<std::string>().find(reason), std::string::npos)
+        << dob << ": " << r->body;
+  }
+  for (const std::string& dob : {std::string("1900-01-01"), std::string("2000-02-29"), today}) {
+    auto r = c.Patch("/user/profile", auth(t), json({{"updates", {{"dob", dob}}}}).dump(),
+                     "application/json");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200) << dob << ": " << r->body;
+  }
+  EXPECT_EQ(get(t, "/user/profile")["data"]["dob"], today);
 }
 
 TEST_F(HttpTest, AccountRecordsHaveTheirShapes) {

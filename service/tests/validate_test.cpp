@@ -71,6 +71,7 @@ TEST(Validate, BodiesNestedTooDeeplyAreRefusedBeforeParsing) {
 }
 
 TEST(Validate, ProfileUpdates) {
+  const std::string kToday = "2026-12-15";
   run_table("profile",
             {{R"({"updates":{"first_name":"Ann","last_name":null,"dob":"1990-02-03"}})", ""},
              {R"({"updates":{"dob":""}})", ""},
@@ -78,12 +79,17 @@ TEST(Validate, ProfileUpdates) {
              {R"({"updates":[]})", "\"updates\" must be an object"},
              {R"({"updates":{"first_name":5}})", "must be text"},
              {R"({"updates":{"dob":"03.02.1990"}})", "year-month-day"},
+             {R"({"updates":{"dob":"1990-13-45"}})", "not a calendar date"},
+             {R"({"updates":{"dob":"2023-02-29"}})", "not a calendar date"},
+             {R"({"updates":{"dob":"1899-12-31"}})", "before 1900-01-01"},
+             {R"({"updates":{"dob":"2026-12-16"}})", "later than today"},
              {R"({"updates":{"email":"x@y"}})", "no field \"email\""}},
-            [](const json& b) { profile_update(b); });
+            [&](const json& b) { profile_update(b, kToday); });
   std::string long_name(81, 'a');
-  EXPECT_THROW(profile_update({{"updates", {{"last_name", long_name}}}}), InvalidInput);
+  EXPECT_THROW(profile_update({{"updates", {{"last_name", long_name}}}}, kToday), InvalidInput);
 
-  auto upd = profile_update(json::parse(R"({"updates":{"first_name":"Ann","last_name":null}})"));
+  auto upd =
+      profile_update(json::parse(R"({"updates":{"first_name":"Ann","last_name":null}})"), kToday);
   EXPECT_EQ(upd.first_name, std::optional<std::optional<std::string>>("Ann"));
   ASSERT_TRUE(upd.last_name.has_value());
   EXPECT_FALSE(upd.last_name->has_value());  // present and null: cleared

@@ -171,16 +171,20 @@ export function useNameAndEmail() {
   };
 }
 
-export interface DeleteAccountValues {
+/** What the closing survey asks: why the user leaves and what they liked. */
+export interface ClosingSurveyValues {
   cancelReason: string;
   likedFeatures: string;
 }
 
+export type DeleteAccountValues = ClosingSurveyValues;
+
 /**
- * Sends the closing survey without waiting for it (its failure does not stop
- * the deletion), then deletes the account.
+ * Sends the closing survey in the background, before a cancellation or the
+ * deletion of the account; its outcome never stops what follows. Gives the
+ * token, or fails with "User not logged in" before anything is sent.
  */
-export async function deleteAccount({ cancelReason, likedFeatures }: DeleteAccountValues): Promise<void> {
+export function sendClosingSurvey({ cancelReason, likedFeatures }: ClosingSurveyValues): string {
   const user = useUserStore.getState().user;
   const token = user?.token;
   const email = user?.email;
@@ -190,6 +194,10 @@ export async function deleteAccount({ cancelReason, likedFeatures }: DeleteAccou
     is_user_deleted: false,
     user_cancel_reason: cancelReason,
     user_liked_features: likedFeatures,
-  }).catch(() => {});
-  await deleteAccountReq(token);
+  }).catch((error: unknown) => logger.warn("Cancel survey failed", error));
+  return token;
+}
+
+export async function deleteAccount(values: DeleteAccountValues): Promise<void> {
+  await deleteAccountReq(sendClosingSurvey(values));
 }

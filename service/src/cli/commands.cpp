@@ -22,6 +22,7 @@
 #include "convert/mail.hpp"
 #include "domain/accounts.hpp"
 #include "domain/library.hpp"
+#include "domain/plan_states.hpp"
 #include "http/server.hpp"
 #include "jobs/fetcher.hpp"
 #include "jobs/job_runner.hpp"
@@ -46,7 +47,8 @@ const char* const kUsageText =
   sonvera-service user add EMAIL [--data DIR]      (password read from standard input)
   sonvera-service user list [--data DIR]
   sonvera-service user delete EMAIL [--data DIR]
-  sonvera-service user plan EMAIL none|yearly|yearly-canceled [--data DIR]
+  sonvera-service user plan EMAIL none|yearly|yearly-canceled|expiring|store
+                             [--ends YYYY-MM-DD] [--data DIR]
   sonvera-service demo [--data DIR] [--reset-password]
   sonvera-service import-mail --user EMAIL FILE.eml [--data DIR]   (FILE - reads standard input)
 
@@ -278,7 +280,10 @@ int serve(int argc, char** argv) {
 int user_command(int argc, char** argv) {
   if (argc < 3) throw UsageError("user needs add, list, delete or plan");
   std::string sub = argv[2];
-  Args a = parse(argc, argv, 3, {"--data"}, {});
+  Args a = parse(argc, argv, 3,
+                 sub == "plan" ? std::vector<std::string>{"--data", "--ends"}
+                               : std::vector<std::string>{"--data"},
+                 {});
   if (sub == "list") {
     if (!a.positional.empty()) throw UsageError("user list takes no arguments");
     Data d = open_data(data_dir(a));
@@ -331,24 +336,13 @@ int user_command(int argc, char** argv) {
   if (sub == "plan") {
     // A local account has no paid plan unless an administrator records one.
     const std::string kind = a.positional[1];
+    auto state = domain::plan_state_from_name(kind);
+    if (!state) throw UsageError("plan must be one of " + std::string(domain::kPlanStateNames));
     store::Plan plan;
-    if (kind == "yearly" || kind == "yearly-canceled") {
-      std::int64_t now = util::now_ms();
-      nlohmann::json stripe = {{"canceled_date", nullptr},
-                               {"default_amount_cents", 13900},
-                               {"default_interval", "year"},
-                               {"default_interval_count", 1},
-                               {"has_active_schedule", false},
-                               {"price_id", "local-yearly"},
-                               {"status", "active"}};
-      if (kind == "yearly-canceled") {
-        stripe["status"] = "canceled";
-        stripe["canceled_date"] = util::date_utc(now);
-      }
-      plan.stripe_json = stripe.dump();
-      plan.next_payment_date = util::date_utc(now + 365LL * 24 * 3600 * 1000);
-    } else if (kind != "none") {
-      throw UsageError("plan must be none, yearly or yearly-canceled");
+    try {
+      plan = domain::make_plan(*state, util::now_ms(), a.one("--ends"));
+    } catch (const domain::PlanError& e) {
+      throw UsageError(e.what());
     }
     d.store->set_plan(user->id, plan);
     std::printf("Plan of %s set to %s\n", email.c_str(), kind.c_str());

@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "model/voices.hpp"
+#include "util/time.hpp"
 
 namespace sonvera::domain {
 
@@ -93,7 +94,22 @@ Credentials credentials(const Json& body) {
   return c;
 }
 
-store::ProfileUpdate profile_update(const Json& body) {
+namespace {
+
+// Year-month-day texts compare in calendar order, so the range check works on the text.
+std::optional<std::string> birth_date_problem(const std::string& dob, const std::string& today) {
+  if (!is_date(dob)) {
+    return "The date of birth must be written year-month-day, for example 1990-04-27.";
+  }
+  if (!util::parse_date(dob)) return "The date of birth " + dob + " is not a calendar date.";
+  if (dob < "1900-01-01") return "The date of birth cannot be before 1900-01-01.";
+  if (dob > today) return "The date of birth cannot be later than today.";
+  return std::nullopt;
+}
+
+}  // namespace
+
+store::ProfileUpdate profile_update(const Json& body, const std::string& today) {
   store::ProfileUpdate upd;
   for (const auto& [key, value] : require_object(body, "updates").items()) {
     if (!value.is_null() && !value.is_string()) {
@@ -105,8 +121,8 @@ store::ProfileUpdate profile_update(const Json& body) {
       if (v && v->size() > 80) throw InvalidInput("Names are limited to 80 characters.");
       (key == "first_name" ? upd.first_name : upd.last_name) = v;
     } else if (key == "dob") {
-      if (v && !v->empty() && !is_date(*v)) {
-        throw InvalidInput("The date of birth must be written year-month-day.");
+      if (v && !v->empty()) {
+        if (auto problem = birth_date_problem(*v, today)) throw InvalidInput(*problem);
       }
       upd.dob = v;
     } else {

@@ -53,7 +53,9 @@ struct Credentials {
 };
 Credentials credentials(const Json& body);
 
-store::ProfileUpdate profile_update(const Json& body);
+// `today` is the current UTC date (YYYY-MM-DD): a birth date must be a real
+// calendar day from 1900-01-01 up to it.
+store::ProfileUpdate profile_update(const Json& body, const std::string& today);
 store::PreferencesUpdate preferences_update(const Json& body);
 // The cancellation survey's answers (the "data" object), checked.
 const Json& cancel_survey(const Json& body);

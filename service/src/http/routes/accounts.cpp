@@ -41,7 +41,7 @@ void delete_user(const App& app, const Req& req, Res& res) {
 
 void update_profile(const App& app, const Req& req, Res& res) {
   auto ctx = app.authenticate(req);
-  auto upd = domain::profile_update(app.body(req));
+  auto upd = domain::profile_update(app.body(req), util::date_utc(util::now_ms()));
   send_json(res, {{"data", profile_dto(app.store.update_profile(ctx.user.id, upd))}});
 }
 

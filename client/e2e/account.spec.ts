@@ -1,0 +1,225 @@
+import { execFileSync } from "node:child_process";
+import { existsSync } from "node:fs";
+import { join } from "node:path";
+import { expect, test, type Page } from "@playwright/test";
+
+// Each test works on an account of its own, made with the service's command
+// line, so changing the voice, the plan or deleting the account never touches
+// the demo account the other specs share.
+const service = process.env.E2E_SERVICE ?? "";
+const data = process.env.E2E_DATA ?? "";
+const PASSWORD = "correct horse battery staple";
+
+function admin(...args: string[]) {
+  return execFileSync(service, [...args, "--data", data], { input: `${PASSWORD}\n`, encoding: "utf8" });
+}
+
+function newAccount(name: string): string {
+  const email = `${name}-${Date.now()}-${Math.floor(Math.random() * 1e6)}@example.com`;
+  admin("user", "add", email);
+  return email;
+}
+
+async function signIn(page: Page, email: string) {
+  await page.goto("/login");
+  await page.getByPlaceholder("Email").fill(email);
+  await page.getByPlaceholder("Password").fill(PASSWORD);
+  await page.getByRole("button", { name: "Continue with email" }).click();
+  await expect(page).toHaveURL(/\/home$/);
+}
+
+const tokenOf = (page: Page) =>
+  page.evaluate(
+    () =>
+      (JSON.parse(localStorage.getItem("user-storage") ?? "null") as { state: { user: { token: string } } }).state.user
+        .token,
+  );
+
+interface Conversion {
+  id: string;
+  voice: string;
+}
+
+/** Uploads a short text through the signed storage form and converts it, as the upload dialog does. */
+async function convertText(page: Page, token: string, text: string): Promise<Conversion> {
+  const headers = { Authorization: token };
+  const target = await page.request.post("/pdf/get-upload-url", { headers, data: { filename: "voice.txt" } });
+  expect(target.ok()).toBe(true);
+  const { signed_upload_url, fields } = (await target.json()) as {
+    signed_upload_url: string;
+    fields: Record<string, string>;
+  };
+  const form = new FormData();
+  for (const [name, value] of Object.entries(fields)) form.append(name, value);
+  form.append("file", new Blob([text], { type: "text/plain" }), "voice.txt");
+  const stored = await fetch(signed_upload_url, { method: "POST", body: form });
+  const location = stored.headers.get("location");
+  expect(location).toBeTruthy();
+  const converted = await page.request.post("/audio/convert-url", { headers, data: { url: location } });
+  expect(converted.ok()).toBe(true);
+  return ((await converted.json()) as { audioConversion: Conversion }).audioConversion;
+}
+
+async function waitForNarration(page: Page, token: string, id: string) {
+  await expect
+    .poll(
+      async () => {
+        const answer = await page.request.get(`/audio/${id}`, { headers: { Authorization: token } });
+        return ((await answer.json()) as { data: { audioConversion: { conversionStatus: string } } }).data
+          .audioConversion.conversionStatus;
+      },
+      { timeout: 45_000 },
+    )
+    .toBe("complete");
+}
+
+test.beforeAll(() => {
+  expect(service, "E2E_SERVICE must name the service binary").not.toBe("");
+  expect(data, "E2E_DATA must name the service's data folder").not.toBe("");
+});
+
+test("choosing a voice saves it once, and the next conversion is narrated with it", async ({ page }) => {
+  const email = newAccount("voice");
+  await signIn(page, email);
+  const writes: string[] = [];
+  page.on("request", (request) => {
+    if (request.method() === "POST" && new URL(request.url()).pathname === "/user/preferences") {
+      writes.push(request.postData() ?? "");
+    }
+  });
+  await page.goto("/settings");
+  await expect(page.getByRole("heading", { name: "Settings" })).toBeVisible();
+  await expect(page.getByRole("radio", { name: "Will" })).toBeChecked();
+
+  const saved = page.waitForResponse((r) => r.request().method() === "POST" && r.url().endsWith("/user/preferences"));
+  await page.getByText("Amy", { exact: true }).click();
+  expect((await saved).ok()).toBe(true);
+  await page.waitForResponse((r) => r.request().method() === "GET" && r.url().endsWith("/user/preferences"));
+  await expect(page.getByRole("radio", { name: "Amy" })).toBeChecked();
+  expect(writes.map((body) => JSON.parse(body))).toEqual([{ updates: { voice: "AMY" } }]);
+
+  const token = await tokenOf(page);
+  const conversion = await convertText(page, token, "The chosen voice reads this short line.");
+  expect(conversion.voice).toBe("AMY");
+  await waitForNarration(page, token, conversion.id);
+  const item = await page.request.get(`/audio/${conversion.id}`, { headers: { Authorization: token } });
+  expect(((await item.json()) as { data: { audioConversion: Conversion } }).data.audioConversion.voice).toBe("AMY");
+});
+
+test("a sample plays, pauses and plays beside another", async ({ page }) => {
+  await signIn(page, newAccount("sample"));
+  await page.goto("/settings");
+  const will = page.getByRole("button", { name: "Play Will" });
+  const amy = page.getByRole("button", { name: "Play Amy" });
+  // Pressing before the waveform is drawn does nothing, so press until it plays.
+  await expect(async () => {
+    await will.click();
+    await expect(will).toHaveAttribute("aria-pressed", "true", { timeout: 1000 });
+  }).toPass();
+  await amy.click();
+  await expect(amy).toHaveAttribute("aria-pressed", "true");
+  await expect(will).toHaveAttribute("aria-pressed", "true");
+  await will.click();
+  await expect(will).toHaveAttribute("aria-pressed", "false");
+  await amy.click();
+  await expect(amy).toHaveAttribute("aria-pressed", "false");
+});
+
+test("an administrator's plan is cancelled from the plan page", async ({ page }) => {
+  const email = newAccount("plan");
+  admin("user", "plan", email, "yearly");
+  await signIn(page, email);
+  await page.goto("/plan");
+  const plan = page.getByRole("region", { name: "Your plan" });
+  await expect(plan.getByText("1 year plan")).toBeVisible();
+  await expect(plan.getByText("$139", { exact: true })).toBeVisible();
+  await expect(plan.getByText("$11.58 /month")).toBeVisible();
+  await expect(plan.getByText("active")).toBeVisible();
+
+  await page.getByRole("button", { name: "Cancel Subscription" }).click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByRole("textbox").fill("Testing the way out.");
+  await dialog.getByRole("button", { name: "Cancel subscription" }).click();
+  await expect(dialog.getByRole("heading", { name: "Your subscription has been canceled" })).toBeVisible();
+  await expect(page.getByText("Subscription canceled")).toBeVisible();
+  await dialog.getByRole("button", { name: "Back to Home" }).click();
+
+  await expect(page).toHaveURL(/\/plan$/);
+  await expect(plan.getByText("canceled")).toBeVisible();
+  await expect(plan.getByText("NA")).toBeVisible();
+  await expect(page.getByRole("button", { name: "Cancel Subscription" })).toHaveCount(0);
+  await expect(page.getByText(/^Your current plan will expire in \d+ days\.$/)).toBeVisible();
+});
+
+test.describe("plan states set by the administrator", () => {
+  for (const [state, expected] of [
+    ["none", "No plan"],
+    ["expiring", "Your current plan will expire soon."],
+    ["store", "You linked your payment via an apple device"],
+  ] as const) {
+    test(`${state}`, async ({ page }) => {
+      const email = newAccount(`plan-${state}`);
+      admin("user", "plan", email, state);
+      await signIn(page, email);
+      await page.goto("/plan");
+      await expect(page.getByText(expected)).toBeVisible();
+    });
+  }
+});
+
+test("the profile is edited and kept", async ({ page }) => {
+  const email = newAccount("profile");
+  await signIn(page, email);
+  await page.goto("/profile");
+  await expect(page.getByRole("heading", { level: 1, name: email })).toBeVisible();
+  await page.getByRole("button", { name: "Save profile" }).click();
+  await expect(page.getByText("No changes made")).toBeVisible();
+
+  await page.getByLabel("First Name").fill("Ada");
+  await page.getByLabel("Last Name").fill("Lovelace");
+  await page.getByLabel("Date of Birth").fill("1990-12-10");
+  await page.getByRole("button", { name: "Save profile" }).click();
+  await expect(page.getByText("Profile saved")).toBeVisible();
+  await expect(page.getByRole("heading", { level: 1, name: "Ada Lovelace" })).toBeVisible();
+
+  await page.reload();
+  await expect(page.getByLabel("Date of Birth")).toHaveValue("1990-12-10");
+  await expect(page.getByLabel("Last Name")).toHaveValue("Lovelace");
+});
+
+test("deleting the account signs out, clears local data and removes its files", async ({ page }) => {
+  const email = newAccount("delete");
+  await signIn(page, email);
+  const token = await tokenOf(page);
+  const conversion = await convertText(page, token, "A short document that goes away with its owner.");
+  await waitForNarration(page, token, conversion.id);
+  const note = await page.request.post("/notes/upsert-many", {
+    headers: { Authorization: token },
+    data: { notes: [{ audio_conversion_id: conversion.id, body: "kept until the end", title: "n", user_id: "" }] },
+  });
+  expect(note.ok()).toBe(true);
+  const itemFolder = join(data, "items", conversion.id);
+  expect(existsSync(itemFolder)).toBe(true);
+  await page.evaluate(
+    (id) => localStorage.setItem("sessionConversionHistoryAtom", JSON.stringify([{ id }])),
+    conversion.id,
+  );
+
+  await page.goto("/profile");
+  await page.getByRole("button", { name: "More options" }).click();
+  await page.getByRole("button", { name: "Delete my account" }).click();
+  await page.getByRole("dialog").getByRole("button", { name: "Delete" }).click();
+  await page.getByRole("dialog").getByRole("button", { name: "Delete account" }).click();
+
+  await expect(page).toHaveURL(/\/login/);
+  await expect(page.getByText("Account deleted")).toBeVisible();
+  const stored = await page.evaluate(() => ({
+    user: (JSON.parse(localStorage.getItem("user-storage") ?? "null") as { state: { user: unknown } }).state.user,
+    history: localStorage.getItem("sessionConversionHistoryAtom"),
+  }));
+  expect(stored).toEqual({ user: null, history: "[]" });
+  expect(existsSync(itemFolder)).toBe(false);
+  expect(admin("user", "list")).not.toContain(email);
+  const signInAgain = await page.request.post("/user/login", { data: { email, password: PASSWORD } });
+  expect(signInAgain.ok()).toBe(false);
+});
