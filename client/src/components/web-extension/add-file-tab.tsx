@@ -1,0 +1,3 @@
+export function AddFileTab() {
+  return null;
+}
