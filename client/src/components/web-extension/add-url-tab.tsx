@@ -1,5 +1,5 @@
 import { useRouterState } from "@tanstack/react-router";
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { Icons } from "@/components/ui/icons";
 import { Input } from "@/components/ui/input";
 import { ConvertButton } from "@/components/web-extension/convert-button";
@@ -18,6 +18,9 @@ export function AddUrlTab() {
   const contentUrl = useContentUrlParam();
   const conversion = useRequestUrlAudioConversionMutation();
   const { status, reset } = conversion;
+  // The mutation's state arrives a tick after the click; this closes the gap
+  // in which a second click would send the address again.
+  const sending = useRef(false);
 
   useEffect(() => {
     if (contentUrl !== null) setUrl(contentUrl);
@@ -26,12 +29,16 @@ export function AddUrlTab() {
   // The outcome stays on the button for a moment, then it is ready again.
   useEffect(() => {
     if (status !== "success" && status !== "error") return;
-    const timer = setTimeout(reset, RESET_AFTER_MS);
+    const timer = setTimeout(() => {
+      sending.current = false;
+      reset();
+    }, RESET_AFTER_MS);
     return () => clearTimeout(timer);
   }, [status, reset]);
 
   const convert = () => {
-    if (status !== "idle" || url.trim() === "") return;
+    if (sending.current || status !== "idle" || url.trim() === "") return;
+    sending.current = true;
     conversion.mutate(url);
   };
 
