@@ -1,9 +1,5 @@
-import {
-  scrubBreadcrumb,
-  scrubEvent,
-  startErrorReporting,
-  tracePropagationTargets,
-} from "@/components/providers/error-reporting";
+import { startErrorReporting, tracePropagationTargets } from "@/components/providers/error-reporting";
+import { scrubBreadcrumb, scrubEvent } from "@/components/providers/report-scrubbing";
 import { insertSessionRecordingTag } from "@/components/providers/session-recording";
 
 const sentry = vi.hoisted(() => ({ init: vi.fn() }));
