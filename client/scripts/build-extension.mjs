@@ -68,6 +68,18 @@ export function zipFolder(dir) {
   // A fixed date keeps the archive the same for the same files (1980-01-01).
   const dosTime = 0;
   const dosDate = (0 << 9) | (1 << 5) | 1;
+  // The fields local and central headers share, from "version needed" on.
+  const common = (header, at, crc, packed, data, name) => {
+    header.writeUInt16LE(20, at);
+    header.writeUInt16LE(0x0800, at + 2); // names are UTF-8
+    header.writeUInt16LE(8, at + 4); // deflate
+    header.writeUInt16LE(dosTime, at + 6);
+    header.writeUInt16LE(dosDate, at + 8);
+    header.writeUInt32LE(crc, at + 10);
+    header.writeUInt32LE(packed.length, at + 14);
+    header.writeUInt32LE(data.length, at + 18);
+    header.writeUInt16LE(name.length, at + 22);
+  };
   for (const rel of walk(dir)) {
     const data = readFileSync(path.join(dir, rel));
     const packed = deflateRawSync(data, { level: 9 });
@@ -75,28 +87,12 @@ export function zipFolder(dir) {
     const crc = crc32(data);
     const local = Buffer.alloc(30);
     local.writeUInt32LE(0x04034b50, 0);
-    local.writeUInt16LE(20, 4);
-    local.writeUInt16LE(0x0800, 6);
-    local.writeUInt16LE(8, 8);
-    local.writeUInt16LE(dosTime, 10);
-    local.writeUInt16LE(dosDate, 12);
-    local.writeUInt32LE(crc, 14);
-    local.writeUInt32LE(packed.length, 18);
-    local.writeUInt32LE(data.length, 22);
-    local.writeUInt16LE(name.length, 26);
+    common(local, 4, crc, packed, data, name);
     locals.push(local, name, packed);
     const entry = Buffer.alloc(46);
     entry.writeUInt32LE(0x02014b50, 0);
-    entry.writeUInt16LE(20, 4);
-    entry.writeUInt16LE(20, 6);
-    entry.writeUInt16LE(0x0800, 8);
-    entry.writeUInt16LE(8, 10);
-    entry.writeUInt16LE(dosTime, 12);
-    entry.writeUInt16LE(dosDate, 14);
-    entry.writeUInt32LE(crc, 16);
-    entry.writeUInt32LE(packed.length, 20);
-    entry.writeUInt32LE(data.length, 24);
-    entry.writeUInt16LE(name.length, 28);
+    entry.writeUInt16LE(20, 4); // made by
+    common(entry, 6, crc, packed, data, name);
     entry.writeUInt32LE(offset, 42);
     central.push(entry, name);
     offset += local.length + name.length + packed.length;

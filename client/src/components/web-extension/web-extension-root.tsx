@@ -15,20 +15,33 @@ import { SHOW_RECENT_CONVERSION } from "@/lib/env";
 import { cn } from "@/lib/utils";
 import { useUserToken } from "@/stores/user-store";
 
+function BarButton({ label, onClick, className, children }: {
+  label: string;
+  onClick: () => void;
+  className: string;
+  children: ReactNode;
+}) {
+  return (
+    <button
+      type="button"
+      aria-label={label}
+      onClick={onClick}
+      className={cn("flex size-8 shrink-0 items-center justify-center rounded-full animate-in fade-in", className)}
+    >
+      {children}
+    </button>
+  );
+}
+
 function PopupBar() {
   const [page, setPage] = useAtom(popupPageAtom);
   const home = page === "home";
   return (
     <header className="flex h-16 shrink-0 items-center gap-2 px-4">
       {!home && (
-        <button
-          type="button"
-          aria-label="Back"
-          onClick={() => setPage("home")}
-          className="flex size-8 items-center justify-center rounded-full hover:bg-muted animate-in fade-in slide-in-from-left-2"
-        >
+        <BarButton label="Back" onClick={() => setPage("home")} className="hover:bg-muted slide-in-from-left-2">
           <ChevronLeft className="size-5" />
-        </button>
+        </BarButton>
       )}
       <LoginPicture
         name="logoLong"
@@ -36,14 +49,9 @@ function PopupBar() {
         className={cn("h-[50px] w-[200px] object-contain object-left transition-all duration-300", !home && "mx-auto object-center")}
       />
       {home ? (
-        <button
-          type="button"
-          aria-label="Settings"
-          onClick={() => setPage("settings")}
-          className="ml-auto size-8 shrink-0 rounded-full animate-in fade-in slide-in-from-right-2"
-        >
+        <BarButton label="Settings" onClick={() => setPage("settings")} className="ml-auto slide-in-from-right-2">
           <UserAvatar className="size-8" />
-        </button>
+        </BarButton>
       ) : (
         // Keeps the logo centred against the back button.
         <span className="size-8 shrink-0" aria-hidden="true" />
