@@ -3,7 +3,7 @@ import type {
   ChapterDTO,
   ChaptersDTO,
   ProcessingItemStatus,
-} from "@/services/api-service";
+} from "@/services/api/records";
 
 export const DEFAULT_TITLE = "Untitled";
 

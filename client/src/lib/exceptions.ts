@@ -24,7 +24,12 @@ export interface ApiExceptionOptions {
 
 export const TOO_MANY_REQUESTS_USER_MESSAGE = "Too many requests. Please try again later.";
 
-/** The one error type of calls to the service. */
+/**
+ * The one error type of calls to the service: whatever the transport or the
+ * service itself refuses. Everything else the client throws (an answer of an
+ * unexpected shape, a missing sign-in, a failed storage upload) is a plain
+ * `Error` with a readable message, so callers need tell only these two apart.
+ */
 export class ApiException extends Error {
   readonly type: ApiExceptionType;
   readonly response?: Response;

@@ -1,18 +1,12 @@
 import { http, HttpResponse } from "msw";
 import { ApiException } from "@/lib/exceptions";
 import { logger } from "@/lib/logger";
-import {
-  getAudioItemReq,
-  getSubscriptionsReq,
-  getUserPreferencesReq,
-  listAudioItemsReq,
-  listNotesReq,
-  postCancelSurveyReq,
-  updateAudioItemReq,
-  updateUserPreferencesReq,
-  uploadFileToS3Req,
-} from "@/services/api-service";
-import { useMockSubStore } from "@/services/mock-api-responses";
+import { getAudioItemReq, listAudioItemsReq, updateAudioItemReq } from "@/services/audio-service";
+import { useMockSubStore } from "@/services/dev/mock-subscription-handler";
+import { uploadFileToS3Req } from "@/services/file-upload-service";
+import { listNotesReq } from "@/services/notes-service";
+import { getSubscriptionsReq } from "@/services/subscription-service";
+import { getUserPreferencesReq, postCancelSurveyReq, updateUserPreferencesReq } from "@/services/user-service";
 import { useFeatureFlagStore } from "@/stores/feature-flag-store";
 import { useUserStore } from "@/stores/user-store";
 import { backendUrl, recordRequests, TEST_BACKEND_URL, useMswServer } from "@/test/msw/server";

@@ -1,32 +1,25 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { act, renderHook, waitFor } from "@testing-library/react";
-import { getDefaultStore } from "jotai";
 import type { ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { logger } from "@/lib/logger";
-import {
-  convertUrlAudioReq,
-  getChapterDetailsReq,
-  getProcessingQueueReq,
-  listAudioItemsReq,
-  type AudioConversionDTO,
-} from "@/services/api-service";
-import {
-  sessionConversionHistoryAtom,
-  useChapterDetailsQuery,
-  useListAudioQuery,
-  useProcessingQueueQuery,
-  useRequestUrlAudioConversionMutation,
-} from "@/services/audio-service";
+import { useChapterDetailsQuery, useListAudioQuery, useProcessingQueueQuery } from "@/services/audio-service";
 import { useUserStore } from "@/stores/user-store";
 
-vi.mock("@/services/api-service", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("@/services/api-service")>()),
-  listAudioItemsReq: vi.fn(async () => ({ data: [] })),
-  getProcessingQueueReq: vi.fn(async () => ({ processingQueue: [] })),
-  getChapterDetailsReq: vi.fn(),
-  convertUrlAudioReq: vi.fn(),
+const api = vi.hoisted(() => ({
+  listAudioItemsReq: vi.fn(async (_props: unknown) => ({ data: [] })),
+  getProcessingQueueReq: vi.fn(async (_props: unknown) => ({ processingQueue: [] })),
+  getChapterDetailsReq: vi.fn(async (_props: unknown): Promise<unknown> => undefined),
 }));
+vi.mock("@/services/api/request", async (importOriginal) =>
+  (await import("@/test/transport")).fakeTransport(await importOriginal(), {
+    "GET /audio/": api.listAudioItemsReq,
+    "GET /audio/getProcessingQueue": api.getProcessingQueueReq,
+    "GET /audio/a1/chapter/c1": api.getChapterDetailsReq,
+    "GET /audio/a1/chapter/c2": api.getChapterDetailsReq,
+  }),
+);
+const { listAudioItemsReq, getProcessingQueueReq, getChapterDetailsReq } = api;
 
 function wrapperFor(client: QueryClient) {
   return ({ children }: { children: ReactNode }) => (
@@ -38,8 +31,6 @@ function setVisibility(state: DocumentVisibilityState) {
   Object.defineProperty(document, "visibilityState", { value: state, configurable: true });
   document.dispatchEvent(new Event("visibilitychange", { bubbles: true }));
 }
-
-const conversion = (id: string) => ({ id, audioURL: `https://a/${id}.mp3` }) as AudioConversionDTO;
 
 let client: QueryClient;
 beforeEach(() => {
@@ -68,7 +59,7 @@ describe("library polling", () => {
     renderHook(() => [hook(), hook()], { wrapper: wrapperFor(client) });
     await act(() => vi.advanceTimersByTimeAsync(0));
     expect(fetched).toHaveBeenCalledTimes(1);
-    expect(fetched).toHaveBeenLastCalledWith("tok");
+    expect(fetched).toHaveBeenLastCalledWith(expect.objectContaining({ token: "tok" }));
 
     await act(() => vi.advanceTimersByTimeAsync(24_900));
     expect(fetched).toHaveBeenCalledTimes(1);
@@ -95,7 +86,7 @@ describe("library polling", () => {
 
 describe("chapter details", () => {
   it("are fetched once per item and chapter and never go stale", async () => {
-    vi.mocked(getChapterDetailsReq).mockResolvedValue({ id: "c1" } as never);
+    getChapterDetailsReq.mockResolvedValue({ chapter_detail: { id: "c1" } });
     const wrapper = wrapperFor(client);
     const first = renderHook(() => useChapterDetailsQuery("a1", "c1"), { wrapper });
     await waitFor(() => expect(first.result.current.isSuccess).toBe(true));
@@ -103,7 +94,7 @@ describe("chapter details", () => {
     const again = renderHook(() => useChapterDetailsQuery("a1", "c1"), { wrapper });
     expect(again.result.current.data).toEqual({ id: "c1" });
     expect(getChapterDetailsReq).toHaveBeenCalledTimes(1);
-    expect(getChapterDetailsReq).toHaveBeenCalledWith("tok", "a1", "c1");
+    expect(getChapterDetailsReq).toHaveBeenCalledWith(expect.objectContaining({ path: "/audio/a1/chapter/c1", token: "tok" }));
   });
 
   it("an empty id leaves the entry unfetched; no token fails the fetch", async () => {
@@ -115,76 +106,5 @@ describe("chapter details", () => {
     await waitFor(() => expect(noToken.result.current.isError).toBe(true));
     expect(noToken.result.current.error?.message).toBe("User not logged in");
     expect(getChapterDetailsReq).not.toHaveBeenCalled();
-  });
-});
-
-describe("conversion of a web address", () => {
-  beforeEach(() => {
-    localStorage.clear();
-    getDefaultStore().set(sessionConversionHistoryAtom, []);
-  });
-
-  it("appends each accepted conversion and refreshes the queue before reporting success", async () => {
-    vi.mocked(convertUrlAudioReq)
-      .mockResolvedValueOnce(conversion("c1"))
-      .mockResolvedValueOnce(conversion("c2"));
-    const order: string[] = [];
-    vi.mocked(getProcessingQueueReq).mockImplementation(async () => {
-      order.push("queue fetched");
-      return { processingQueue: [] };
-    });
-    const wrapper = wrapperFor(client);
-    renderHook(() => useProcessingQueueQuery(), { wrapper });
-    await waitFor(() => expect(order).toEqual(["queue fetched"]));
-
-    const { result } = renderHook(() => useRequestUrlAudioConversionMutation(), { wrapper });
-    await act(async () => {
-      const first = result.current.mutateAsync("https://x.org/a").then(() => order.push("success 1"));
-      const second = result.current.mutateAsync("https://x.org/a").then(() => order.push("success 2"));
-      await Promise.all([first, second]);
-    });
-
-    expect(convertUrlAudioReq).toHaveBeenCalledWith("https://x.org/a", "tok");
-    expect(getDefaultStore().get(sessionConversionHistoryAtom).map((c) => c.id)).toEqual(["c1", "c2"]);
-    expect(JSON.parse(localStorage.getItem("sessionConversionHistoryAtom")!)).toHaveLength(2);
-    expect(order.indexOf("success 1")).toBeGreaterThan(order.indexOf("queue fetched", 1));
-  });
-
-  it("a refused conversion changes nothing and reaches the caller", async () => {
-    vi.mocked(convertUrlAudioReq).mockRejectedValueOnce(new Error("nope"));
-    const { result } = renderHook(() => useRequestUrlAudioConversionMutation(), {
-      wrapper: wrapperFor(client),
-    });
-    await act(async () => {
-      await expect(result.current.mutateAsync("https://x.org/b")).rejects.toThrow("nope");
-    });
-    expect(getDefaultStore().get(sessionConversionHistoryAtom)).toEqual([]);
-    expect(getProcessingQueueReq).not.toHaveBeenCalled();
-  });
-});
-
-describe("stored conversion history", () => {
-  it.each([
-    ["invalid JSON", "{oops", []],
-    ["not a list", '{"a":1}', []],
-    ["a list", '[{"id":"x"}]', [{ id: "x" }]],
-  ])("%s", async (_n, stored, expected) => {
-    vi.resetModules();
-    localStorage.setItem("sessionConversionHistoryAtom", stored);
-    const fresh = await import("@/services/audio-service");
-    const { getDefaultStore: freshStore } = await import("jotai");
-    expect(freshStore().get(fresh.sessionConversionHistoryAtom)).toEqual(expected);
-  });
-
-  it("follows a change made by another window", () => {
-    const store = getDefaultStore();
-    const unsubscribe = store.sub(sessionConversionHistoryAtom, () => {});
-    const text = JSON.stringify([{ id: "other" }]);
-    localStorage.setItem("sessionConversionHistoryAtom", text);
-    window.dispatchEvent(
-      new StorageEvent("storage", { key: "sessionConversionHistoryAtom", newValue: text, storageArea: localStorage }),
-    );
-    expect(store.get(sessionConversionHistoryAtom)).toEqual([{ id: "other" }]);
-    unsubscribe();
   });
 });

@@ -1,22 +1,86 @@
-import {
-  queryOptions,
-  useMutation,
-  useQuery,
-  useQueryClient,
-} from "@tanstack/react-query";
-import { useSetAtom } from "jotai";
-import { atomWithStorage } from "jotai/utils";
-import type { SyncStorage } from "jotai/vanilla/utils/atomWithStorage";
+import { queryOptions, useQuery } from "@tanstack/react-query";
+import { z } from "zod";
+import { ApiException } from "@/lib/exceptions";
 import { logger } from "@/lib/logger";
-import {
-  type AudioConversionDTO,
-  convertUrlAudioReq,
-  getChapterDetailsReq,
-  getProcessingQueueReq,
-  listAudioItemsReq,
-} from "@/services/api-service";
+import { dataWrapper, expectShape, get, patch, post } from "@/services/api/request";
+import type {
+  AudioItemDTO,
+  ChapterDetailsDTO,
+  ProcessingQueueItemDTO,
+  TagDTO,
+} from "@/services/api/records";
 import { useAudioStore } from "@/stores/audio-store";
-import { useUserToken, validTokenGuard } from "@/stores/user-store";
+import { useUserStore, useUserToken, validTokenGuard } from "@/stores/user-store";
+
+export async function listAudioItemsReq(token: string): Promise<{ data: AudioItemDTO[] }> {
+  let answer: unknown;
+  try {
+    answer = await get({ path: "/audio/", token });
+  } catch (error) {
+    if (error instanceof ApiException && error.type === "CLIENT_ERROR" && error.response?.status === 404) {
+      logger.warn("GET /audio/ returned 404, logging out user");
+      useUserStore.getState().logout();
+      return { data: [] };
+    }
+    throw error;
+  }
+  const result = expectShape(dataWrapper(z.array(z.unknown())), answer, "GET /audio/") as {
+    data: AudioItemDTO[];
+  };
+  logger.log(`GET /audio/ completed returned ${result.data.length}`, new Date());
+  return result;
+}
+
+export async function getProcessingQueueReq(
+  token: string,
+): Promise<{ processingQueue: ProcessingQueueItemDTO[] }> {
+  const answer = await get({ path: "/audio/getProcessingQueue", token });
+  return expectShape(
+    z.object({ processingQueue: z.array(z.unknown()) }).passthrough(),
+    answer,
+    "GET /audio/getProcessingQueue",
+  ) as { processingQueue: ProcessingQueueItemDTO[] };
+}
+
+export async function getAudioItemReq(token: string, audioId: string): Promise<AudioItemDTO> {
+  const path = `/audio/${audioId}`;
+  const answer = await get({ path, token });
+  logger.log(`GET ${path} completed`);
+  return expectShape(dataWrapper(z.object({}).passthrough()), answer, `GET ${path}`).data as AudioItemDTO;
+}
+
+export async function getChapterDetailsReq(
+  token: string,
+  audioId: string,
+  chapterId: string,
+): Promise<ChapterDetailsDTO> {
+  const path = `/audio/${audioId}/chapter/${chapterId}`;
+  const answer = await get({ path, token });
+  logger.log(`GET ${path} completed`);
+  return expectShape(
+    z.object({ chapter_detail: z.object({}).passthrough() }).passthrough(),
+    answer,
+    `GET ${path}`,
+  ).chapter_detail as unknown as ChapterDetailsDTO;
+}
+
+export async function updateAudioItemReq(
+  token: string,
+  audioId: string,
+  tags?: TagDTO[],
+  title?: string,
+): Promise<{ data: AudioItemDTO }> {
+  const payload: { tags?: TagDTO[]; title?: string } = {};
+  if (tags !== undefined) payload.tags = tags;
+  if (title) payload.title = title;
+  const answer = await patch({ path: `/audio/${audioId}`, token, payload });
+  return answer as { data: AudioItemDTO };
+}
+
+export async function deleteAudioItemReq(token: string, audioId: string): Promise<{ data: AudioItemDTO }> {
+  const answer = await post({ path: "/audio/deleteAudioItem", token, payload: { audioConversionId: audioId } });
+  return answer as { data: AudioItemDTO };
+}
 
 /** Library list and processing queue are fetched again this often while watched. */
 export const LIBRARY_POLL_INTERVAL_MS = 25000;
@@ -88,60 +152,4 @@ export function useCurrentAudioChapterDetailsQuery() {
   const chapter = useAudioStore((s) => s.chapter);
   const query = useChapterDetailsQuery(audioItem?.audioConversionID ?? "", chapter?.chapter_id ?? "");
   return { query, chapter, audioItem };
-}
-
-/* Conversions requested from this installation, oldest first. */
-
-export const CONVERSION_HISTORY_STORAGE_KEY = "sessionConversionHistoryAtom";
-
-function parseHistory(text: string | null): AudioConversionDTO[] | undefined {
-  if (text === null) return undefined;
-  try {
-    const value: unknown = JSON.parse(text);
-    return Array.isArray(value) ? (value as AudioConversionDTO[]) : [];
-  } catch {
-    return [];
-  }
-}
-
-const historyStorage: SyncStorage<AudioConversionDTO[]> = {
-  getItem: (key, initialValue) => parseHistory(localStorage.getItem(key)) ?? initialValue,
-  setItem: (key, value) => localStorage.setItem(key, JSON.stringify(value)),
-  removeItem: (key) => localStorage.removeItem(key),
-  // Follows the same entry when another window of the client changes it.
-  subscribe: (key, callback, initialValue) => {
-    const onStorage = (event: StorageEvent) => {
-      if (event.storageArea !== localStorage || event.key !== key) return;
-      callback(parseHistory(event.newValue) ?? initialValue);
-    };
-    window.addEventListener("storage", onStorage);
-    return () => window.removeEventListener("storage", onStorage);
-  },
-};
-
-export const sessionConversionHistoryAtom = atomWithStorage<AudioConversionDTO[]>(
-  CONVERSION_HISTORY_STORAGE_KEY,
-  [],
-  historyStorage,
-  { getOnInit: true },
-);
-
-/** Asks the service to narrate a web address; finishes once the queue has been fetched again. */
-export function useRequestUrlAudioConversionMutation() {
-  const { token } = useUserToken();
-  const queryClient = useQueryClient();
-  const setHistory = useSetAtom(sessionConversionHistoryAtom);
-  return useMutation({
-    mutationFn: (url: string) => convertUrlAudioReq(url, validTokenGuard(token)),
-    // Sent whatever the web view believes about the network.
-    networkMode: "always",
-    onSuccess: async (conversion, url) => {
-      logger.log("Successfully requested converted url", url);
-      setHistory((history) => [...history, conversion]);
-      await queryClient.refetchQueries({ queryKey: ["getProcessingQueueReq"] });
-    },
-    onError: (error) => {
-      logger.error("Failed to request url conversion", error);
-    },
-  });
 }

@@ -1,8 +1,14 @@
 import { useMutation } from "@tanstack/react-query";
 import { logger } from "@/lib/logger";
 import { identifyLogUser } from "@/services/analytics-service";
-import { deleteAccountReq, loginReq, postCancelSurveyReq, type LoginDTO } from "@/services/api-service";
+import { post, expectShape } from "@/services/api/request";
+import { LoginDTOSchema, type LoginDTO } from "@/services/api/records";
 import { useUserStore, type User } from "@/stores/user-store";
+
+export async function loginReq(email: string, password: string): Promise<LoginDTO> {
+  const answer = await post({ path: "/user/login", payload: { email, password } });
+  return expectShape(LoginDTOSchema, answer, "POST /user/login");
+}
 
 export interface LoginValues {
   email: string;
@@ -26,27 +32,4 @@ export function useLoginMutation() {
     // The answer carries the token, so only the error is logged.
     onError: (error) => logger.error("Login failed", error),
   });
-}
-
-export interface DeleteAccountValues {
-  cancelReason: string;
-  likedFeatures: string;
-}
-
-/**
- * Sends the closing survey without waiting for it (its failure does not stop
- * the deletion), then deletes the account.
- */
-export async function deleteAccount({ cancelReason, likedFeatures }: DeleteAccountValues): Promise<void> {
-  const user = useUserStore.getState().user;
-  const token = user?.token;
-  const email = user?.email;
-  if (!token || !email) throw new Error("User not logged in");
-  postCancelSurveyReq(token, {
-    email,
-    is_user_deleted: false,
-    user_cancel_reason: cancelReason,
-    user_liked_features: likedFeatures,
-  }).catch(() => {});
-  await deleteAccountReq(token);
 }

@@ -1,14 +1,86 @@
 import { queryOptions, useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { logger } from "@/lib/logger";
+import { z } from "zod";
+import { expectShape, dataWrapper, get, patch, post } from "@/services/api/request";
 import {
-  getUserPreferencesReq,
-  getUserProfileReq,
-  patchUserProfileReq,
-  updateUserPreferencesReq,
+  NOTE_CAPTURE_LENGTHS,
+  UserProfileDTOSchema,
+  UserSummaryDTOSchema,
+  type CancelSurvey,
+  type NoteCaptureLength,
   type UserPreferencesDTO,
   type UserProfileDTO,
-} from "@/services/api-service";
+  type UserSummaryDTO,
+} from "@/services/api/records";
 import { useUserStore, useUserToken, validTokenGuard } from "@/stores/user-store";
+
+export async function getUserProfileReq(token: string): Promise<{ data: UserProfileDTO }> {
+  const answer = await get({ path: "/user/profile", token });
+  return expectShape(dataWrapper(UserProfileDTOSchema.passthrough()), answer, "GET /user/profile");
+}
+
+export async function patchUserProfileReq(
+  token: string,
+  changes: UserProfileDTO,
+): Promise<{ data: UserProfileDTO }> {
+  const answer = await patch({ path: "/user/profile", token, payload: { updates: changes } });
+  return answer as { data: UserProfileDTO };
+}
+
+export const AUDIO_NOTE_CAPTURE_KEY = "audio_note_capture";
+
+function storedNoteCapture(): NoteCaptureLength | undefined {
+  let stored: string | null = null;
+  try {
+    stored = localStorage.getItem(AUDIO_NOTE_CAPTURE_KEY);
+  } catch {
+    return undefined;
+  }
+  return (NOTE_CAPTURE_LENGTHS as readonly string[]).includes(stored ?? "")
+    ? (stored as NoteCaptureLength)
+    : undefined;
+}
+
+export async function getUserPreferencesReq(token: string): Promise<UserPreferencesDTO> {
+  const answer = await get({ path: "/user/preferences", token });
+  const prefs = expectShape(
+    z.object({ audio_note_capture: z.enum(NOTE_CAPTURE_LENGTHS).nullable().optional() }).passthrough(),
+    answer,
+    "GET /user/preferences",
+  );
+  return {
+    ...prefs,
+    audio_note_capture: prefs.audio_note_capture ?? storedNoteCapture() ?? "sentence",
+  } as UserPreferencesDTO;
+}
+
+export async function updateUserPreferencesReq(
+  token: string,
+  updates: Partial<UserPreferencesDTO>,
+): Promise<{ data: UserPreferencesDTO }> {
+  if (updates.audio_note_capture !== undefined) {
+    try {
+      localStorage.setItem(AUDIO_NOTE_CAPTURE_KEY, updates.audio_note_capture);
+    } catch (error) {
+      logger.error("Failed to store audio_note_capture", error);
+    }
+  }
+  const answer = await post({ path: "/user/preferences", token, payload: { updates } });
+  return answer as { data: UserPreferencesDTO };
+}
+
+export async function getUserSummaryReq(token: string): Promise<UserSummaryDTO> {
+  const answer = await get({ path: "/user/summary", token });
+  return expectShape(UserSummaryDTOSchema, answer, "GET /user/summary");
+}
+
+export async function deleteAccountReq(token: string): Promise<void> {
+  await post({ path: "/user/deleteUser", token });
+}
+
+export async function postCancelSurveyReq(token: string, survey: CancelSurvey): Promise<void> {
+  await post({ path: "/user/post-cancel-survey", token, payload: { data: survey } });
+}
 
 export const USER_DATA_STALE_MS = 3600000;
 
@@ -97,4 +169,27 @@ export function useNameAndEmail() {
     lastName: profile?.last_name,
     letters: initialsFor(fullName, email),
   };
+}
+
+export interface DeleteAccountValues {
+  cancelReason: string;
+  likedFeatures: string;
+}
+
+/**
+ * Sends the closing survey without waiting for it (its failure does not stop
+ * the deletion), then deletes the account.
+ */
+export async function deleteAccount({ cancelReason, likedFeatures }: DeleteAccountValues): Promise<void> {
+  const user = useUserStore.getState().user;
+  const token = user?.token;
+  const email = user?.email;
+  if (!token || !email) throw new Error("User not logged in");
+  postCancelSurveyReq(token, {
+    email,
+    is_user_deleted: false,
+    user_cancel_reason: cancelReason,
+    user_liked_features: likedFeatures,
+  }).catch(() => {});
+  await deleteAccountReq(token);
 }

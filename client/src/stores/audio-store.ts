@@ -3,7 +3,7 @@ import { create } from "zustand";
 import { persist, type PersistStorage, type StorageValue } from "zustand/middleware";
 import { audioPlayer, type AudioPlayerState } from "@/lib/audio-player";
 import { isChapterBased } from "@/lib/audio-utils";
-import type { AudioItemDTO, ChapterDTO } from "@/services/api-service";
+import type { AudioItemDTO, ChapterDTO } from "@/services/api/records";
 
 /* Current audio: which item and chapter the one player holds. Never persisted. */
 

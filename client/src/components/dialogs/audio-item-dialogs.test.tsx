@@ -7,14 +7,14 @@ import { DialogDropdown, DialogItem } from "@/components/dialogs/dialog-dropdown
 import { EditTagsDialog } from "@/components/dialogs/edit-tags-dialog";
 import { RenameAudioDialog } from "@/components/dialogs/rename-audio-dialog";
 import { ApiException } from "@/lib/exceptions";
-import type { AudioItemDTO, TagDTO } from "@/services/api-service";
+import type { AudioItemDTO, TagDTO } from "@/services/api/records";
 import { useUserStore } from "@/stores/user-store";
 
 const api = vi.hoisted(() => ({
   updateAudioItemReq: vi.fn(),
   deleteAudioItemReq: vi.fn(),
 }));
-vi.mock("@/services/api-service", async (importOriginal) => ({
+vi.mock("@/services/audio-service", async (importOriginal) => ({
   ...(await importOriginal<object>()),
   ...api,
 }));

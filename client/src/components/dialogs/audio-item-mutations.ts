@@ -1,11 +1,7 @@
 import { useMutation, type QueryClient } from "@tanstack/react-query";
 import { logger } from "@/lib/logger";
-import {
-  deleteAudioItemReq,
-  updateAudioItemReq,
-  type AudioItemDTO,
-  type TagDTO,
-} from "@/services/api-service";
+import type { AudioItemDTO, TagDTO } from "@/services/api/records";
+import { deleteAudioItemReq, updateAudioItemReq } from "@/services/audio-service";
 import { useUserToken, validTokenGuard } from "@/stores/user-store";
 
 /** Every cached library list, for all tokens. */

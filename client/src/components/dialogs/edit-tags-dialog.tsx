@@ -18,7 +18,7 @@ import { Label } from "@/components/ui/label";
 import { DEFAULT_TITLE } from "@/lib/audio-utils";
 import { ApiException } from "@/lib/exceptions";
 import { cn } from "@/lib/utils";
-import type { AudioItemDTO, TagDTO } from "@/services/api-service";
+import type { AudioItemDTO, TagDTO } from "@/services/api/records";
 
 export const newTagSchema = z.object({
   label: z.string().min(1).max(80),

@@ -1,4 +1,4 @@
-import type { TagDTO } from "@/services/api-service";
+import type { TagDTO } from "@/services/api/records";
 
 /** Colours offered for new tags, in this order. */
 export const TAG_PALETTE = [

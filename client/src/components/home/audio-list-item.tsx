@@ -10,7 +10,7 @@ import { RenameAudioDialog } from "@/components/dialogs/rename-audio-dialog";
 import { useAudioLoad } from "@/components/misc/providers/audio-load-provider";
 import { Icons } from "@/components/ui/icons";
 import { DEFAULT_TITLE, flatChildren } from "@/lib/audio-utils";
-import type { AudioItemDTO, TagDTO } from "@/services/api-service";
+import type { AudioItemDTO, TagDTO } from "@/services/api/records";
 import { AudioBadge } from "./audio-badge";
 
 /** One library card: plays the item and opens the read-along view when clicked. */

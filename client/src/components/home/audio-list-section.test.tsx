@@ -4,12 +4,17 @@ import userEvent from "@testing-library/user-event";
 import { AudioLoadContext } from "@/components/misc/providers/audio-load-provider";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { ApiException } from "@/lib/exceptions";
-import type { AudioItemDTO, ProcessingQueueItemDTO, TagDTO } from "@/services/api-service";
+import type { AudioItemDTO, ProcessingQueueItemDTO, TagDTO } from "@/services/api/records";
 import { useUserStore } from "@/stores/user-store";
 import { AudioListSection } from "./audio-list-section";
 
 const api = vi.hoisted(() => ({ listAudioItemsReq: vi.fn(), getProcessingQueueReq: vi.fn() }));
-vi.mock("@/services/api-service", async (importOriginal) => ({ ...(await importOriginal<object>()), ...api }));
+vi.mock("@/services/api/request", async (importOriginal) =>
+  (await import("@/test/transport")).fakeTransport(await importOriginal(), {
+    "GET /audio/": () => api.listAudioItemsReq(),
+    "GET /audio/getProcessingQueue": () => api.getProcessingQueueReq(),
+  }),
+);
 
 const navigate = vi.fn();
 vi.mock("@tanstack/react-router", async (importOriginal) => ({

@@ -3,7 +3,7 @@ import { ErrorComponent } from "@/components/misc/error-component";
 import { ScrollArea } from "@/components/ui/scroll-area";
 import { Spinner } from "@/components/ui/spinner";
 import { ApiException } from "@/lib/exceptions";
-import type { TagDTO } from "@/services/api-service";
+import type { TagDTO } from "@/services/api/records";
 import { useListAudioQuery, useProcessingQueueQuery } from "@/services/audio-service";
 import { AudioListItem } from "./audio-list-item";
 import { filterBySearch, filterByTags, uniqueTags } from "./library-filters";

@@ -7,7 +7,7 @@ import {
   DropdownMenuSeparator,
   DropdownMenuTrigger,
 } from "@/components/ui/dropdown-menu";
-import type { TagDTO } from "@/services/api-service";
+import type { TagDTO } from "@/services/api/records";
 import { AudioBadge, TAG_CHIP_ATTR } from "./audio-badge";
 import { removeTag, toggleTag, type UniqueTag } from "./library-filters";
 

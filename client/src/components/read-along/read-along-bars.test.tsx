@@ -2,7 +2,7 @@ import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { createStore, Provider } from "jotai";
 import { AudioLoadContext } from "@/components/misc/providers/audio-load-provider";
-import type { AudioItemDTO, ChapterDTO } from "@/services/api-service";
+import type { AudioItemDTO, ChapterDTO } from "@/services/api/records";
 import { trackLogSkipToChapter } from "@/services/analytics-service";
 import { useAudioPrefs, useAudioStore } from "@/stores/audio-store";
 import { readalongSidebarStateAtom } from "@/stores/read-along-side-bar-atom";

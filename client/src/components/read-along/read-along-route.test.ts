@@ -1,4 +1,4 @@
-import type { AudioItemDTO, ChapterDTO } from "@/services/api-service";
+import type { AudioItemDTO, ChapterDTO } from "@/services/api/records";
 import { restoreDecision } from "./read-along-route";
 
 const itemA = { audioConversionID: "A" } as AudioItemDTO;

@@ -6,7 +6,8 @@ import { useAudioLoad } from "@/components/misc/providers/audio-load-provider";
 import { flatChildren } from "@/lib/audio-utils";
 import { ApiException } from "@/lib/exceptions";
 import { logger } from "@/lib/logger";
-import { getAudioItemReq, type AudioItemDTO, type ChapterDTO } from "@/services/api-service";
+import type { AudioItemDTO, ChapterDTO } from "@/services/api/records";
+import { getAudioItemReq } from "@/services/audio-service";
 import { useAudioStore } from "@/stores/audio-store";
 import { useUserToken, validTokenGuard } from "@/stores/user-store";
 

@@ -10,7 +10,7 @@ import {
   isChapterBased,
 } from "@/lib/audio-utils";
 import { logger } from "@/lib/logger";
-import type { AudioItemDTO, ChapterDTO } from "@/services/api-service";
+import type { AudioItemDTO, ChapterDTO } from "@/services/api/records";
 import {
   trackLogStartedPlayingAudio,
   trackLogStoppedPlayingAudio,

@@ -4,8 +4,11 @@ import type {
   RevenueCatSubscriptionDTO,
   StripeSubscriptionDTO,
   SubscriptionSummaryDTO,
-} from "@/services/api-service";
+} from "@/services/api/records";
 import { useFeatureFlagStore } from "@/stores/feature-flag-store";
+
+// Canned subscription summaries for trying the plan views without a billing
+// back end: switched on by a feature flag, picked in the flags dialog.
 
 export const POSSIBLE_MOCKS = [
   "mock_disabled",

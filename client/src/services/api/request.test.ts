@@ -1,7 +1,7 @@
 import { delay, http, HttpResponse } from "msw";
 import { ApiException } from "@/lib/exceptions";
 import { logger } from "@/lib/logger";
-import { get, post, request } from "@/services/api-service";
+import { get, post, request } from "@/services/api/request";
 import { useUserStore } from "@/stores/user-store";
 import { backendUrl, recordRequests, TEST_BACKEND_URL, useMswServer } from "@/test/msw/server";
 

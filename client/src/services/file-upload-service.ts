@@ -1,0 +1,157 @@
+import { useMutation, useQueryClient } from "@tanstack/react-query";
+import { useSetAtom } from "jotai";
+import { atomWithStorage } from "jotai/utils";
+import type { SyncStorage } from "jotai/vanilla/utils/atomWithStorage";
+import { z } from "zod";
+import { logger } from "@/lib/logger";
+import { expectShape, post } from "@/services/api/request";
+import { PdfUploadUrlDTOSchema, type AudioConversionDTO, type PdfUploadUrlDTO } from "@/services/api/records";
+import { useUserToken, validTokenGuard } from "@/stores/user-store";
+
+export async function createPdfUploadUrlReq(filename: string, token: string): Promise<PdfUploadUrlDTO> {
+  logger.log(`Creating upload url for ${filename}`);
+  const answer = await post({ path: "/pdf/get-upload-url", token, payload: { filename } });
+  return expectShape(PdfUploadUrlDTOSchema, answer, "POST /pdf/get-upload-url");
+}
+
+export async function convertUrlAudioReq(url: string, token: string): Promise<AudioConversionDTO> {
+  logger.log(`Converting audio for ${url}`);
+  const answer = await post({ path: "/audio/convert-url", token, payload: { url } });
+  return expectShape(z.object({ audioConversion: z.unknown() }).passthrough(), answer, "POST /audio/convert-url")
+    .audioConversion as AudioConversionDTO;
+}
+
+/* Conversions requested from this installation, oldest first. */
+
+export const CONVERSION_HISTORY_STORAGE_KEY = "sessionConversionHistoryAtom";
+
+function parseHistory(text: string | null): AudioConversionDTO[] | undefined {
+  if (text === null) return undefined;
+  try {
+    const value: unknown = JSON.parse(text);
+    return Array.isArray(value) ? (value as AudioConversionDTO[]) : [];
+  } catch {
+    return [];
+  }
+}
+
+const historyStorage: SyncStorage<AudioConversionDTO[]> = {
+  getItem: (key, initialValue) => parseHistory(localStorage.getItem(key)) ?? initialValue,
+  setItem: (key, value) => localStorage.setItem(key, JSON.stringify(value)),
+  removeItem: (key) => localStorage.removeItem(key),
+  // Follows the same entry when another window of the client changes it.
+  subscribe: (key, callback, initialValue) => {
+    const onStorage = (event: StorageEvent) => {
+      if (event.storageArea !== localStorage || event.key !== key) return;
+      callback(parseHistory(event.newValue) ?? initialValue);
+    };
+    window.addEventListener("storage", onStorage);
+    return () => window.removeEventListener("storage", onStorage);
+  },
+};
+
+export const sessionConversionHistoryAtom = atomWithStorage<AudioConversionDTO[]>(
+  CONVERSION_HISTORY_STORAGE_KEY,
+  [],
+  historyStorage,
+  { getOnInit: true },
+);
+
+/** Asks the service to narrate a web address; finishes once the queue has been fetched again. */
+export function useRequestUrlAudioConversionMutation() {
+  const { token } = useUserToken();
+  const queryClient = useQueryClient();
+  const setHistory = useSetAtom(sessionConversionHistoryAtom);
+  return useMutation({
+    mutationFn: (url: string) => convertUrlAudioReq(url, validTokenGuard(token)),
+    // Sent whatever the web view believes about the network.
+    networkMode: "always",
+    onSuccess: async (conversion, url) => {
+      logger.log("Successfully requested converted url", url);
+      setHistory((history) => [...history, conversion]);
+      await queryClient.refetchQueries({ queryKey: ["getProcessingQueueReq"] });
+    },
+    onError: (error) => {
+      logger.error("Failed to request url conversion", error);
+    },
+  });
+}
+
+// Sent to signed storage as a plain form POST, not through `request`.
+
+export const UPLOAD_TIMEOUT_MS = 300000;
+
+export class UploadError extends Error {
+  constructor(message: string, options?: { cause?: unknown }) {
+    super(message, options);
+    this.name = "UploadError";
+  }
+}
+
+/** Whole percent, halves upward. */
+export function uploadPercent(loaded: number, total: number): number {
+  return Math.floor((loaded * 100) / total + 0.5);
+}
+
+/**
+ * Posts `file` with the signed form `fields` to `signedUrl`; yields the stored
+ * document's address from the `Location` header. `timeoutMs` bounds the time
+ * between two progress reports and between the last one and the answer.
+ */
+export function uploadFileToS3Req(
+  file: File,
+  signedUrl: string,
+  fields: Record<string, string>,
+  onProgress?: (percent: number) => void,
+  timeoutMs?: number,
+): Promise<string> {
+  logger.log(`Uploading file ${file.name} to ${signedUrl}`);
+  return new Promise<string>((resolve, reject) => {
+    const form = new FormData();
+    for (const [name, value] of Object.entries(fields)) form.append(name, value);
+    form.append("file", file, file.name);
+
+    const xhr = new XMLHttpRequest();
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    let settled = false;
+    const clearTimer = () => {
+      if (timer !== undefined) clearTimeout(timer);
+      timer = undefined;
+    };
+    const fail = (error: Error) => {
+      if (settled) return;
+      settled = true;
+      clearTimer();
+      reject(error);
+    };
+
+    xhr.upload.addEventListener("progress", (event) => {
+      if (!event.lengthComputable || event.total <= 0) return;
+      onProgress?.(uploadPercent(event.loaded, event.total));
+      clearTimer();
+      if (timeoutMs !== undefined && timeoutMs > 0) {
+        timer = setTimeout(() => {
+          xhr.abort();
+          fail(new UploadError("Upload timed out"));
+        }, timeoutMs);
+      }
+    });
+    xhr.addEventListener("load", () => {
+      if (settled) return;
+      clearTimer();
+      const location = xhr.getResponseHeader("Location");
+      if (!location) {
+        fail(new UploadError("No location header in response"));
+        return;
+      }
+      settled = true;
+      resolve(location);
+    });
+    xhr.addEventListener("error", (event) => {
+      fail(new UploadError("XMLHttpRequest error", { cause: { request: xhr, event } }));
+    });
+
+    xhr.open("POST", signedUrl);
+    xhr.send(form);
+  });
+}
