@@ -3,7 +3,7 @@ import { useEffect, useRef, useState } from "react";
 import { Icons } from "@/components/ui/icons";
 import { Input } from "@/components/ui/input";
 import { ConvertButton } from "@/components/web-extension/convert-button";
-import { useRequestUrlAudioConversionMutation } from "@/services/audio-service";
+import { useRequestUrlAudioConversionMutation } from "@/services/file-upload-service";
 
 export const RESET_AFTER_MS = 2000;
 

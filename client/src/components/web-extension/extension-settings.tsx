@@ -9,7 +9,7 @@ import { Separator } from "@/components/ui/separator";
 import { historyLabel } from "@/components/web-extension/popup-rules";
 import { popupPageAtom } from "@/components/web-extension/popup-state";
 import { useLogoutAndClearCache } from "@/hooks/login-logout-hook";
-import { sessionConversionHistoryAtom } from "@/services/audio-service";
+import { sessionConversionHistoryAtom } from "@/services/file-upload-service";
 import { useNameAndEmail } from "@/services/user-service";
 
 function ConversionHistory() {

@@ -18,7 +18,8 @@ import {
 } from "@/components/web-extension/popup-rules";
 import { processingItemStatusString } from "@/lib/audio-utils";
 import { logger } from "@/lib/logger";
-import { sessionConversionHistoryAtom, useListAudioQuery, useProcessingQueueQuery } from "@/services/audio-service";
+import { useListAudioQuery, useProcessingQueueQuery } from "@/services/audio-service";
+import { sessionConversionHistoryAtom } from "@/services/file-upload-service";
 import { useAudioPlayerState, useAudioStore } from "@/stores/audio-store";
 
 /** "Upload successful" for a few seconds after a fresh conversion arrives. */
