@@ -15,6 +15,9 @@ PACKAGES=(
   # service
   libcpp-httplib-dev libsqlite3-dev libpoppler-cpp-dev libxml2-dev
   libespeak-ng-dev espeak-ng-data libmp3lame-dev zlib1g-dev
+  # converters of old Word documents and Mobipocket e-books (old presentations
+  # need the office suite's soffice, too large to install here: optional)
+  catdoc libmobi-tools
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils
   minisign chromium fonts-dejavu-core hyperfine wrk sox espeak-ng lame

@@ -3,8 +3,11 @@
 // are the document's words.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
 #include <sstream>
 
+#include "cli/commands.hpp"
 #include "test_support.hpp"
 
 namespace sonvera::test {
@@ -151,6 +154,50 @@ TEST_F(ConvertHttpTest, UploadedPdfKeepsItsPagesAndOutline) {
         }
   }
   EXPECT_EQ(last_page, 2);
+}
+
+TEST_F(ConvertHttpTest, ImportMailNarratesTheNewTextAndEachAcceptedAttachment) {
+  const std::string eml =
+      "From: Bob <bob@example.org>\r\n"
+      "Subject: Ferry times\r\n"
+      "Content-Type: multipart/mixed; boundary=b1\r\n\r\n"
+      "--b1\r\n"
+      "Content-Type: text/plain; charset=utf-8\r\n\r\n"
+      "The first ferry leaves at seven.\r\n\r\n"
+      "On Tue, 4 Mar 2025, Ann <ann@example.org> wrote:\r\n"
+      "> When does the ferry leave?\r\n"
+      "--b1\r\n"
+      "Content-Type: text/plain; name=\"timetable.txt\"\r\n"
+      "Content-Disposition: attachment; filename=\"timetable.txt\"\r\n"
+      "Content-Transfer-Encoding: base64\r\n\r\n"
+      "U2FpbGluZ3MgZXZlcnkgaG91ci4=\r\n"
+      "--b1\r\n"
+      "Content-Type: application/vnd.oasis.opendocument.text\r\n"
+      "Content-Disposition: attachment; filename=\"notes.odt\"\r\n\r\n"
+      "PK...\r\n"
+      "--b1--\r\n";
+  const auto file = h->dir.path() / "message.eml";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << eml;
+  }
+  const std::string data = h->dir.path().string();
+  std::vector<std::string> args = {"sonvera-service", "import-mail", "--user", "ann@example.org",
+                                   file.string(),     "--data",      data};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  EXPECT_EQ(cli::run(static_cast<int>(argv.size()), argv.data()), cli::kOk);
+
+  json list = body_json(h->client().Get("/audio/", auth(token)))["data"];
+  ASSERT_EQ(list.size(), 2u) << list.dump();
+  std::map<std::string, std::vector<std::string>> words_by_title;
+  for (const auto& it : list) {
+    json item;
+    words_by_title[it["title"]] = narrated_words(*h, token, it["audioConversionID"], item);
+    EXPECT_EQ(item["status"], "complete");
+  }
+  EXPECT_EQ(words_by_title["Ferry times"], split_words("The first ferry leaves at seven."));
+  EXPECT_EQ(words_by_title["timetable"], split_words("Sailings every hour."));
 }
 
 }  // namespace

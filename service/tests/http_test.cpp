@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "test_support.hpp"
 #include "util/crypto.hpp"
 
@@ -453,10 +455,84 @@ TEST(HttpLimits, ExpiredAndOversizedUploadsStoreNothing) {
     httplib::MultipartFormDataItems form;
     for (const auto& [k, v] : fields.items()) form.push_back({k, v, "", ""});
     form.push_back({"file", std::string(h == &small ? 101 : 10, 'x'), "a.txt", "text/plain"});
-    expect_error_body(c.Post("/storage/upload", form), h == &small ? 413 : 403,
-                      h == &small ? "oversized" : "expired");
+    auto r = c.Post("/storage/upload", form);
+    expect_error_body(r, h == &small ? 413 : 403, h == &small ? "oversized" : "expired");
+    if (h == &small) {
+      EXPECT_EQ(
+          body_json(r)["error_reason"],
+          "The file is larger than the 100 bytes upload limit. Please upload a smaller file.");
+    }
     EXPECT_TRUE(std::filesystem::is_empty(h->dir.path() / "uploads"));
   }
+}
+
+TEST_F(HttpTest, AKindOutsideTheAcceptedTableIsRefusedWhenItsConversionIsRequested) {
+  std::string t = h.add_user_and_login("ann@example.org");
+  auto c = h.client();
+  const struct {
+    const char* name;
+    const char* type;
+    const char* reason;
+  } cases[] = {{"essay.odt", "application/vnd.oasis.opendocument.text", "ODT files"},
+               {"paper.ps", "application/postscript", "PS files"}};
+  for (const auto& k : cases) {
+    json target = body_json(c.Post("/pdf/get-upload-url", auth(t),
+                                   json({{"filename", k.name}}).dump(), "application/json"));
+    httplib::MultipartFormDataItems form;
+    for (const auto& [key, v] : target["fields"].items()) form.push_back({key, v, "", ""});
+    form.push_back({"file", "not a document we read", k.name, k.type});
+    auto up = c.Post("/storage/upload", form);
+    ASSERT_TRUE(up && up->status == 201) << k.name;
+    auto r = c.Post("/audio/convert-url", auth(t),
+                    json({{"url", up->get_header_value("Location")}}).dump(), "application/json");
+    expect_error_body(r, 415, k.name);
+    EXPECT_NE(body_json(r)["error_reason"].get<std::string>().find(k.reason), std::string::npos)
+        << r->body;
+  }
+  EXPECT_EQ(body_json(c.Get("/audio/getProcessingQueue", auth(t)))["processingQueue"].size(), 0u);
+}
+
+TEST_F(HttpTest, AnUploadCutOffMidwayLeavesNothingBehind) {
+  std::string t = h.add_user_and_login("ann@example.org");
+  json fields = body_json(h.client().Post(
+      "/pdf/get-upload-url", auth(t), R"({"filename":"big.txt"})", "application/json"))["fields"];
+  std::string head;
+  for (const auto& [k, v] : fields.items())
+    head += "--B\r\nContent-Disposition: form-data; name=\"" + k + "\"\r\n\r\n" +
+            v.get<std::string>() + "\r\n";
+  head +=
+      "--B\r\nContent-Disposition: form-data; name=\"file\"; filename=\"big.txt\"\r\n"
+      "Content-Type: text/plain\r\n\r\n";
+  const std::string part_of_file(64 * 1024, 'x');
+  {
+    httplib::Client c = h.client();
+    // Announces a megabyte, sends a fraction and hangs up.
+    std::size_t sent = 0;
+    auto r = c.Post(
+        "/storage/upload", head.size() + (1 << 20),
+        [&](std::size_t, std::size_t, httplib::DataSink& sink) {
+          if (sent == 0) sink.write(head.data(), head.size());
+          if (sent >= part_of_file.size() * 2) return false;  // the connection drops
+          sink.write(part_of_file.data(), part_of_file.size());
+          sent += part_of_file.size();
+          return true;
+        },
+        "multipart/form-data; boundary=B");
+    EXPECT_FALSE(r && r->status == 201);
+  }
+  // The server notices the drop on its own thread; wait for it to clean up.
+  const auto uploads = h.dir.path() / "uploads";
+  auto empty = [&] { return std::filesystem::is_empty(uploads); };
+  for (int i = 0; i < 500 && !empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(empty());
+  // And the address is still unused.
+  httplib::MultipartFormDataItems form;
+  for (const auto& [k, v] : fields.items()) form.push_back({k, v, "", ""});
+  form.push_back({"file", "short", "big.txt", "text/plain"});
+  auto again = h.client().Post("/storage/upload", form);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 201);
 }
 
 TEST_F(HttpTest, ConvertUrlChecksTheAddress) {

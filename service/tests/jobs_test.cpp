@@ -85,6 +85,20 @@ TEST_F(JobsTest, FailuresEndAsErrorWithTheReasonKept) {
   }
 }
 
+TEST_F(JobsTest, AFailureOfTheServiceItselfIsReportedWithoutItsDetails) {
+  store::Item it;
+  it.id = util::random_hex(12);
+  it.user_id = user.id;
+  it.status = st::kInitializing;
+  it.upload_key = "uploads/gone/a.pdf";  // its file was never stored
+  it.media_key = util::random_hex(16);
+  db->create_item(it);
+  runner()->run_now(it.id);
+  auto item = db->get_item_any_user(it.id);
+  EXPECT_EQ(item->status, st::kError);
+  EXPECT_EQ(item->error_reason, "The conversion failed on the service.");
+}
+
 TEST_F(JobsTest, StartResumesJobsLeftInProgressFromTheStoredSource) {
   auto id = add_item(st::kExtracted, "https://gone.example.org/");  // not fetchable any more
   blobs->save_source(id, "kept source text", {"text/plain", "a.txt"});

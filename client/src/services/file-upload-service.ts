@@ -6,6 +6,7 @@ import { z } from "zod";
 import { logger } from "@/lib/logger";
 import { expectShape, post } from "@/services/api/request";
 import { PdfUploadUrlDTOSchema, type AudioConversionDTO, type PdfUploadUrlDTO } from "@/services/api/records";
+import { useFileUploadStore } from "@/stores/file-upload-store";
 import { useUserToken, validTokenGuard } from "@/stores/user-store";
 
 export async function createPdfUploadUrlReq(filename: string, token: string): Promise<PdfUploadUrlDTO> {
@@ -153,5 +154,65 @@ export function uploadFileToS3Req(
 
     xhr.open("POST", signedUrl);
     xhr.send(form);
+  });
+}
+
+/*
+ * The upload pipeline: every file gets a job at once, then one file at a time
+ * goes signed target → storage → conversion request. The first failure marks
+ * its job and ends the batch; later jobs stay pending.
+ */
+async function uploadFiles(
+  files: File[],
+  token: string | undefined,
+  onConversion: (conversion: AudioConversionDTO) => void,
+): Promise<void> {
+  const { addUpload, updateUpload } = useFileUploadStore.getState();
+  for (const file of files) addUpload({ file, progress: 0, status: "pending" });
+  for (const file of files) {
+    try {
+      updateUpload({ file, progress: 0, status: "createUrl" });
+      const target = await createPdfUploadUrlReq(file.name, validTokenGuard(token));
+      updateUpload({ file, progress: 0, status: "uploadToS3" });
+      // Progress events come far more often than the whole percent changes;
+      // only a change re-renders the job lists.
+      let shown = 0;
+      const location = await uploadFileToS3Req(
+        file,
+        target.signed_upload_url,
+        target.fields,
+        (percent) => {
+          if (percent === shown) return;
+          shown = percent;
+          updateUpload({ file, progress: percent, status: "uploadToS3" });
+        },
+        UPLOAD_TIMEOUT_MS,
+      );
+      updateUpload({ file, progress: 100, status: "requestingConversion" });
+      onConversion(await convertUrlAudioReq(location, validTokenGuard(token)));
+      updateUpload({ file, progress: 100, status: "done" });
+    } catch (error) {
+      logger.error("File upload error: ", error);
+      updateUpload({ file, progress: 0, status: "error" });
+      throw error;
+    }
+  }
+}
+
+/** Uploads a batch of files and requests their conversion; finishes once the queue has been fetched again. */
+export function useMultiFileUploadMutation(token: string | undefined) {
+  const queryClient = useQueryClient();
+  const setHistory = useSetAtom(sessionConversionHistoryAtom);
+  return useMutation({
+    mutationFn: async (files: File[]) => {
+      await uploadFiles(files, token, (conversion) => setHistory((history) => [...history, conversion]));
+      logger.log(`Successfully uploaded ${files.length} files`);
+      await queryClient.refetchQueries({ queryKey: ["getProcessingQueueReq"] });
+    },
+    // Sent whatever the web view believes about the network.
+    networkMode: "always",
+    onError: (error) => {
+      logger.error("Failed to upload files", error);
+    },
   });
 }

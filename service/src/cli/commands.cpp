@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -17,6 +18,8 @@
 
 #include "cli/demo_samples.hpp"
 #include "cli/password_input.hpp"
+#include "convert/kinds.hpp"
+#include "convert/mail.hpp"
 #include "http/server.hpp"
 #include "jobs/fetcher.hpp"
 #include "jobs/job_runner.hpp"
@@ -36,15 +39,18 @@ constexpr const char* kDemoEmail = "demo@sonvera.local";
 const char* const kUsageText =
     R"(usage:
   sonvera-service serve [--listen HOST:PORT] [--data DIR] [--allow-origin ORIGIN]...
-                        [--public-url URL] [--client-dir DIR] [--rate-limit N] [--quiet]
+                        [--public-url URL] [--client-dir DIR] [--rate-limit N]
+                        [--max-upload-mb N] [--quiet]
   sonvera-service user add EMAIL [--data DIR]      (password read from standard input)
   sonvera-service user list [--data DIR]
   sonvera-service user delete EMAIL [--data DIR]
   sonvera-service user plan EMAIL none|yearly|yearly-canceled [--data DIR]
   sonvera-service demo [--data DIR] [--reset-password]
+  sonvera-service import-mail --user EMAIL FILE.eml [--data DIR]   (FILE - reads standard input)
 
 defaults: --listen 127.0.0.1:8787, --data $XDG_DATA_HOME/sonvera-service
-          (~/.local/share/sonvera-service); --rate-limit 20 requests/s per caller (0: off)
+          (~/.local/share/sonvera-service); --rate-limit 20 requests/s per caller (0: off);
+          --max-upload-mb 512
 )";
 
 struct UsageError : std::runtime_error {
@@ -149,10 +155,10 @@ std::string new_password() { return util::random_token(12); }
 // ------------------------------------------------------------------ serve
 
 int serve(int argc, char** argv) {
-  Args a = parse(
-      argc, argv, 2,
-      {"--listen", "--data", "--allow-origin", "--public-url", "--client-dir", "--rate-limit"},
-      {"--quiet"});
+  Args a = parse(argc, argv, 2,
+                 {"--listen", "--data", "--allow-origin", "--public-url", "--client-dir",
+                  "--rate-limit", "--max-upload-mb"},
+                 {"--quiet"});
   if (!a.positional.empty()) throw UsageError("unexpected argument " + a.positional.front());
   std::string listen = a.one("--listen").value_or("127.0.0.1:8787");
   auto colon = listen.rfind(':');
@@ -196,6 +202,18 @@ int serve(int argc, char** argv) {
       throw UsageError("--rate-limit wants a number of requests per second");
     }
     cfg.rate_burst = std::max(10.0, cfg.rate_per_s * 10);
+  }
+  if (auto m = a.one("--max-upload-mb")) {
+    long long mb = 0;
+    try {
+      std::size_t used = 0;
+      mb = std::stoll(*m, &used);
+      if (used != m->size()) mb = 0;
+    } catch (...) {
+    }
+    if (mb <= 0 || mb > 1024LL * 1024)
+      throw UsageError("--max-upload-mb wants a whole number of MB");
+    cfg.max_upload_bytes = mb * 1024 * 1024;
   }
   cfg.log_requests = !a.flag("--quiet");
   fs::path dir = data_dir(a);
@@ -402,6 +420,91 @@ int demo(int argc, char** argv) {
   return kOk;
 }
 
+// ------------------------------------------------------------ import-mail
+
+// A saved message is narrated like a web page; its attachments of accepted
+// kinds become items of their own.
+int import_mail(int argc, char** argv) {
+  Args a = parse(argc, argv, 2, {"--data", "--user"}, {});
+  if (a.positional.size() != 1)
+    throw UsageError("import-mail wants one FILE.eml, or - for standard input");
+  auto email = a.one("--user");
+  if (!email) throw UsageError("import-mail needs --user EMAIL");
+  constexpr std::size_t kMaxMessageBytes = 256u << 20;
+  std::string raw;
+  {
+    std::ifstream file;
+    const bool from_stdin = a.positional.front() == "-";
+    if (!from_stdin) {
+      file.open(a.positional.front(), std::ios::binary);
+      if (!file) throw UsageError("cannot read " + a.positional.front());
+    }
+    std::istream& in = from_stdin ? std::cin : file;
+    char buf[65536];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+      raw.append(buf, static_cast<std::size_t>(in.gcount()));
+      if (raw.size() > kMaxMessageBytes) throw UsageError("the message is larger than 256 MB");
+    }
+  }
+  Data d = open_data(data_dir(a));
+  auto user = d.store->find_user_by_email(*email);
+  if (!user) {
+    std::fprintf(stderr, "sonvera-service: no account %s\n", email->c_str());
+    return kFailure;
+  }
+
+  const convert::mail::Message message = convert::mail::parse_message(raw);
+  struct Source {
+    std::string title, bytes, content_type, name;
+  };
+  std::vector<Source> sources;
+  if (!convert::mail::strip_quoted_text(message.text).empty() || !message.html.empty()) {
+    sources.push_back({message.subject.empty() ? "E-mail" : message.subject,
+                       convert::mail::message_page(message), "text/html", "message.html"});
+  } else {
+    std::fprintf(stderr, "The message has no text of its own to narrate.\n");
+  }
+  for (const auto& att : message.attachments) {
+    if (auto reason = convert::refusal_reason(att.content_type, att.file_name)) {
+      std::fprintf(stderr, "Skipped the attachment %s: %s\n", att.file_name.c_str(),
+                   reason->c_str());
+      continue;
+    }
+    sources.push_back({att.file_name, att.bytes, att.content_type, att.file_name});
+  }
+
+  auto pipeline = jobs::make_convert_pipeline();
+  jobs::CurlFetcher fetcher;
+  jobs::JobRunner runner(*d.store, *d.blobs, *pipeline, fetcher);
+  int failed = 0;
+  for (const auto& src : sources) {
+    store::Item item;
+    const std::int64_t now = util::now_ms();
+    item.id = util::random_hex(12);
+    item.user_id = user->id;
+    item.created_at_ms = now;
+    item.updated_at_ms = now;
+    item.title = src.title;
+    item.source_url = "mail:" + src.name;
+    item.voice = user->voice;
+    item.media_key = util::random_hex(16);
+    d.store->create_item(item);
+    d.blobs->save_source(item.id, src.bytes, {src.content_type, src.name});
+    std::printf("Narrating %s ...\n", src.title.c_str());
+    std::fflush(stdout);
+    runner.run_now(item.id);
+    auto done = d.store->get_item_any_user(item.id);
+    if (!done || done->status != store::status::kComplete) {
+      ++failed;
+      std::fprintf(stderr, "Could not narrate %s: %s\n", src.title.c_str(),
+                   done ? done->error_reason.c_str() : "the item is gone");
+    } else {
+      std::printf("Added %s\n", src.title.c_str());
+    }
+  }
+  return failed == 0 && !sources.empty() ? kOk : kFailure;
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -415,6 +518,7 @@ int run(int argc, char** argv) {
     if (cmd == "serve") return serve(argc, argv);
     if (cmd == "user") return user_command(argc, argv);
     if (cmd == "demo") return demo(argc, argv);
+    if (cmd == "import-mail") return import_mail(argc, argv);
     throw UsageError("unknown command " + cmd);
   } catch (const UsageError& e) {
     std::fprintf(stderr, "sonvera-service: %s\n\n%s", e.what(), kUsageText);

@@ -21,7 +21,7 @@ std::string trim(std::string_view s) {
   return std::string(s);
 }
 
-enum class Format { Unknown, Pdf, Html, Text, Docx, Epub };
+enum class Format { Unknown, Pdf, Html, Text, Docx, Epub, Rtf, Pptx, Doc, Ppt, Mobi };
 
 // Last path segment of a file name or URL, without query or fragment.
 std::string base_name(std::string_view name) {
@@ -61,9 +61,12 @@ Format sniff(std::string_view bytes) {
         bytes.substr(38, 20) == "application/epub+zip")
       return Format::Epub;
     if (bytes.find("word/document.xml") != std::string_view::npos) return Format::Docx;
+    if (bytes.find("ppt/presentation.xml") != std::string_view::npos) return Format::Pptx;
     if (bytes.find("META-INF/container.xml") != std::string_view::npos) return Format::Epub;
     return Format::Unknown;
   }
+  if (bytes.substr(0, 5) == "{\\rtf") return Format::Rtf;
+  if (bytes.size() >= 68 && bytes.substr(60, 8) == "BOOKMOBI") return Format::Mobi;
   const std::string head = lower(bytes.substr(0, 2048));
   if (head.find("<!doctype html") != std::string::npos || head.find("<html") != std::string::npos)
     return Format::Html;
@@ -78,6 +81,12 @@ Format from_content_type(std::string_view ct) {
   if (t == "application/vnd.openxmlformats-officedocument.wordprocessingml.document")
     return Format::Docx;
   if (t == "application/epub+zip") return Format::Epub;
+  if (t == "application/rtf" || t == "text/rtf") return Format::Rtf;
+  if (t == "application/vnd.openxmlformats-officedocument.presentationml.presentation")
+    return Format::Pptx;
+  if (t == "application/msword") return Format::Doc;
+  if (t == "application/vnd.ms-powerpoint") return Format::Ppt;
+  if (t == "application/x-mobipocket-ebook") return Format::Mobi;
   return Format::Unknown;
 }
 
@@ -87,6 +96,11 @@ Format from_extension(std::string_view ext) {
   if (ext == "txt" || ext == "text" || ext == "md") return Format::Text;
   if (ext == "docx") return Format::Docx;
   if (ext == "epub") return Format::Epub;
+  if (ext == "rtf") return Format::Rtf;
+  if (ext == "pptx") return Format::Pptx;
+  if (ext == "doc") return Format::Doc;
+  if (ext == "ppt") return Format::Ppt;
+  if (ext == "mobi") return Format::Mobi;
   return Format::Unknown;
 }
 
@@ -244,6 +258,26 @@ Document extract_document(std::string_view bytes, std::string_view content_type,
     case Format::Epub:
       doc.document_type = "epub";
       ex = detail::extract_epub(bytes);
+      break;
+    case Format::Rtf:
+      doc.document_type = "rtf";
+      ex = detail::extract_rtf(bytes);
+      break;
+    case Format::Pptx:
+      doc.document_type = "pptx";
+      ex = detail::extract_pptx(bytes);
+      break;
+    case Format::Doc:
+      doc.document_type = "doc";
+      ex = detail::extract_with_converter(Kind::Doc, bytes);
+      break;
+    case Format::Ppt:
+      doc.document_type = "ppt";
+      ex = detail::extract_with_converter(Kind::Ppt, bytes);
+      break;
+    case Format::Mobi:
+      doc.document_type = "mobi";
+      ex = detail::extract_with_converter(Kind::Mobi, bytes);
       break;
     case Format::Unknown:
       throw ConvertError(ConvertError::Kind::Unsupported,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "convert.hpp"
+#include "kinds.hpp"
 
 namespace sonvera::convert::detail {
 
@@ -51,6 +52,12 @@ Extracted extract_docx(std::string_view bytes);
 Extracted extract_epub(std::string_view bytes);
 Document extract_pdf(std::string_view bytes);
 Extracted extract_text_blocks(std::string_view bytes);
+Extracted extract_rtf(std::string_view bytes);
+Extracted extract_pptx(std::string_view bytes);
+// Old Word documents, old presentations and Mobipocket e-books, through their
+// optional helper programs (kinds.hpp); throws ConvertError(Unsupported)
+// when the program is missing.
+Extracted extract_with_converter(Kind kind, std::string_view bytes);
 
 // Text of unknown encoding → UTF-8 (BOMs honoured; invalid UTF-8 read as Latin-1).
 std::string decode_text(std::string_view bytes);

@@ -135,7 +135,11 @@ json audio_item_dto(const store::Item& item, const Urls& urls) {
 }
 
 json processing_item_dto(const store::Item& item) {
-  return {{"id", item.id}, {"status", item.status}, {"title", display_name(item)}};
+  json j = {{"id", item.id}, {"status", item.status}, {"title", display_name(item)}};
+  // Why a conversion failed, for the person who asked for it.
+  if (item.status == store::status::kError && !item.error_reason.empty())
+    j["error_reason"] = item.error_reason;
+  return j;
 }
 
 json profile_dto(const store::User& user) {

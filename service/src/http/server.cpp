@@ -10,6 +10,7 @@
 #include <regex>
 #include <unordered_map>
 
+#include "convert/kinds.hpp"
 #include "http/api_error.hpp"
 #include "http/cors.hpp"
 #include "http/dto.hpp"
@@ -148,6 +149,13 @@ bool is_api_path(const std::string& path) {
   return false;
 }
 
+std::string too_large_reason(std::int64_t max_bytes) {
+  const std::string limit = max_bytes >= 1024 * 1024
+                                ? std::to_string(max_bytes / (1024 * 1024)) + " MB"
+                                : std::to_string(max_bytes) + " bytes";
+  return "The file is larger than the " + limit + " upload limit. Please upload a smaller file.";
+}
+
 std::string log_path(const std::string& path) {
   // Media and feed paths are capabilities: keep them out of the log.
   for (const char* p : {"/media/", "/feed/"}) {
@@ -224,15 +232,19 @@ struct Server::Impl {
     svr.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
       return pre_route(req, res);
     });
-    svr.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&,
-                                                                  httplib::Response& res) {
+    svr.set_error_handler(httplib::Server::HandlerWithResponse([this](const httplib::Request& req,
+                                                                      httplib::Response& res) {
       if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
       switch (res.status) {
         case 404:
           send_error(res, 404, "NOT_FOUND", "Not found.");
           break;
         case 413:
-          send_error(res, 413, "PAYLOAD_TOO_LARGE", "The request is too large.");
+          if (req.path == "/storage/upload") {
+            send_error(res, 413, "UPLOAD_TOO_LARGE", too_large_reason(cfg.max_upload_bytes));
+          } else {
+            send_error(res, 413, "PAYLOAD_TOO_LARGE", "The request is too large.");
+          }
           break;
         case 416:
           send_error(res, 416, "RANGE_NOT_SATISFIABLE", "The requested range is not available.");
@@ -507,6 +519,11 @@ void Server::Impl::routes() {
       if (!upload || upload->user_id != user.id) {
         throw not_found("The uploaded file was not found.");
       }
+      // Refused now rather than failing later in the job, where only the
+      // processing queue would tell.
+      if (auto reason = convert::refusal_reason(upload->content_type, upload->file_name)) {
+        throw ApiError(415, "UNSUPPORTED_FILE_TYPE", *reason);
+      }
       item.upload_key = upload->key;
     } else if (!jobs::is_web_address(url)) {
       throw ApiError(400, "INVALID_URL", "Please enter a web address starting with http or https.");
@@ -776,7 +793,7 @@ void Server::Impl::upload(const httplib::Request& req, httplib::Response& res,
         if (current == "file") {
           size += static_cast<std::int64_t>(n);
           if (size > policy.max_bytes) {
-            failure = ApiError(413, "UPLOAD_TOO_LARGE", "The file is larger than allowed.");
+            failure = ApiError(413, "UPLOAD_TOO_LARGE", too_large_reason(policy.max_bytes));
             return false;
           }
           out.write(data, static_cast<std::streamsize>(n));

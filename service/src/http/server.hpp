@@ -23,7 +23,7 @@ struct ServerConfig {
   double rate_burst = 200;
   double login_rate_per_s = 1;  // sign-in attempts per address
   double login_burst = 20;
-  std::int64_t max_upload_bytes = 200LL * 1024 * 1024;
+  std::int64_t max_upload_bytes = 512LL * 1024 * 1024;
   std::int64_t max_json_bytes = 8LL * 1024 * 1024;
   std::int64_t upload_url_ttl_ms = 60LL * 60 * 1000;
   std::int64_t token_max_idle_ms = 90LL * 24 * 3600 * 1000;

@@ -256,8 +256,15 @@ void JobRunner::process(const std::string& item_id) {
   } catch (const Abandoned&) {
     log_state(item_id, "abandoned", "item deleted");
   } catch (const std::exception& e) {
+    // The reason is shown to the item's owner: reasons written for people
+    // pass as they are; anything else (paths, library messages) only goes
+    // to the log.
+    const bool for_people = dynamic_cast<const convert::ConvertError*>(&e) != nullptr ||
+                            dynamic_cast<const FetchError*>(&e) != nullptr;
     if (store_.get_item_any_user(item_id)) {
-      store_.set_item_status(item_id, st::kError, e.what(), util::now_ms());
+      store_.set_item_status(item_id, st::kError,
+                             for_people ? e.what() : "The conversion failed on the service.",
+                             util::now_ms());
       log_state(item_id, st::kError, e.what());
     }
   }

@@ -91,7 +91,7 @@ struct Item {
   std::optional<std::string> description;
   std::vector<Tag> tags;
   std::string status = status::kInitializing;
-  std::string error_reason;  // kept server-side only
+  std::string error_reason;  // why a conversion failed, worded for its owner
   std::int64_t created_at_ms = 0;
   std::int64_t updated_at_ms = 0;
   std::string source_url;  // what the user asked to convert

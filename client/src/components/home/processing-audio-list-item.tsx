@@ -13,6 +13,7 @@ export function ProcessingAudioListItem({ entry }: { entry: ProcessingQueueItemD
       </div>
       <p className="line-clamp-2 text-sm font-medium">{entry.title ?? "Processing"}</p>
       <p className="text-xs text-secondary-foreground">{processingItemStatusString(entry.status)}</p>
+      {!working && entry.error_reason && <p className="text-xs text-destructive">{entry.error_reason}</p>}
     </div>
   );
 }

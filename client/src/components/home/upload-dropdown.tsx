@@ -1,14 +1,11 @@
 import type { ReactNode } from "react";
 import { DialogDropdown, DialogItem } from "@/components/dialogs/dialog-dropdown";
 import { Button } from "@/components/ui/button";
-import { DialogTitle } from "@/components/ui/dialog";
+import { ForwardEmailDialog } from "@/components/dialogs/forward-email-dialog";
+import { LinkWebDialog } from "@/components/dialogs/link-web-dialog";
+import { UploadFileDialog } from "@/components/dialogs/upload-file-dialog";
 import { Icons } from "@/components/ui/icons";
 import { trackLogUploadAudioInteraction, type UploadInteractionLocation } from "@/services/analytics-service";
-
-// The intake dialogs plug in here; until then each entry opens an empty dialog.
-function IntakeDialog({ title }: { title: string }) {
-  return <DialogTitle>{title}</DialogTitle>;
-}
 
 function UploadEntry({
   icon,
@@ -51,13 +48,13 @@ export function UploadDropdown() {
       }
     >
       <UploadEntry icon={<Icons.page className="size-4" />} label="Upload a file" location="upload_file_dialog">
-        <IntakeDialog title="Upload a file" />
+        <UploadFileDialog />
       </UploadEntry>
       <UploadEntry icon={<Icons.link className="size-4" />} label="Link to web page or PDF" location="link_dialog">
-        <IntakeDialog title="Link to web page or PDF" />
+        <LinkWebDialog />
       </UploadEntry>
       <UploadEntry icon={<Icons.email className="size-4" />} label="Forward an email" location="forward_email_dialog">
-        <IntakeDialog title="Forward an email" />
+        <ForwardEmailDialog />
       </UploadEntry>
     </DialogDropdown>
   );

@@ -3,6 +3,8 @@ import { useEffect, useState, type ComponentType } from "react";
 import { Button } from "@/components/ui/button";
 import { Icons, type IconProps } from "@/components/ui/icons";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
+import { NavUploadButton } from "@/components/upload/nav-upload-button";
+import { UploadDropzone } from "@/components/upload/upload-dropzone";
 import { useMediaQuery } from "@/components/play-bar/use-media-query";
 import logoLong from "@/assets/imgs/sonveraLogoLong.png";
 import logoSmall from "@/assets/imgs/sonveraLogoSmall.svg";
@@ -127,8 +129,13 @@ export function NavBar({ className }: { className?: string }) {
 
       {!collapsed && showRecentlyPlayed && <RecentlyPlayed />}
 
-      {/* The upload button (collapsed) or drop zone (expanded) sits here. */}
-      <div className="mt-auto flex justify-center pt-4" data-slot="nav-upload" />
+      <div className="mt-auto flex justify-center pt-4" data-slot="nav-upload">
+        {collapsed ? (
+          <NavUploadButton />
+        ) : (
+          <UploadDropzone showInProgressToast location="nav_side_bar_dropzone" />
+        )}
+      </div>
     </nav>
   );
 }

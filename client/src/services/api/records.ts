@@ -111,6 +111,8 @@ export interface ProcessingQueueItemDTO {
   id: string;
   status: ProcessingItemStatus;
   title?: string;
+  /** Why a failed conversion failed, when the service says (local service only). */
+  error_reason?: string;
 }
 
 export interface WordTimestamp {
