@@ -2,13 +2,14 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import { fileURLToPath } from "node:url";
 import { expect, type Page } from "@playwright/test";
 
 export const email = process.env.E2E_EMAIL ?? "";
 export const password = process.env.E2E_PASSWORD ?? "";
 export const baseURL = process.env.E2E_BASE_URL ?? "http://127.0.0.1:18787";
 
-const clientDir = path.resolve(__dirname, "..");
+const clientDir = fileURLToPath(new URL("..", import.meta.url));
 
 /** A folder of this run (beside the service's data when scripts/e2e.sh runs us), removed with it. */
 export function runFolder(name: string): string {
