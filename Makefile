@@ -16,7 +16,7 @@ WERROR ?= ON
 
 export BACKEND_URL SERVICE_LISTEN BUILD JOBS
 
-.PHONY: setup build client host service run dev test test-host test-service test-client test-e2e \
+.PHONY: setup build client host service extension run dev test test-host test-service test-client test-e2e \
         bench size lint fmt clean
 
 setup:
@@ -24,6 +24,11 @@ setup:
 
 client: setup
 	cd client && VITE_BACKEND_URL="$(BACKEND_URL)" npm run build
+
+# The browser-extension popup: an unpacked Manifest V3 folder and its zip.
+extension: setup
+	cd client && node scripts/build-extension.mjs --out "$(abspath $(BUILD))/extension" \
+	  --zip "$(abspath $(BUILD))/sonvera-extension.zip" --backend "$(BACKEND_URL)"
 
 $(BUILD)/host/build.ninja:
 	cmake -S host -B $(BUILD)/host -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DSONVERA_WERROR=$(WERROR) $(HOST_CMAKE_ARGS)

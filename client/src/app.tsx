@@ -5,6 +5,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { startErrorReporting } from "@/providers/error-reporting";
 import { insertSessionRecordingTag } from "@/providers/session-recording";
+import { applyPopupSize } from "@/components/web-extension/popup-size";
 import { CHROME_EXTENSION, CLARITY_PROJECT_ID, COMMIT_HASH } from "@/lib/env";
 import { queryClient, runVersionCheck } from "@/lib/query-client";
 import { createAppRouter } from "@/router";
@@ -33,9 +34,10 @@ if (!CHROME_EXTENSION) insertSessionRecordingTag(CLARITY_PROJECT_ID);
 // 7. The router.
 const router = createAppRouter();
 
-// 8. The mount point.
+// 8. The mount point (sized as a toolbar popup in extension builds).
 const rootElement = document.getElementById("app");
 if (!rootElement) throw new Error("Root element not found");
+if (CHROME_EXTENSION) applyPopupSize();
 
 // 9. The app_opened event.
 trackLogAppOpened();

@@ -21,7 +21,7 @@ vi.mock("@/components/pages/dashboard", async () => {
 vi.mock("@/components/pages/home-page", () => ({ HomePage: () => <p>home</p> }));
 vi.mock("@/components/pages/login-page", () => ({ LoginPage: () => <p>login</p> }));
 vi.mock("@/components/pages/read-along-page", () => ({ ReadAlongPage: () => <p>read along</p> }));
-vi.mock("@/components/pages/web-extension-page", () => ({ WebExtensionPage: () => <p>extension</p> }));
+vi.mock("@/components/web-extension/web-extension-root", () => ({ WebExtensionRoot: () => <p>extension</p> }));
 vi.mock("@/providers/providers", () => ({
   Providers: ({ children }: { children: React.ReactNode }) => <>{children}</>,
 }));

@@ -1,4 +1,4 @@
 import { createLazyFileRoute } from "@tanstack/react-router";
-import { WebExtensionPage } from "@/components/pages/web-extension-page";
+import { WebExtensionRoot } from "@/components/web-extension/web-extension-root";
 
-export const Route = createLazyFileRoute("/")({ component: WebExtensionPage });
+export const Route = createLazyFileRoute("/")({ component: WebExtensionRoot });

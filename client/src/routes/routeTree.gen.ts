@@ -42,7 +42,7 @@ const Add_contentRoute = Add_contentRouteImport.update({
   id: '/add_content',
   path: '/add_content',
   getParentRoute: () => rootRouteImport,
-} as any)
+} as any).lazy(() => import('./add_content.lazy').then((d) => d.Route))
 const LoginRoute = LoginRouteImport.update({
   id: '/login',
   path: '/login',
@@ -62,7 +62,7 @@ const Web_extensionRoute = Web_extensionRouteImport.update({
   id: '/web_extension',
   path: '/web_extension',
   getParentRoute: () => rootRouteImport,
-} as any)
+} as any).lazy(() => import('./web_extension.lazy').then((d) => d.Route))
 const DashboardHomeRoute = DashboardHomeRouteImport.update({
   id: '/home',
   path: '/home',

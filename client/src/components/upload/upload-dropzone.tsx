@@ -10,15 +10,21 @@ export interface UploadDropzoneProps extends UploadDropzoneOptions {
   button?: ReactNode;
 }
 
+export type UploadDropzoneState = ReturnType<typeof useUploadDropzone>;
+
 /** The drop zone block: press it (or Enter/Space) for the file picker, or drop files on it. */
-export function UploadDropzone({
+export function UploadDropzone({ showInProgressToast, location, ...rest }: UploadDropzoneProps) {
+  const zone = useUploadDropzone({ showInProgressToast, location });
+  return <UploadDropzoneBlock zone={zone} {...rest} />;
+}
+
+/** The block over a zone its caller holds, for views whose other controls share that zone. */
+export function UploadDropzoneBlock({
+  zone: { getRootProps, getInputProps, isDragActive },
   className,
   showButton = true,
   button,
-  showInProgressToast,
-  location,
-}: UploadDropzoneProps) {
-  const { getRootProps, getInputProps, isDragActive } = useUploadDropzone({ showInProgressToast, location });
+}: Omit<UploadDropzoneProps, keyof UploadDropzoneOptions> & { zone: UploadDropzoneState }) {
   return (
     <div
       {...getRootProps({
