@@ -198,8 +198,8 @@ Extracted extract_text_blocks(std::string_view bytes) {
       start = end + 1;
     }
   }
-  const bool has_blank = std::any_of(lines.begin(), lines.end(),
-                                     [](const std::string& l) { return trim(l).empty(); });
+  const bool has_blank =
+      std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return trim(l).empty(); });
   std::vector<std::string> para;
   const auto flush = [&] {
     if (para.size() == 1) {
@@ -303,10 +303,10 @@ Document extract_document(std::string_view bytes, std::string_view content_type,
       ex = detail::extract_with_converter(Kind::Mobi, bytes);
       break;
     case Format::Unknown:
-      throw ConvertError(ConvertError::Kind::Unsupported,
-                         "Unsupported document type" +
-                             (content_type.empty() ? std::string()
-                                                   : " (" + std::string(content_type) + ")"));
+      throw ConvertError(
+          ConvertError::Kind::Unsupported,
+          "Unsupported document type" +
+              (content_type.empty() ? std::string() : " (" + std::string(content_type) + ")"));
   }
   if (format != Format::Pdf) {
     doc.title = detail::normalize_space(ex.title);

@@ -113,10 +113,10 @@ class Walker {
         flush();
         continue;
       }
-      const bool block = in_set(n, {"p", "div", "section", "article", "main", "li", "ul", "ol",
-                                    "blockquote", "pre", "table", "tr", "td", "th", "dd", "dt",
-                                    "dl", "hr", "address", "center", "body", "caption",
-                                    "details", "summary"});
+      const bool block = in_set(
+          n, {"p",          "div", "section", "article", "main", "li",      "ul",      "ol",
+              "blockquote", "pre", "table",   "tr",      "td",   "th",      "dd",      "dt",
+              "dl",         "hr",  "address", "center",  "body", "caption", "details", "summary"});
       if (block) flush();
       walk(n->children);
       if (block) flush();

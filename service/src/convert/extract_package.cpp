@@ -303,8 +303,8 @@ Extracted extract_epub(std::string_view bytes) {
     const auto page = zip.read(it->second);
     if (!page) continue;
     Extracted part = extract_html_blocks(resolve_entity_refs(*page), true);
-    const bool has_heading =
-        std::any_of(part.blocks.begin(), part.blocks.end(), [](const Block& b) { return b.level > 0; });
+    const bool has_heading = std::any_of(part.blocks.begin(), part.blocks.end(),
+                                         [](const Block& b) { return b.level > 0; });
     const auto title = toc_title.find(it->second);
     if (!has_heading && title != toc_title.end() && !title->second.empty() && !part.blocks.empty())
       out.blocks.push_back({1, title->second, 1, {}});

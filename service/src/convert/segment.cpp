@@ -49,9 +49,12 @@ bool has_alnum(std::string_view s) {
     }
     unsigned cp = 0;
     std::size_t n = 1;
-    if ((c & 0xE0) == 0xC0) cp = c & 0x1F, n = 2;
-    else if ((c & 0xF0) == 0xE0) cp = c & 0x0F, n = 3;
-    else if ((c & 0xF8) == 0xF0) cp = c & 0x07, n = 4;
+    if ((c & 0xE0) == 0xC0)
+      cp = c & 0x1F, n = 2;
+    else if ((c & 0xF0) == 0xE0)
+      cp = c & 0x0F, n = 3;
+    else if ((c & 0xF8) == 0xF0)
+      cp = c & 0x07, n = 4;
     for (std::size_t k = 1; k < n && i + k < s.size(); ++k)
       cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     i += n;
@@ -65,8 +68,8 @@ bool has_alnum(std::string_view s) {
 
 // Opening and closing marks that may wrap a word: quotes, brackets.
 constexpr std::array<std::string_view, 12> kWrapMarks = {
-    "\"", "'", ")", "]", "}", "(", "[", "{", "\xE2\x80\x9D", "\xE2\x80\x99", "\xE2\x80\x9C",
-    "\xE2\x80\x98"};
+    "\"",           "'",           ")", "]", "}", "(", "[", "{", "\xE2\x80\x9D", "\xE2\x80\x99",
+    "\xE2\x80\x9C", "\xE2\x80\x98"};
 
 std::string_view strip_wrapping(std::string_view w) {
   bool changed = true;
@@ -88,10 +91,9 @@ std::string_view strip_wrapping(std::string_view w) {
 
 // Titles and Latin shorthands that are followed by more of the same sentence.
 constexpr std::array<std::string_view, 32> kNeverFinal = {
-    "mr.",   "mrs.", "ms.",  "dr.",  "prof.", "st.",   "sr.",    "jr.",   "rev.",
-    "gen.",  "col.", "capt.", "lt.", "sgt.",  "e.g.",  "i.e.",   "cf.",   "vs.",
-    "fig.",  "figs.", "eq.", "eqs.", "vol.",   "pp.",   "p.",
-    "ch.",   "sec.", "approx.", "ref.", "refs.", "mt.", "viz."};
+    "mr.",   "mrs.", "ms.",  "dr.",  "prof.", "st.",     "sr.",  "jr.",   "rev.",  "gen.", "col.",
+    "capt.", "lt.",  "sgt.", "e.g.", "i.e.",  "cf.",     "vs.",  "fig.",  "figs.", "eq.",  "eqs.",
+    "vol.",  "pp.",  "p.",   "ch.",  "sec.",  "approx.", "ref.", "refs.", "mt.",   "viz."};
 // "No. 5" continues, "I said no. Then" ends.
 constexpr std::array<std::string_view, 2> kBeforeNumber = {"no.", "nos."};
 bool in_list(std::string_view w, const auto& list) {
@@ -326,11 +328,16 @@ bool is_valid_utf8(std::string_view s) {
   while (i < s.size()) {
     const auto c = static_cast<unsigned char>(s[i]);
     std::size_t n = 0;
-    if (c < 0x80) n = 0;
-    else if (c >= 0xC2 && c <= 0xDF) n = 1;
-    else if (c >= 0xE0 && c <= 0xEF) n = 2;
-    else if (c >= 0xF0 && c <= 0xF4) n = 3;
-    else return false;
+    if (c < 0x80)
+      n = 0;
+    else if (c >= 0xC2 && c <= 0xDF)
+      n = 1;
+    else if (c >= 0xE0 && c <= 0xEF)
+      n = 2;
+    else if (c >= 0xF0 && c <= 0xF4)
+      n = 3;
+    else
+      return false;
     if (i + n >= s.size() && n > 0) return false;
     for (std::size_t k = 1; k <= n; ++k) {
       if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;

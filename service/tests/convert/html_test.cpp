@@ -29,8 +29,10 @@ TEST(Html, KeepsMainTextAndSkipsScriptsStylesAndNavigation) {
   ASSERT_EQ(doc.chapters.size(), 1u);
   const auto& c = doc.chapters[0];
   ASSERT_EQ(c.paragraphs.size(), 3u);
-  EXPECT_EQ(c.text(), "First paragraph with bold and a link.\n\nSecond paragraph.\n\nAfter a break.");
-  for (const char* bad : {"secret", "color", "Home", "Menu", "banner", "Skip", "Enable", "Copyright"})
+  EXPECT_EQ(c.text(),
+            "First paragraph with bold and a link.\n\nSecond paragraph.\n\nAfter a break.");
+  for (const char* bad :
+       {"secret", "color", "Home", "Menu", "banner", "Skip", "Enable", "Copyright"})
     EXPECT_EQ(all_text(doc).find(bad), std::string::npos) << bad;
 }
 
@@ -39,7 +41,9 @@ TEST(Html, ArticleWinsAndHeadingsBecomeNestedChapters) {
   const std::string page =
       "<html><head><title>T</title></head><body><div class=sidebar>Related links</div>"
       "<article><header><h1>The Article</h1></header><p>Lead text.</p>"
-      "<h2>Background</h2><p>Some background.</p><h3>Detail</h3><p>Deep " + filler + ".</p>"
+      "<h2>Background</h2><p>Some background.</p><h3>Detail</h3><p>Deep " +
+      filler +
+      ".</p>"
       "<h2>Results</h2><p>It worked.</p></article></body></html>";
   const auto doc = extract_document(page, "text/html", "");
   EXPECT_EQ(doc.title, "T");
@@ -54,8 +58,8 @@ TEST(Html, ArticleWinsAndHeadingsBecomeNestedChapters) {
 }
 
 TEST(Html, Utf8WithoutDeclaredCharsetAndEntities) {
-  const auto doc = extract_document("<html><body><p>Caf\xC3\xA9 &amp; cr&egrave;me.</p></body></html>",
-                                    "", "page.html");
+  const auto doc = extract_document(
+      "<html><body><p>Caf\xC3\xA9 &amp; cr&egrave;me.</p></body></html>", "", "page.html");
   EXPECT_EQ(doc.chapters[0].text(), "Caf\xC3\xA9 & cr\xC3\xA8me.");
 }
 
@@ -102,10 +106,9 @@ TEST(Html, WholePageDropsSkipLinksAndManualNavigation) {
 }
 
 TEST(Html, PageWithoutTextIsEmpty) {
-  EXPECT_THROW(
-      (void)extract_document("<html><body><script>x()</script><nav>a</nav></body></html>",
-                             "text/html", ""),
-      ConvertError);
+  EXPECT_THROW((void)extract_document("<html><body><script>x()</script><nav>a</nav></body></html>",
+                                      "text/html", ""),
+               ConvertError);
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 // Word and e-book documents, built here as small archives.
 #include <gtest/gtest.h>
-#include <zip.h>
-
 #include <unistd.h>
+#include <zip.h>
 
 #include <filesystem>
 #include <fstream>
@@ -44,13 +43,14 @@ std::string para(const char* style, const char* text) {
 TEST(Docx, StylesGiveTitleAndChapters) {
   const std::string body =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-      "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
+      "<w:document "
+      "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
       para("Title", "Quarterly Notes") + para(nullptr, "Opening words.") +
       para("Heading1", "Sales") + para(nullptr, "Sales rose. They rose a lot.") +
       "<w:p><w:r><w:t>Split </w:t></w:r><w:r><w:t>runs</w:t><w:tab/><w:t>join.</w:t></w:r>"
       "<w:r><w:delText>gone</w:delText></w:r></w:p>" +
-      para("Heading2", "Details") + para(nullptr, "Fine print.") +
-      para("Heading1", "Costs") + para(nullptr, "Costs fell.") + "</w:body></w:document>";
+      para("Heading2", "Details") + para(nullptr, "Fine print.") + para("Heading1", "Costs") +
+      para(nullptr, "Costs fell.") + "</w:body></w:document>";
   const auto bytes = make_zip({{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", body}});
   const auto doc = extract_document(bytes, "", "report.docx");
   EXPECT_EQ(doc.document_type, "docx");

@@ -1,4 +1,5 @@
 import { BackButtonRow } from "@/components/misc/back-button-row";
+import { AudioNoteCaptureToggle } from "@/components/notes/audio-note-capture-toggle";
 import { VoiceSelection } from "@/components/settings/voice-selection";
 import { Separator } from "@/components/ui/separator";
 
@@ -11,6 +12,7 @@ export function SettingsPage() {
         <Separator />
         <div className="flex flex-col gap-12">
           <VoiceSelection />
+          <AudioNoteCaptureToggle />
         </div>
       </div>
     </main>
