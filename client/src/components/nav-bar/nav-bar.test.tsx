@@ -5,6 +5,7 @@ import {
   createRouter,
   RouterProvider,
 } from "@tanstack/react-router";
+import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { act, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
@@ -46,9 +47,11 @@ const screenWidth = new FakeWindowWidth();
 async function renderNav() {
   const root = createRootRoute({
     component: () => (
-      <TooltipProvider>
-        <NavBar />
-      </TooltipProvider>
+      <QueryClientProvider client={new QueryClient()}>
+        <TooltipProvider>
+          <NavBar />
+        </TooltipProvider>
+      </QueryClientProvider>
     ),
   });
   const paths = ["/", "/home", "/notes"].map((path) => createRoute({ getParentRoute: () => root, path }));
