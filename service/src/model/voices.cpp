@@ -12,14 +12,12 @@ struct VoiceEntry {
   std::string_view engine;
 };
 
-// Each voice gets its own accent and variant so all five sound different; the
-// same pairs record the settings view's samples (client/scripts/make-voice-samples.sh),
-// so the voice a listener picks by its sample is the one that narrates.
+// Each voice gets its own accent and variant so all five sound different.
 constexpr std::array<VoiceEntry, 5> kVoices = {{
-    {Voice::Amy, "AMY", "en-gb+f3"},
-    {Voice::Dan, "DAN", "en-us+m1"},
-    {Voice::Liv, "LIV", "en-gb+f4"},
-    {Voice::Scarlett, "SCARLETT", "en-us+f2"},
+    {Voice::Amy, "AMY", "en-us+f2"},
+    {Voice::Dan, "DAN", "en+m1"},
+    {Voice::Liv, "LIV", "en+f3"},
+    {Voice::Scarlett, "SCARLETT", "en-us+f4"},
     {Voice::Will, "WILL", "en-us+m3"},
 }};
 
