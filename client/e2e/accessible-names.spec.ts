@@ -27,7 +27,9 @@ function audit(page: Page) {
       const label = el.getAttribute("aria-label");
       const shown = squash(el.innerText ?? "");
       if (label !== null && shown !== "" && !squash(label).includes(shown)) mismatched.push(`${describe(el)} shows "${shown}"`);
-      const inner = el.querySelector(CONTROL);
+      // A drop zone's file input is hidden from assistive technology and out of
+      // the tab order (the zone itself is the control), so it nests nothing.
+      const inner = [...el.querySelectorAll(CONTROL)].find((c) => c.getAttribute("aria-hidden") !== "true");
       if (inner) nested.push(`${describe(inner)} inside ${describe(el)}`);
     }
     return { mismatched, nested };

@@ -13,7 +13,13 @@ interface Item {
 async function firstChapterItem(page: Page) {
   const answer = await page.request.get("/audio/", { headers: { Authorization: await userToken(page) } });
   expect(answer.ok()).toBe(true);
-  const item = ((await answer.json()) as { data: Item[] }).data.find((i) => (i.audioConversion.chapters?.children.length ?? 0) > 0);
+  // Other specs add short items of their own to the shared account: take the
+  // seeded item with the most chapters (the oldest of equals), not the newest.
+  const chapters = (i: Item) => i.audioConversion.chapters?.children.length ?? 0;
+  const item = ((await answer.json()) as { data: Item[] }).data.reduce<Item | undefined>(
+    (best, i) => (chapters(i) > 0 && (!best || chapters(i) >= chapters(best)) ? i : best),
+    undefined,
+  );
   expect(item, "the demo library needs an item with chapters").toBeTruthy();
   return { item: item!, chapter: item!.audioConversion.chapters!.children[0] };
 }

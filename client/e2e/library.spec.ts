@@ -6,6 +6,7 @@ const password = process.env.E2E_PASSWORD ?? "";
 interface Chapter {
   chapter_id: string;
   title: string;
+  estimated_audio_ms?: number;
   children: Chapter[];
 }
 interface Item {
@@ -125,7 +126,13 @@ test("a card plays into the read-along view, which marks, follows and seeks", as
   // A short window makes the reading area scroll even for a short chapter.
   await page.setViewportSize({ width: 560, height: 420 });
   await signIn(page);
-  const item = (await library(page)).find((i) => chapterCount(i) >= 1)!;
+  // Other specs add short items to the shared account: take the item whose
+  // first chapter is the longest, so its text is long enough to scroll.
+  const firstLength = (i: Item) => i.audioConversion.chapters?.children[0]?.estimated_audio_ms ?? -1;
+  const item = (await library(page)).reduce<Item | undefined>(
+    (best, i) => (chapterCount(i) >= 1 && (!best || firstLength(i) > firstLength(best)) ? i : best),
+    undefined,
+  )!;
   const first = item.audioConversion.chapters!.children[0];
   await card(page, item.title ?? "Untitled").click();
   await expect(page).toHaveURL(new RegExp(`/readalong/${item.audioConversionID}/${first.chapter_id}$`));

@@ -22,7 +22,7 @@ export function NavUploadButton() {
             ),
           })}
         >
-          <input {...getInputProps({ "aria-label": "Choose files to upload" })} />
+          <input {...getInputProps({ "aria-hidden": true })} />
           <Icons.upload className="size-5" aria-hidden="true" />
         </div>
       </TooltipTrigger>

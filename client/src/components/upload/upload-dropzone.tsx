@@ -36,7 +36,7 @@ export function UploadDropzoneBlock({
         ),
       })}
     >
-      <input {...getInputProps({ "aria-label": "Choose files to upload" })} />
+      <input {...getInputProps({ "aria-hidden": true })} />
       <Icons.upload className="size-6" aria-hidden="true" />
       <span className="font-bold">Upload</span>
       <span className="text-xs text-muted-foreground">Drag and drop</span>

@@ -23,7 +23,7 @@ export function AddFileTab() {
     <div className="flex flex-col gap-4">
       {hasUploads ? (
         <>
-          <input {...zone.getInputProps({ "aria-label": "Choose files to upload" })} />
+          <input {...zone.getInputProps({ "aria-hidden": true })} />
           <FileUploadScrollable location="web_extension" {...listZoneProps} />
         </>
       ) : (
