@@ -569,7 +569,13 @@ TEST_F(HttpTest, AnUploadCutOffMidwayLeavesNothingBehind) {
   httplib::MultipartFormDataItems form;
   for (const auto& [k, v] : fields.items()) form.push_back({k, v, "", ""});
   form.push_back({"file", "short", "big.txt", "text/plain"});
+  // The server may notice the drop after the folder already looks empty (before
+  // the partial file existed); until then the address is rightly still claimed.
   auto again = h.client().Post("/storage/upload", form);
+  for (int i = 0; i < 250 && again && again->status == 409; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    again = h.client().Post("/storage/upload", form);
+  }
   ASSERT_TRUE(again);
   EXPECT_EQ(again->status, 201);
 }

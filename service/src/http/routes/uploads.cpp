@@ -68,10 +68,7 @@ class UploadClaims {
 class UploadReceiver {
  public:
   UploadReceiver(const App& app, UploadClaims& claims) : app_(app), claims_(claims) {}
-  ~UploadReceiver() {
-    discard();
-    if (claimed_) claims_.release(policy_.key);
-  }
+  ~UploadReceiver() { discard(); }
 
   bool on_part(const httplib::MultipartFormData& part) {
     current_ = part.name;
@@ -160,8 +157,14 @@ class UploadReceiver {
     return true;
   }
 
+  // A failed or dropped upload gives its address back before its partial file
+  // goes, so whoever sees the file gone may use the address again at once.
   void discard() {
     if (out_.is_open()) out_.close();
+    if (claimed_) {
+      claims_.release(policy_.key);
+      claimed_ = false;
+    }
     std::error_code ec;
     if (!tmp_.empty()) fs::remove(tmp_, ec);
   }
