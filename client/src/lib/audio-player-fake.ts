@@ -53,9 +53,13 @@ export class FakeAudioPlayer implements AudioPlayer {
     this.setState({ playing: !this.state.playing });
   }
 
+  /** Like the real player, stopping drops the sound: nothing is loaded afterwards. */
   stop(): void {
     this.stopped += 1;
-    this.setState({ playing: false });
+    this.loads = [];
+    this.position = 0;
+    this.pendingSeek = null;
+    this.setState(IDLE);
   }
 
   seek(seconds: number): void {

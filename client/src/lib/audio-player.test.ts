@@ -128,6 +128,22 @@ describe("HowlerAudioPlayer", () => {
     expect(player.getState()).toMatchObject({ playing: false, isLoading: false });
   });
 
+  it("stopping drops the sound, so nothing of it plays or shows afterwards", () => {
+    const player = new HowlerAudioPlayer();
+    player.load("https://a/x.mp3", options());
+    const howl = FakeHowl.created[0]!;
+    howl.loaded = true;
+    howl.fire("load");
+    howl.fire("play");
+    player.stop();
+    expect(howl.unloaded).toBe(true);
+    expect(player.getState()).toEqual({ playing: false, isLoading: false, duration: 0, rate: 1, looping: false });
+    expect(player.getPosition()).toBe(0);
+    player.togglePlayPause();
+    expect(howl.isPlaying).toBe(false);
+    expect(FakeHowl.created).toHaveLength(1);
+  });
+
   it("toggling does nothing without a sound; looping starts off at each load", () => {
     const player = new HowlerAudioPlayer();
     player.togglePlayPause();

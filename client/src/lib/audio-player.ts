@@ -197,11 +197,15 @@ export class HowlerAudioPlayer extends ObservablePlayer implements AudioPlayer {
     }
   }
 
+  /**
+   * Only sign-out stops the player, so the sound goes with it: left loaded,
+   * the next account's play button would play the previous account's
+   * narration and the play bar would keep showing its length.
+   */
   stop(): void {
-    if (!this.sound) return;
     this.wantsPlay = false;
-    this.sound.stop();
-    this.setState({ playing: false });
+    this.release();
+    this.setState(IDLE_PLAYER_STATE);
   }
 
   seek(seconds: number): void {
