@@ -11,6 +11,8 @@ PACKAGES=(
   # host
   libgtk-3-dev libwebkit2gtk-4.1-dev libgl1-mesa-dri libegl-mesa0
   gstreamer1.0-plugins-good gstreamer1.0-plugins-base librsvg2-bin
+  # the client shows a few emoji in its own texts
+  fonts-noto-color-emoji
   libbrotli-dev libcurl4-openssl-dev nlohmann-json3-dev libsodium-dev libzip-dev
   # service
   libcpp-httplib-dev libsqlite3-dev libpoppler-cpp-dev libxml2-dev
