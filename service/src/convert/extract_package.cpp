@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "internal.hpp"
@@ -297,9 +298,13 @@ Extracted extract_epub(std::string_view bytes) {
   if (!nav_path.empty()) read_toc(nav_path, false);
   if (toc_title.empty() && href_of.count(ncx_id) > 0) read_toc(href_of[ncx_id], true);
 
+  // A page the spine names again is not read again: repeats would only
+  // multiply the text and the inflated bytes.
+  std::set<std::string> read_pages;
   for (const auto& id : spine) {
     const auto it = href_of.find(id);
     if (it == href_of.end() || it->second == nav_path) continue;
+    if (!read_pages.insert(it->second).second) continue;
     const auto page = zip.read(it->second);
     if (!page) continue;
     Extracted part = extract_html_blocks(resolve_entity_refs(*page), true);
