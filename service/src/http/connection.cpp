@@ -459,6 +459,26 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
   return true;
 }
 
+// A client that keeps a connection busy usually sends its next request at
+// once: waiting a moment for it here saves two trips through the waiter.
+// Only a head that arrives whole in that moment keeps the worker.
+bool GuardedServer::await_head(socket_t sock, std::string& bytes,
+                               Clock::time_point& first_byte) const {
+  const auto end = Clock::now() + limits_.keep_worker;
+  while (!head_ready(bytes, limits_)) {
+    const auto left = std::chrono::duration_cast<milliseconds>(end - Clock::now());
+    if (left.count() <= 0 || poll_socket(sock, POLLIN, left) <= 0) return true;
+    char tmp[16 * 1024];
+    const ssize_t got = ::recv(sock, tmp, sizeof tmp, MSG_DONTWAIT);
+    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+      return false;
+    if (got < 0) continue;
+    if (bytes.empty()) first_byte = Clock::now();
+    bytes.append(tmp, static_cast<std::size_t>(got));
+  }
+  return true;
+}
+
 void GuardedServer::serve(Waiting w) {
   auto ms = [](time_t s, time_t us) { return milliseconds(s * 1000 + us / 1000); };
   GuardedStream strm(w.sock, limits_, ms(read_timeout_sec_, read_timeout_usec_),
@@ -473,14 +493,15 @@ void GuardedServer::serve(Waiting w) {
       break;
     }
     std::string rest = strm.take_unread();
-    const auto now = Clock::now();
-    if (!rest.empty() && head_ready(rest, limits_)) {  // pipelined
-      strm.begin_request(std::move(rest), now);
+    Clock::time_point first_byte = Clock::now();
+    if (!await_head(w.sock, rest, first_byte)) break;
+    if (head_ready(rest, limits_)) {
+      strm.begin_request(std::move(rest), first_byte);
       continue;
     }
     HeadWaiter* waiter = waiter_;
     if (waiter == nullptr) break;
-    waiter->add(Waiting{w.sock, std::move(rest), now, w.requests_left, false});
+    waiter->add(Waiting{w.sock, std::move(rest), first_byte, w.requests_left, false});
     return;
   }
   strm.linger();

@@ -31,6 +31,9 @@ struct ConnectionLimits {
   // Connections waiting for a request head (or idle between requests); past
   // this the longest-waiting one is closed.
   std::size_t max_waiting = 512;
+  // How long a worker waits for the next request on its connection before
+  // handing the connection back to the waiter.
+  std::chrono::milliseconds keep_worker{100};
 };
 
 // A Content-Length value: digits only, and small enough to be a length.
@@ -57,6 +60,10 @@ class GuardedServer : public httplib::Server {
   // On a worker thread: that request, and any that follow while its
   // client keeps sending.
   void serve(Waiting w);
+  // After a request: false when the client has closed; otherwise `bytes`
+  // holds what came of the next one within `keep_worker`.
+  bool await_head(socket_t sock, std::string& bytes,
+                  std::chrono::steady_clock::time_point& first_byte) const;
 
   ConnectionLimits limits_;
   std::atomic<HeadWaiter*> waiter_{nullptr};
