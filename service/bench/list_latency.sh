@@ -14,18 +14,12 @@ export ITEMS
 CONNECTIONS="${CONNECTIONS:-64}"
 DURATION="${DURATION:-10s}"
 
-work="$(mktemp -d)"
 # shellcheck source=start_service.sh
 source "$ROOT/service/bench/start_service.sh"
-cleanup() {
-  stop_service
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 mkdir -p "$work/static"
 echo '<!doctype html>' >"$work/static/index.html"
-start_service "$BUILD" "$work" --client-dir "$work/static"
+start_service "$BUILD" --client-dir "$work/static"
 
 curl -s -D "$work/list.head" -H "Authorization: $SONVERA_TOKEN" "http://127.0.0.1:$port/audio/" \
   -o "$work/static/list.json"

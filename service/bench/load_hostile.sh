@@ -8,16 +8,10 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 BUILD="${1:-$ROOT/build/service}"
 
-work="$(mktemp -d)"
 # shellcheck source=start_service.sh
 source "$ROOT/service/bench/start_service.sh"
-cleanup() {
-  stop_service
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
-start_service "$BUILD" "$work"
+start_service "$BUILD"
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 python3 "$ROOT/service/bench/load_hostile.py" "$port" "$SONVERA_TOKEN" "$server_pid"
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,12 +1,14 @@
-# Sourced by the HTTP benchmarks: start_service BUILD WORK [serve options...]
-# seeds WORK/data (200 items unless ITEMS says otherwise), starts the service
-# on a free loopback port, and sets SONVERA_TOKEN, port and server_pid; the
-# caller's EXIT trap should call stop_service. SERVICE_BIN runs another build of
-# the service (side-by-side comparisons).
+# Sourced by the HTTP benchmarks: gives them a scratch folder $work (removed
+# on exit, with the service stopped) and
+#   start_service BUILD [serve options...]
+# which seeds $work/data (200 items unless ITEMS says otherwise), starts the
+# service on a free loopback port, and sets SONVERA_TOKEN, port and
+# server_pid. SERVICE_BIN runs another build of the service (side-by-side
+# comparisons).
 server_pid=""
 start_service() {
-  local build="$1" work="$2"
-  shift 2
+  local build="$1"
+  shift
   SONVERA_TOKEN="$("$build/bench/sonvera_bench_seed" "$work/data" "${ITEMS:-200}")"
   export SONVERA_TOKEN
   port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
@@ -24,3 +26,10 @@ stop_service() {
   if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
   server_pid=""
 }
+
+work="$(mktemp -d)"
+cleanup() {
+  stop_service
+  rm -rf "$work"
+}
+trap cleanup EXIT
