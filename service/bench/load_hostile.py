@@ -99,7 +99,8 @@ def report(name, statuses):
 
 
 def epub_bomb():
-    page = b"<html><body>" + b"<p>" + b"word " * (12 << 20) + b"</p></body></html>"  # 60 MB
+    paragraph = b"<p>" + b"word " * 1000 + b"</p>\n"
+    page = b"<html><body>" + paragraph * (60 * 1000 * 1000 // len(paragraph)) + b"</body></html>"  # 60 MB
     spine = "".join('<itemref idref="p"/>' for _ in range(10))
     buf = io.BytesIO()
     with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:

@@ -1,5 +1,7 @@
 #include "jobs/job_runner.hpp"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -117,6 +119,9 @@ void JobRunner::worker() {
       running_items_.insert(job.item_id);
     }
     process(job.item_id);
+    // A conversion's text and audio buffers are large and freed together:
+    // give them back to the system rather than keep the peak resident.
+    malloc_trim(0);
     {
       std::lock_guard lock(mutex_);
       --running_;

@@ -187,6 +187,29 @@ TEST(Epub, APageTheSpineNamesManyTimesIsReadOnce) {
   EXPECT_EQ(doc.chapters[0].text(), "Only once.");
 }
 
+TEST(Epub, ReadingStopsPastTheWordCapWithAReason) {
+  std::string paragraph = "<p>";
+  for (int i = 0; i < 1000; ++i) paragraph += "w ";
+  paragraph += "</p>";
+  std::string page = "<html><body>";
+  for (int i = 0; i < 1001; ++i) page += paragraph;  // 1,001,000 words
+  page += "</body></html>";
+  const Entries entries = {
+      {"META-INF/container.xml",
+       R"(<container><rootfiles><rootfile full-path="c.opf"/></rootfiles></container>)"},
+      {"c.opf", R"(<package><manifest><item id="a" href="a.xhtml"/><item id="b" href="b.xhtml"/>
+                   </manifest><spine><itemref idref="a"/><itemref idref="b"/></spine></package>)"},
+      {"a.xhtml", page},
+      {"b.xhtml", page},
+  };
+  try {
+    (void)extract_document(make_zip(entries), "application/epub+zip", "long.epub");
+    ADD_FAILURE() << "a document of 2,002,000 words was read whole";
+  } catch (const ConvertError& e) {
+    EXPECT_NE(std::string(e.what()).find("more than 2000000 words"), std::string::npos) << e.what();
+  }
+}
+
 TEST(Zip, EveryReadCountsAgainstTheArchiveBudget) {
   const std::string kb(1000, 'k');
   const auto bytes = make_zip({{"a", kb}, {"b", kb}, {"big", kb + kb}});
