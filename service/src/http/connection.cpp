@@ -146,19 +146,6 @@ class GuardedStream final : public httplib::Stream {
 
   bool answered() const { return answered_; }
 
-  // After our own answer: stop sending, and read what the client still sends
-  // for a moment, so closing does not reset the connection before the client
-  // has read the answer.
-  void linger() {
-    if (!answered_) return;
-    ::shutdown(sock_, SHUT_WR);
-    const auto end = Clock::now() + milliseconds(2000);
-    char sink[16 * 1024];
-    while (Clock::now() < end && poll_socket(sock_, POLLIN, milliseconds(100)) >= 0) {
-      if (::recv(sock_, sink, sizeof sink, MSG_DONTWAIT) == 0) return;
-    }
-  }
-
  private:
   Clock::time_point deadline() const {
     if (in_head_) return start_ + limits_.head_deadline;
@@ -267,7 +254,7 @@ struct Waiting {
   std::string bytes;              // of the next request, so far
   Clock::time_point since;        // waiting since (idle, or the first byte)
   std::size_t requests_left = 0;  // keep-alive budget
-  bool closing = false;           // answered 408; drained until the client closes
+  bool closing = false;           // answered by us (408, 413, 431): drained, then closed
 };
 
 class HeadWaiter final : public httplib::TaskQueue {
@@ -504,7 +491,15 @@ void GuardedServer::serve(Waiting w) {
     waiter->add(Waiting{w.sock, std::move(rest), first_byte, w.requests_left, false});
     return;
   }
-  strm.linger();
+  // After our own answer the client may still be sending: closing now
+  // would reset the connection before it reads the answer, so the waiter
+  // drains it for a moment instead of this worker.
+  HeadWaiter* waiter = waiter_;
+  if (strm.answered() && waiter != nullptr) {
+    ::shutdown(w.sock, SHUT_WR);
+    waiter->add(Waiting{w.sock, {}, Clock::now(), 0, true});
+    return;
+  }
   ::shutdown(w.sock, SHUT_RDWR);
   ::close(w.sock);
 }
