@@ -23,6 +23,9 @@ bash service/bench/reading/run.sh "$ROOT/$BUILD/service/bench/reading/reading_be
 section "service: library-list latency under load"
 bash service/bench/list_latency.sh "$ROOT/$BUILD/service" || echo "list_latency.sh failed"
 
+section "service: resident memory through the hostile battery"
+bash service/bench/load_hostile.sh "$ROOT/$BUILD/service" || echo "load_hostile.sh failed"
+
 section "client: bundle sizes"
 (cd client && npm run --silent size) || echo "size report failed"
 

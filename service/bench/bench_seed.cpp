@@ -2,6 +2,7 @@
 // each) and prints a session token for it. Only for benchmarks.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "storage/blob_store.hpp"
@@ -54,6 +55,11 @@ int main(int argc, char** argv) {
       ex.chapters.push_back(ch);
     }
     db.set_item_extraction(it.id, ex, now);
+    if (i == 0) {  // one chapter's audio, for range requests
+      auto mp3 = blobs.chapter_audio(it.id, "c1", true);
+      std::filesystem::create_directories(mp3.parent_path());
+      storage::BlobStore::write_file_atomic(mp3, std::string(224 * 1024, 'a'));
+    }
     db.set_item_listed(it.id, true, now);
     db.set_item_status(it.id, store::status::kComplete, "", now);
   }

@@ -10,32 +10,16 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 BUILD="${1:-$ROOT/build/service}"
 ITEMS="${ITEMS:-200}"
+export ITEMS
 CONNECTIONS="${CONNECTIONS:-64}"
 DURATION="${DURATION:-10s}"
 
-work="$(mktemp -d)"
-server_pid=""
-cleanup() {
-  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=start_service.sh
+source "$ROOT/service/bench/start_service.sh"
 
-SONVERA_TOKEN="$("$BUILD/bench/sonvera_bench_seed" "$work/data" "$ITEMS")"
-export SONVERA_TOKEN
 mkdir -p "$work/static"
 echo '<!doctype html>' >"$work/static/index.html"
-
-# A free port chosen by the kernel.
-port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
-"$BUILD/sonvera-service" serve --listen "127.0.0.1:$port" --data "$work/data" \
-  --rate-limit 0 --quiet --client-dir "$work/static" >"$work/serve.out" 2>"$work/serve.err" &
-server_pid=$!
-for _ in $(seq 1 100); do
-  grep -q "^Listening on" "$work/serve.out" 2>/dev/null && break
-  sleep 0.1
-done
-grep -q "^Listening on" "$work/serve.out" || { cat "$work/serve.err"; echo "service did not start"; exit 1; }
+start_service "$BUILD" --client-dir "$work/static"
 
 curl -s -D "$work/list.head" -H "Authorization: $SONVERA_TOKEN" "http://127.0.0.1:$port/audio/" \
   -o "$work/static/list.json"
@@ -64,3 +48,4 @@ static_rps="$rps"
 awk -v f="$full_rps" -v s="$static_rps" \
   'BEGIN{printf "static file / full list throughput: %.2fx (goal within 1.5x)\n", s/f}'
 echo "service peak resident memory: $(awk '/VmHWM/{print $2, $3}' "/proc/$server_pid/status")"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

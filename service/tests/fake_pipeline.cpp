@@ -26,10 +26,10 @@ convert::Document FakePipeline::extract(std::string_view bytes, std::string_view
                                         std::string_view name) {
   {
     std::unique_lock lock(m_);
-    waiting_ = true;
+    auto me = held_.insert(std::string(name));
     cv_.notify_all();
     cv_.wait(lock, [this] { return !hold_; });
-    waiting_ = false;
+    held_.erase(me);
   }
   if (bytes.find("BROKEN") != std::string_view::npos) {
     throw convert::ConvertError(convert::ConvertError::Kind::Broken, "cannot read this document");
@@ -140,9 +140,10 @@ void FakePipeline::release() {
   cv_.notify_all();
 }
 
-void FakePipeline::wait_until_held() {
+std::multiset<std::string> FakePipeline::wait_until_held(std::size_t count) {
   std::unique_lock lock(m_);
-  cv_.wait(lock, [this] { return waiting_; });
+  cv_.wait(lock, [&] { return held_.size() >= count; });
+  return held_;
 }
 
 jobs::Fetched FakeFetcher::fetch(const std::string& url) {

@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "test_support.hpp"
 #include "util/crypto.hpp"
@@ -178,6 +180,10 @@ TEST_F(HostileTest, EveryHostileRequestGetsAClearAnswerAndTheServiceLivesOn) {
        "POST /notes/upsert-many HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
        "Content-Length: 2x\r\n\r\n{}",
        400},
+      {"an audio offset no integer holds",
+       post("/notes/upsert-many", token,
+            R"({"notes":[{"audio_conversion_id":"x","chapter_audio_offset_ms":1e300}]})"),
+       400},
       {"500 header lines", get("/health", many_headers), 431},
       {"80 KB of headers", get("/health", long_headers), 431},
   };
@@ -223,6 +229,76 @@ TEST_F(HostileTest, RangesFeedsAndSlowHeadersStayBounded) {
     EXPECT_NE(c, 0xFF) << "broken UTF-8 in the feed";
   }
   EXPECT_NE(feed.body.find("Bell"), std::string::npos);
+}
+
+// Waits for whatever the service sends on `fd` without blocking; true when
+// something (an answer, or the end of the connection) has arrived.
+bool has_news(int fd) {
+  char c;
+  ssize_t n = ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+  return n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+TEST(HostileConnections, DrippedHeadersCostNoWorkerAndEndAtTheirDeadline) {
+  http::ServerConfig cfg;
+  cfg.request_head_ms = 3000;
+  ServiceHarness h(cfg);  // 8 worker threads: far fewer than the drips
+  std::vector<int> drips;
+  for (int i = 0; i < 70; ++i) {
+    int fd = connect_to(h.port);
+    ASSERT_GE(fd, 0);
+    send_bytes(fd, "GET /health HTTP/1.1\r\n");
+    drips.push_back(fd);
+  }
+  // Each drip keeps sending a header line now and then, never the end of
+  // its head: only a deadline for the whole head stops it.
+  std::atomic<bool> stop{false};
+  std::thread dripper([&] {
+    while (!stop) {
+      for (int fd : drips)
+        if (!has_news(fd)) send_bytes(fd, "X-Drip: 1\r\n");
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  });
+
+  Answer health = round_trip(h.port, get("/health"));
+  int still_open = 0;
+  for (int fd : drips) still_open += has_news(fd) ? 0 : 1;
+  EXPECT_EQ(health.status, 200);
+  EXPECT_EQ(still_open, 70) << "/health was answered only once drips had been closed";
+
+  for (int fd : drips) {
+    Answer a = read_answer(fd);  // blocks until the service answers and closes
+    EXPECT_EQ(a.status, 408);
+  }
+  stop = true;
+  dripper.join();
+  for (int fd : drips) ::close(fd);
+  EXPECT_EQ(round_trip(h.port, get("/health")).status, 200);
+}
+
+TEST(HostileConnections, AConnectionCarriesRequestsOneAfterAnotherAndPipelined) {
+  ServiceHarness h;
+  int fd = connect_to(h.port);
+  ASSERT_GE(fd, 0);
+  const std::string keep = "GET /health HTTP/1.1\r\nHost: x\r\n\r\n";
+  send_bytes(fd, keep);
+  std::string first;
+  char buf[4096];
+  while (first.find("\"ok\"}") == std::string::npos) {
+    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    ASSERT_GT(n, 0) << "the first answer did not come";
+    first.append(buf, static_cast<std::size_t>(n));
+  }
+  send_bytes(fd, keep + keep + get("/health"));  // back on the same connection, three at once
+  Answer rest = read_answer(fd);
+  ::close(fd);
+  std::string all = first + rest.head + "\r\n" + rest.body;
+  int answers = 0;
+  for (auto p = all.find("HTTP/1.1 200"); p != std::string::npos;
+       p = all.find("HTTP/1.1 200", p + 1))
+    ++answers;
+  EXPECT_EQ(answers, 4) << all;
 }
 
 }  // namespace

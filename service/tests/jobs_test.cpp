@@ -135,5 +135,93 @@ TEST_F(JobsTest, DeletingTheItemDuringTheJobLeavesNoFiles) {
   EXPECT_FALSE(std::filesystem::exists(blobs->item_dir(id)));
 }
 
+TEST_F(JobsTest, OneUsersQueueLeavesAWorkerForAnotherUsersJob) {
+  auto other = db->create_user("b@x", "h");
+  auto r = runner();
+  pipeline.hold();
+  r->start(3);
+  auto queue = [&](const std::string& user_id, const std::string& url) {
+    fetcher.pages[url] = {"some words here", "text/plain", ""};
+    store::Item it;
+    it.id = util::random_hex(12);
+    it.user_id = user_id;
+    it.status = st::kInitializing;
+    it.source_url = url;
+    it.media_key = util::random_hex(16);
+    db->create_item(it);
+    r->enqueue(it.id);
+    return it.id;
+  };
+  std::vector<std::string> ids;
+  for (int i = 0; i < 4; ++i) {
+    ids.push_back(queue(user.id, "https://a.example.org/" + std::to_string(i)));
+    if (i == 0) r->enqueue(ids[0]);  // queued twice: still one run
+  }
+  ids.push_back(queue(other.id, "https://b.example.org/0"));
+
+  // Three workers: the first user's jobs take two, the other user's the third.
+  EXPECT_EQ(pipeline.wait_until_held(3),
+            (std::multiset<std::string>{"https://a.example.org/0", "https://a.example.org/1",
+                                        "https://b.example.org/0"}));
+  pipeline.release();
+  r->wait_idle();
+  r->stop();
+  for (const auto& id : ids) EXPECT_EQ(db->get_item_any_user(id)->status, st::kComplete);
+}
+
+TEST_F(JobsTest, ADocumentOverTheWordCapFailsWithItsReason) {
+  jobs::JobOptions opts;
+  opts.max_words = 5;
+  struct Case {
+    std::string text;
+    const char* status;
+  } cases[] = {{"one two three\nfour five", st::kComplete},
+               {"one two three\nfour five six", st::kError}};
+  for (const auto& c : cases) {
+    const std::string url = "https://example.org/" + std::to_string(c.text.size());
+    fetcher.pages[url] = {c.text, "text/plain", ""};
+    auto id = add_item(st::kInitializing, url);
+    runner(opts)->run_now(id);
+    auto item = db->get_item_any_user(id);
+    EXPECT_EQ(item->status, c.status) << c.text;
+    if (item->status == st::kError) {
+      EXPECT_NE(item->error_reason.find("too long to convert: it has 6 words"), std::string::npos)
+          << item->error_reason;
+    }
+  }
+}
+
+TEST(Fetcher, ADownloadTricklingBelowTheMinimumRateIsGivenUp) {
+  httplib::Server site;
+  std::atomic<bool> done{false};
+  site.Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("text/plain", [&](std::size_t, httplib::DataSink& sink) {
+      // A few bytes a second until the reader goes away.
+      for (int i = 0; i < 400 && !done && sink.is_writable(); ++i) {
+        if (!sink.write("x", 1)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      sink.done();
+      return true;
+    });
+  });
+  const int port = site.bind_to_any_port("127.0.0.1");
+  std::thread t([&] { site.listen_after_bind(); });
+  jobs::FetchLimits limits;
+  limits.slow_window_s = 1;
+  limits.timeout_s = 60;
+  jobs::CurlFetcher fetcher(limits);
+  std::string reason;
+  try {
+    fetcher.fetch("http://127.0.0.1:" + std::to_string(port) + "/slow");
+  } catch (const jobs::FetchError& e) {
+    reason = e.what();
+  }
+  done = true;
+  site.stop();
+  t.join();
+  EXPECT_NE(reason.find("slower than 1024 bytes a second"), std::string::npos) << reason;
+}
+
 }  // namespace
 }  // namespace sonvera::test

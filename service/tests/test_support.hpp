@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -48,14 +49,15 @@ class FakePipeline final : public jobs::Pipeline {
 
   void hold();
   void release();
-  void wait_until_held();
+  // Waits until `count` extractions are held; returns the names they read.
+  std::multiset<std::string> wait_until_held(std::size_t count = 1);
   std::atomic<int> narrations{0};
 
  private:
   std::mutex m_;
   std::condition_variable cv_;
   bool hold_ = false;
-  bool waiting_ = false;
+  std::multiset<std::string> held_;
 };
 
 // Fetches from a table instead of the network.

@@ -129,15 +129,20 @@ TEST(Validate, ItemChangesKeepOneOfEachTag) {
 }
 
 TEST(Validate, NotesToSave) {
-  run_table("notes",
-            {{R"({"notes":[]})", ""},
-             {R"({"notes":[{"audio_conversion_id":"i","chapter_audio_offset_ms":1.5}]})", ""},
-             {R"({"notes":{}})", "at most 500 notes"},
-             {R"({"notes":[1]})", "Each note must be an object"},
-             {R"({"notes":[{"title":"t"}]})", "\"audio_conversion_id\" must be text"},
-             {R"({"notes":[{"audio_conversion_id":"i","chapter_audio_offset_ms":"1"}]})",
-              "must be a number"}},
-            [](const json& b) { notes_to_save(b); });
+  run_table(
+      "notes",
+      {{R"({"notes":[]})", ""},
+       {R"({"notes":[{"audio_conversion_id":"i","chapter_audio_offset_ms":1.5}]})", ""},
+       {R"({"notes":{}})", "at most 500 notes"},
+       {R"({"notes":[1]})", "Each note must be an object"},
+       {R"({"notes":[{"title":"t"}]})", "\"audio_conversion_id\" must be text"},
+       {R"({"notes":[{"audio_conversion_id":"i","chapter_audio_offset_ms":"1"}]})",
+        "must be a number"},
+       {R"({"notes":[{"audio_conversion_id":"i","chapter_audio_offset_ms":1e300}]})", "from 0 to"},
+       {R"({"notes":[{"audio_conversion_id":"i","chapter_audio_offset_ms":-1}]})", "from 0 to"},
+       {R"({"notes":[{"audio_conversion_id":"i","chapter_audio_offset_ms":18446744073709551615}]})",
+        "from 0 to"}},
+      [](const json& b) { notes_to_save(b); });
   auto notes = notes_to_save(json::parse(
       R"({"notes":[{"id":"n1","audio_conversion_id":"i","body":"b","chapter_id":null,
                     "chapter_audio_offset_ms":2500.7}]})"));

@@ -43,7 +43,7 @@ const char* const kUsageText =
     R"(usage:
   sonvera-service serve [--listen HOST:PORT] [--data DIR] [--allow-origin ORIGIN]...
                         [--public-url URL] [--client-dir DIR] [--rate-limit N]
-                        [--max-upload-mb N] [--quiet]
+                        [--max-upload-mb N] [--workers N] [--max-words N] [--quiet]
   sonvera-service user add EMAIL [--data DIR]      (password read from standard input)
   sonvera-service user list [--data DIR]
   sonvera-service user delete EMAIL [--data DIR]
@@ -54,7 +54,8 @@ const char* const kUsageText =
 
 defaults: --listen 127.0.0.1:8787, --data $XDG_DATA_HOME/sonvera-service
           (~/.local/share/sonvera-service); --rate-limit 20 requests/s per caller (0: off);
-          --max-upload-mb 512
+          --max-upload-mb 512; --workers 3 conversions at once (one account takes at most
+          all but one); --max-words 1000000 per document
 )";
 
 struct UsageError : std::runtime_error {
@@ -158,10 +159,26 @@ std::string new_password() { return util::random_token(12); }
 
 // ------------------------------------------------------------------ serve
 
+// An option holding a whole number from 1 to `max`, when given.
+std::optional<long long> whole_number(const Args& a, const char* option, long long max,
+                                      const char* wanted) {
+  auto text = a.one(option);
+  if (!text) return std::nullopt;
+  long long n = 0;
+  try {
+    std::size_t used = 0;
+    n = std::stoll(*text, &used);
+    if (used != text->size()) n = 0;
+  } catch (...) {
+  }
+  if (n <= 0 || n > max) throw UsageError(std::string(option) + " wants " + wanted);
+  return n;
+}
+
 int serve(int argc, char** argv) {
   Args a = parse(argc, argv, 2,
                  {"--listen", "--data", "--allow-origin", "--public-url", "--client-dir",
-                  "--rate-limit", "--max-upload-mb"},
+                  "--rate-limit", "--max-upload-mb", "--workers", "--max-words"},
                  {"--quiet"});
   if (!a.positional.empty()) throw UsageError("unexpected argument " + a.positional.front());
   std::string listen = a.one("--listen").value_or("127.0.0.1:8787");
@@ -207,17 +224,15 @@ int serve(int argc, char** argv) {
     }
     cfg.rate_burst = std::max(10.0, cfg.rate_per_s * 10);
   }
-  if (auto m = a.one("--max-upload-mb")) {
-    long long mb = 0;
-    try {
-      std::size_t used = 0;
-      mb = std::stoll(*m, &used);
-      if (used != m->size()) mb = 0;
-    } catch (...) {
-    }
-    if (mb <= 0 || mb > 1024LL * 1024)
-      throw UsageError("--max-upload-mb wants a whole number of MB");
-    cfg.max_upload_bytes = mb * 1024 * 1024;
+  if (auto mb = whole_number(a, "--max-upload-mb", 1024LL * 1024, "a whole number of MB")) {
+    cfg.max_upload_bytes = *mb * 1024 * 1024;
+  }
+  const int workers = static_cast<int>(
+      whole_number(a, "--workers", 64, "a number of conversions at once from 1 to 64")
+          .value_or(jobs::kDefaultWorkers));
+  jobs::JobOptions job_options;
+  if (auto w = whole_number(a, "--max-words", 1'000'000'000, "a whole number of words")) {
+    job_options.max_words = *w;
   }
   cfg.log_requests = !a.flag("--quiet");
   fs::path dir = data_dir(a);
@@ -233,7 +248,7 @@ int serve(int argc, char** argv) {
 
   auto pipeline = jobs::make_convert_pipeline();
   jobs::CurlFetcher fetcher;
-  jobs::JobRunner runner(*d.store, *d.blobs, *pipeline, fetcher);
+  jobs::JobRunner runner(*d.store, *d.blobs, *pipeline, fetcher, job_options);
   http::Server server(cfg, *d.store, *d.blobs, runner);
   int bound = server.bind(host, port);
   if (bound < 0) {
@@ -242,7 +257,7 @@ int serve(int argc, char** argv) {
                  listen.c_str());
     return kCannotListen;
   }
-  runner.start(1);
+  runner.start(workers);
 
   std::thread waiter([&] {
     int sig = 0;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "internal.hpp"
@@ -64,6 +65,30 @@ void each_element(const xmlNode* n, const F& f) {
     if (!f(n)) each_element(n->children, f);  // f returns true when it consumed the subtree
   }
 }
+
+// Words read so far from one archive's documents. Past the cap, reading
+// stops: the text's sentence structures would cost tens of bytes a word,
+// and no conversion narrates that much (the service's own cap is lower).
+class WordBudget {
+ public:
+  static constexpr std::size_t kMaxWords = 2'000'000;
+
+  void add(std::string_view text) {
+    bool in_word = false;
+    for (char c : text) {
+      const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\r';
+      if (!space && !in_word) ++words_;
+      in_word = !space;
+    }
+    if (words_ > kMaxWords)
+      throw ConvertError(ConvertError::Kind::Broken,
+                         "The document is too long to convert: it has more than " +
+                             std::to_string(kMaxWords) + " words");
+  }
+
+ private:
+  std::size_t words_ = 0;
+};
 
 // ------------------------------------------------------------------ DOCX
 
@@ -219,6 +244,7 @@ Extracted extract_docx(std::string_view bytes) {
     }
   }
   Fields fields;
+  WordBudget words;
   each_element(xmlDocGetRootElement(doc.get()), [&](const xmlNode* n) {
     if (is(n, "sdt") && is_contents_block(n)) return true;
     if (!is(n, "p")) return false;
@@ -232,6 +258,7 @@ Extracted extract_docx(std::string_view bytes) {
       if (out.title.empty()) out.title = text;
       return true;
     }
+    words.add(text);
     out.blocks.push_back({level, std::move(text), 1, {}});
     return true;
   });
@@ -297,9 +324,14 @@ Extracted extract_epub(std::string_view bytes) {
   if (!nav_path.empty()) read_toc(nav_path, false);
   if (toc_title.empty() && href_of.count(ncx_id) > 0) read_toc(href_of[ncx_id], true);
 
+  // A page the spine names again is not read again: repeats would only
+  // multiply the text and the inflated bytes.
+  std::set<std::string> read_pages;
+  WordBudget words;
   for (const auto& id : spine) {
     const auto it = href_of.find(id);
     if (it == href_of.end() || it->second == nav_path) continue;
+    if (!read_pages.insert(it->second).second) continue;
     const auto page = zip.read(it->second);
     if (!page) continue;
     Extracted part = extract_html_blocks(resolve_entity_refs(*page), true);
@@ -308,7 +340,10 @@ Extracted extract_epub(std::string_view bytes) {
     const auto title = toc_title.find(it->second);
     if (!has_heading && title != toc_title.end() && !title->second.empty() && !part.blocks.empty())
       out.blocks.push_back({1, title->second, 1, {}});
-    for (auto& b : part.blocks) out.blocks.push_back(std::move(b));
+    for (auto& b : part.blocks) {
+      words.add(b.text);
+      out.blocks.push_back(std::move(b));
+    }
   }
   return out;
 }

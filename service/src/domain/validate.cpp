@@ -192,6 +192,20 @@ ItemChanges item_changes(const Json& body) {
   return ch;
 }
 
+namespace {
+
+// A client's number becomes an integer only inside the range an integer
+// holds: a cast from a double out of range is undefined.
+std::int64_t milliseconds(const Json& value, const std::string& refusal) {
+  constexpr double kMax = 1e12;  // some 31 years of audio
+  if (!value.is_number()) throw InvalidInput(refusal + ".");
+  const double v = value.get<double>();
+  if (!(v >= 0 && v <= kMax)) throw InvalidInput(refusal + " from 0 to 1000000000000.");
+  return static_cast<std::int64_t>(v);
+}
+
+}  // namespace
+
 std::vector<store::Note> notes_to_save(const Json& body) {
   auto it = body.find("notes");
   if (it == body.end() || !it->is_array() || it->size() > 500) {
@@ -207,11 +221,8 @@ std::vector<store::Note> notes_to_save(const Json& body) {
     note.body = optional_string(n, "body", 200000).value_or("");
     note.chapter_id = optional_string(n, "chapter_id", 200);
     if (n.contains("chapter_audio_offset_ms") && !n["chapter_audio_offset_ms"].is_null()) {
-      if (!n["chapter_audio_offset_ms"].is_number()) {
-        throw InvalidInput("chapter_audio_offset_ms must be a number.");
-      }
       note.chapter_audio_offset_ms =
-          static_cast<std::int64_t>(n["chapter_audio_offset_ms"].get<double>());
+          milliseconds(n["chapter_audio_offset_ms"], "chapter_audio_offset_ms must be a number");
     }
     notes.push_back(std::move(note));
   }

@@ -2,13 +2,18 @@
 
 #include <netdb.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace sonvera::http {
 
@@ -42,6 +47,26 @@ void address_of(const sockaddr_storage& addr, socklen_t len, std::string& ip, in
     ip = host;
     port = std::atoi(serv);
   }
+}
+
+std::string error_answer(int status, const char* type, const char* reason) {
+  std::string body = nlohmann::json({{"error_reason", reason}, {"error_type", type}}).dump();
+  const char* text = status == 408   ? "Request Timeout"
+                     : status == 413 ? "Payload Too Large"
+                                     : "Request Header Fields Too Large";
+  return "HTTP/1.1 " + std::to_string(status) + " " + text +
+         "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\nConnection: close\r\n\r\n" + body;
+}
+
+// Enough of a request to hand it to a worker: its whole head, or more than
+// a head may be (the worker then answers 431).
+bool head_ready(std::string_view bytes, const ConnectionLimits& limits) {
+  if (bytes.size() > limits.max_head_bytes) return true;
+  const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+  if (lines > limits.max_header_lines + 1) return true;
+  return bytes.find("\n\r\n") != std::string_view::npos ||
+         bytes.find("\n\n") != std::string_view::npos;
 }
 
 class GuardedStream final : public httplib::Stream {
@@ -98,43 +123,28 @@ class GuardedStream final : public httplib::Stream {
   }
   socket_t socket() const override { return sock_; }
 
-  // True when a request has started to arrive within the keep-alive time.
-  bool wait_for_request(time_t keep_alive_s, const std::atomic<socket_t>& listener) {
-    if (pos_ < buf_.size()) return true;
-    const auto end = Clock::now() + std::chrono::seconds(keep_alive_s);
-    while (listener != INVALID_SOCKET) {
-      int r = poll_socket(sock_, POLLIN, milliseconds(50));
-      if (r < 0) return false;
-      if (r > 0) return true;
-      if (Clock::now() > end) return false;
-    }
-    return false;
-  }
-
-  void begin_request() {
+  // `bytes`: what has arrived of the request so far, from its first byte at `start`.
+  void begin_request(std::string bytes, Clock::time_point start) {
+    buf_ = std::move(bytes);
+    pos_ = 0;
     in_head_ = true;
     head_bytes_ = 0;
     lines_ = 0;
     line_len_ = 0;
     request_line_.clear();
     body_bytes_ = 0;
-    start_ = Clock::now();
+    start_ = start;
+  }
+
+  // What has arrived beyond the request just served.
+  std::string take_unread() {
+    std::string rest = buf_.substr(pos_);
+    buf_.clear();
+    pos_ = 0;
+    return rest;
   }
 
   bool answered() const { return answered_; }
-
-  // After our own answer: stop sending, and read what the client still sends
-  // for a moment, so closing does not reset the connection before the client
-  // has read the answer.
-  void linger() {
-    if (!answered_) return;
-    ::shutdown(sock_, SHUT_WR);
-    const auto end = Clock::now() + milliseconds(2000);
-    char sink[16 * 1024];
-    while (Clock::now() < end && poll_socket(sock_, POLLIN, milliseconds(100)) >= 0) {
-      if (::recv(sock_, sink, sizeof sink, MSG_DONTWAIT) == 0) return;
-    }
-  }
 
  private:
   Clock::time_point deadline() const {
@@ -202,15 +212,8 @@ class GuardedStream final : public httplib::Stream {
 
   void answer(int status, const char* type, const char* reason) {
     if (answered_) return;
-    std::string body = nlohmann::json({{"error_reason", reason}, {"error_type", type}}).dump();
-    const char* text = status == 408   ? "Request Timeout"
-                       : status == 413 ? "Payload Too Large"
-                                       : "Request Header Fields Too Large";
-    std::string head =
-        "HTTP/1.1 " + std::to_string(status) + " " + text +
-        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-        "\r\nConnection: close\r\n\r\n";
-    send_all(head.data(), head.size()) && send_all(body.data(), body.size());
+    const std::string text = error_answer(status, type, reason);
+    send_all(text.data(), text.size());
     answered_ = true;
   }
 
@@ -245,22 +248,260 @@ std::optional<std::uint64_t> parse_length(std::string_view text) {
   return n;
 }
 
-bool GuardedServer::process_and_close_socket(socket_t sock) {
-  auto ms = [](time_t s, time_t us) { return milliseconds(s * 1000 + us / 1000); };
-  GuardedStream strm(sock, limits_, ms(read_timeout_sec_, read_timeout_usec_),
-                     ms(write_timeout_sec_, write_timeout_usec_));
-  bool ret = false;
-  for (std::size_t count = keep_alive_max_count_;
-       count > 0 && strm.wait_for_request(keep_alive_timeout_sec_, svr_sock_); --count) {
-    bool connection_closed = false;
-    strm.begin_request();
-    ret = process_request(strm, count == 1, connection_closed, nullptr);
-    if (!ret || connection_closed || strm.answered()) break;
+// A connection between requests, as the waiter holds it.
+struct Waiting {
+  socket_t sock = INVALID_SOCKET;
+  std::string bytes;              // of the next request, so far
+  Clock::time_point since;        // waiting since (idle, or the first byte)
+  std::size_t requests_left = 0;  // keep-alive budget
+  bool closing = false;           // answered by us (408, 413, 431): drained, then closed
+};
+
+class HeadWaiter final : public httplib::TaskQueue {
+ public:
+  HeadWaiter(GuardedServer& server, std::chrono::seconds idle)
+      : server_(server), idle_(idle), pool_(server.limits_.threads) {
+    wake_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    thread_ = std::thread([this] { run(); });
   }
-  strm.linger();
-  ::shutdown(sock, SHUT_RDWR);
-  ::close(sock);
-  return ret;
+  ~HeadWaiter() override {
+    stop();
+    if (wake_ >= 0) ::close(wake_);
+  }
+
+  // The library queues nothing but new connections, and taking one in only
+  // hands it to this waiter: done at once on the accepting thread, so a new
+  // connection never waits for a busy worker.
+  void enqueue(std::function<void()> fn) override { fn(); }
+
+  void shutdown() override {
+    stop();
+    pool_.shutdown();
+    server_.waiter_ = nullptr;
+  }
+
+  void add(Waiting w) {
+    bool taken = false;
+    {
+      std::lock_guard lock(mutex_);
+      if (!stopped_) {
+        incoming_.push_back(std::move(w));
+        taken = true;
+      }
+    }
+    if (!taken) {
+      ::close(w.sock);
+      return;
+    }
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto n = ::write(wake_, &one, sizeof one);
+  }
+
+ private:
+  void stop() {
+    {
+      std::lock_guard lock(mutex_);
+      if (stopped_) return;
+      stopped_ = true;
+    }
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto n = ::write(wake_, &one, sizeof one);
+    if (thread_.joinable()) thread_.join();
+    for (auto& w : waiting_) ::close(w.sock);
+    for (auto& w : incoming_) ::close(w.sock);
+    waiting_.clear();
+    incoming_.clear();
+  }
+
+  Clock::time_point deadline(const Waiting& w) const {
+    if (w.closing) return w.since + milliseconds(2000);
+    if (w.bytes.empty()) return w.since + idle_;
+    return w.since + server_.limits_.head_deadline;
+  }
+
+  void run() {
+    std::vector<pollfd> fds;
+    for (;;) {
+      {
+        std::lock_guard lock(mutex_);
+        if (stopped_) return;
+        for (auto& w : incoming_) waiting_.push_back(std::move(w));
+        incoming_.clear();
+      }
+      evict_beyond_limit();
+      auto now = Clock::now();
+      auto next = now + milliseconds(1000);
+      fds.assign(1, pollfd{wake_, POLLIN, 0});
+      for (const auto& w : waiting_) {
+        fds.push_back(pollfd{w.sock, POLLIN, 0});
+        next = std::min(next, deadline(w));
+      }
+      poll_socket_set(fds, std::chrono::duration_cast<milliseconds>(next - now) + milliseconds(1));
+      if (fds[0].revents != 0) {
+        std::uint64_t count;
+        [[maybe_unused]] auto n = ::read(wake_, &count, sizeof count);
+      }
+      now = Clock::now();
+      std::vector<Waiting> kept;
+      kept.reserve(waiting_.size());
+      for (std::size_t i = 0; i < waiting_.size(); ++i) {
+        Waiting& w = waiting_[i];
+        if (fds[i + 1].revents != 0 && !take_bytes(w, now)) {
+          ::close(w.sock);
+          continue;
+        }
+        if (!w.closing && !w.bytes.empty() && head_ready(w.bytes, server_.limits_)) {
+          auto ready = std::make_shared<Waiting>(std::move(w));
+          pool_.enqueue([&server = server_, ready] { server.serve(std::move(*ready)); });
+          continue;
+        }
+        if (now >= deadline(w)) {
+          if (w.closing || w.bytes.empty()) {
+            ::close(w.sock);  // idle past the keep-alive time, or our answer is out
+            continue;
+          }
+          const std::string answer =
+              error_answer(408, "REQUEST_TIMEOUT", "The request arrived too slowly.");
+          [[maybe_unused]] auto n =
+              ::send(w.sock, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+          ::shutdown(w.sock, SHUT_WR);
+          w.closing = true;
+          w.since = now;
+        }
+        kept.push_back(std::move(w));
+      }
+      waiting_ = std::move(kept);
+    }
+  }
+
+  static void poll_socket_set(std::vector<pollfd>& fds, milliseconds timeout) {
+    int ms = static_cast<int>(std::max<milliseconds::rep>(0, timeout.count()));
+    int r;
+    do {
+      r = ::poll(fds.data(), fds.size(), ms);
+    } while (r < 0 && errno == EINTR);
+  }
+
+  // False when the connection is over (closed by the client, or broken).
+  bool take_bytes(Waiting& w, Clock::time_point now) {
+    char tmp[16 * 1024];
+    const std::size_t room = server_.limits_.max_head_bytes + 1 -
+                             std::min(w.bytes.size(), server_.limits_.max_head_bytes);
+    ssize_t got =
+        ::recv(w.sock, tmp, w.closing ? sizeof tmp : std::min(sizeof tmp, room), MSG_DONTWAIT);
+    if (got < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+    if (got == 0) return false;
+    if (w.closing) return true;  // drained and dropped
+    if (w.bytes.empty()) w.since = now;
+    w.bytes.append(tmp, static_cast<std::size_t>(got));
+    return true;
+  }
+
+  // Past the limit the longest-waiting connections go first: a flood of
+  // new ones cannot keep a waiting client's slot, nor can old drips.
+  void evict_beyond_limit() {
+    const std::size_t limit = std::max<std::size_t>(1, server_.limits_.max_waiting);
+    if (waiting_.size() <= limit) return;
+    std::sort(waiting_.begin(), waiting_.end(),
+              [](const Waiting& a, const Waiting& b) { return a.since < b.since; });
+    const std::size_t extra = waiting_.size() - limit;
+    for (std::size_t i = 0; i < extra; ++i) ::close(waiting_[i].sock);
+    waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(extra));
+  }
+
+  GuardedServer& server_;
+  milliseconds idle_;
+  httplib::ThreadPool pool_;
+  int wake_ = -1;
+  std::thread thread_;
+  std::mutex mutex_;
+  bool stopped_ = false;
+  std::vector<Waiting> incoming_;
+  std::vector<Waiting> waiting_;  // the waiter thread's own
+};
+
+GuardedServer::GuardedServer(ConnectionLimits limits) : limits_(std::move(limits)) {
+  new_task_queue = [this] {
+    auto* waiter = new HeadWaiter(*this, std::chrono::seconds(keep_alive_timeout_sec_));
+    waiter_ = waiter;
+    return waiter;
+  };
+}
+
+GuardedServer::~GuardedServer() = default;
+
+void GuardedServer::widen_accept_queue() {
+  if (svr_sock_ != INVALID_SOCKET) ::listen(svr_sock_, SOMAXCONN);
+}
+
+// Called by the library for each new connection: it goes to the waiter.
+bool GuardedServer::process_and_close_socket(socket_t sock) {
+  HeadWaiter* waiter = waiter_;
+  if (waiter == nullptr) {
+    ::close(sock);
+    return false;
+  }
+  const auto now = Clock::now();
+  waiter->add(Waiting{sock, {}, now, keep_alive_max_count_, false});
+  return true;
+}
+
+// A client that keeps a connection busy usually sends its next request at
+// once: waiting a moment for it here saves two trips through the waiter.
+// Only a head that arrives whole in that moment keeps the worker.
+bool GuardedServer::await_head(socket_t sock, std::string& bytes,
+                               Clock::time_point& first_byte) const {
+  const auto end = Clock::now() + limits_.keep_worker;
+  while (!head_ready(bytes, limits_)) {
+    const auto left = std::chrono::duration_cast<milliseconds>(end - Clock::now());
+    if (left.count() <= 0 || poll_socket(sock, POLLIN, left) <= 0) return true;
+    char tmp[16 * 1024];
+    const ssize_t got = ::recv(sock, tmp, sizeof tmp, MSG_DONTWAIT);
+    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+      return false;
+    if (got < 0) continue;
+    if (bytes.empty()) first_byte = Clock::now();
+    bytes.append(tmp, static_cast<std::size_t>(got));
+  }
+  return true;
+}
+
+void GuardedServer::serve(Waiting w) {
+  auto ms = [](time_t s, time_t us) { return milliseconds(s * 1000 + us / 1000); };
+  GuardedStream strm(w.sock, limits_, ms(read_timeout_sec_, read_timeout_usec_),
+                     ms(write_timeout_sec_, write_timeout_usec_));
+  strm.begin_request(std::move(w.bytes), w.since);
+  for (;;) {
+    bool connection_closed = false;
+    const bool ok = process_request(strm, w.requests_left <= 1, connection_closed, nullptr);
+    --w.requests_left;
+    if (!ok || connection_closed || strm.answered() || w.requests_left == 0 ||
+        svr_sock_ == INVALID_SOCKET) {
+      break;
+    }
+    std::string rest = strm.take_unread();
+    Clock::time_point first_byte = Clock::now();
+    if (!await_head(w.sock, rest, first_byte)) break;
+    if (head_ready(rest, limits_)) {
+      strm.begin_request(std::move(rest), first_byte);
+      continue;
+    }
+    HeadWaiter* waiter = waiter_;
+    if (waiter == nullptr) break;
+    waiter->add(Waiting{w.sock, std::move(rest), first_byte, w.requests_left, false});
+    return;
+  }
+  // After our own answer the client may still be sending: closing now
+  // would reset the connection before it reads the answer, so the waiter
+  // drains it for a moment instead of this worker.
+  HeadWaiter* waiter = waiter_;
+  if (strm.answered() && waiter != nullptr) {
+    ::shutdown(w.sock, SHUT_WR);
+    waiter->add(Waiting{w.sock, {}, Clock::now(), 0, true});
+    return;
+  }
+  ::shutdown(w.sock, SHUT_RDWR);
+  ::close(w.sock);
 }
 
 }  // namespace sonvera::http

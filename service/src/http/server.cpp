@@ -92,13 +92,11 @@ struct Server::Impl {
     ConnectionLimits limits;
     limits.max_body_bytes = [this](std::string_view path) { return max_body_bytes(path); };
     limits.head_deadline = std::chrono::milliseconds(cfg.request_head_ms);
+    limits.threads = static_cast<std::size_t>(std::max(1, cfg.http_threads));
     return limits;
   }
 
   void setup() {
-    svr.new_task_queue = [n = cfg.http_threads] {
-      return new httplib::ThreadPool(static_cast<std::size_t>(n));
-    };
     svr.set_keep_alive_max_count(1000);
     svr.set_payload_max_length(static_cast<std::size_t>(cfg.max_upload_bytes + (1 << 20)));
     svr.set_tcp_nodelay(true);
@@ -246,6 +244,7 @@ int Server::bind(const std::string& host, int port) {
     bound = port;
   }
   if (bound <= 0) return -1;
+  impl_->svr.widen_accept_queue();
   std::string shown = host.empty() || host == "0.0.0.0" ? "127.0.0.1" : host;
   if (shown == "::") shown = "::1";
   if (shown.find(':') != std::string::npos) shown = "[" + shown + "]";

@@ -68,6 +68,8 @@ Fetched CurlFetcher::fetch(const std::string& url) {
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, limits_.max_redirects);
   curl_easy_setopt(c, CURLOPT_TIMEOUT, limits_.timeout_s);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, limits_.connect_timeout_s);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, limits_.min_bytes_per_s);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, limits_.slow_window_s);
   curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.max_bytes));
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
@@ -77,6 +79,17 @@ Fetched CurlFetcher::fetch(const std::string& url) {
   CURLcode rc = curl_easy_perform(c);
   if (sink.too_large || rc == CURLE_FILESIZE_EXCEEDED) {
     throw FetchError("the document is larger than the service accepts");
+  }
+  if (rc == CURLE_OPERATION_TIMEDOUT) {
+    double took = 0;
+    curl_easy_getinfo(c, CURLINFO_TOTAL_TIME, &took);
+    if (took < static_cast<double>(limits_.timeout_s)) {
+      throw FetchError("the download was slower than " + std::to_string(limits_.min_bytes_per_s) +
+                       " bytes a second for " + std::to_string(limits_.slow_window_s) +
+                       " seconds, and was given up");
+    }
+    throw FetchError("the download took longer than " + std::to_string(limits_.timeout_s) +
+                     " seconds, and was given up");
   }
   if (rc != CURLE_OK) throw FetchError(std::string("download failed: ") + curl_easy_strerror(rc));
   long status = 0;

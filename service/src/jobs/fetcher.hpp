@@ -13,6 +13,10 @@ struct FetchLimits {
   long timeout_s = 120;
   long connect_timeout_s = 15;
   long max_redirects = 5;
+  // A download that stays below this rate for the window is given up: a
+  // page trickling in would hold a job worker for the whole timeout.
+  long min_bytes_per_s = 1024;
+  long slow_window_s = 20;
 };
 
 struct Fetched {

@@ -1,5 +1,8 @@
 #include "jobs/job_runner.hpp"
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -48,18 +51,35 @@ void JobRunner::start(int workers) {
   {
     std::lock_guard lock(mutex_);
     stop_ = false;
-    for (const auto& id : store_.items_in_progress()) queue_.push_back(id);
+    workers_ += std::max(1, workers);
+    for (const auto& id : store_.items_in_progress()) queue_locked(id);
   }
-  for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { worker(); });
+  for (int i = 0; i < std::max(1, workers); ++i) threads_.emplace_back([this] { worker(); });
   cv_.notify_all();
 }
 
 void JobRunner::enqueue(const std::string& item_id) {
   {
     std::lock_guard lock(mutex_);
-    queue_.push_back(item_id);
+    queue_locked(item_id);
   }
-  cv_.notify_one();
+  cv_.notify_all();
+}
+
+void JobRunner::queue_locked(const std::string& item_id) {
+  if (running_items_.count(item_id) > 0) return;
+  for (const auto& q : queue_)
+    if (q.item_id == item_id) return;
+  auto item = store_.get_item_any_user(item_id);
+  if (item) queue_.push_back({item_id, item->user_id});
+}
+
+std::deque<JobRunner::Queued>::iterator JobRunner::next_locked() {
+  const int per_user = std::max(1, workers_ - 1);
+  return std::find_if(queue_.begin(), queue_.end(), [&](const Queued& q) {
+    auto it = running_per_user_.find(q.user_id);
+    return it == running_per_user_.end() || it->second < per_user;
+  });
 }
 
 void JobRunner::stop() {
@@ -70,6 +90,8 @@ void JobRunner::stop() {
   cv_.notify_all();
   for (auto& t : threads_) t.join();
   threads_.clear();
+  std::lock_guard lock(mutex_);
+  workers_ = 0;
 }
 
 void JobRunner::wait_idle() {
@@ -84,20 +106,30 @@ bool JobRunner::stopping() const {
 
 void JobRunner::worker() {
   for (;;) {
-    std::string id;
+    Queued job;
     {
       std::unique_lock lock(mutex_);
-      cv_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+      cv_.wait(lock, [this] { return stop_ || next_locked() != queue_.end(); });
       if (stop_) return;
-      id = queue_.front();
-      queue_.pop_front();
+      auto it = next_locked();
+      job = std::move(*it);
+      queue_.erase(it);
       ++running_;
+      ++running_per_user_[job.user_id];
+      running_items_.insert(job.item_id);
     }
-    process(id);
+    process(job.item_id);
+    // A conversion's text and audio buffers are large and freed together:
+    // give them back to the system rather than keep the peak resident.
+    malloc_trim(0);
     {
       std::lock_guard lock(mutex_);
       --running_;
+      if (--running_per_user_[job.user_id] == 0) running_per_user_.erase(job.user_id);
+      running_items_.erase(job.item_id);
     }
+    // A finished job may let another user's queued job start.
+    cv_.notify_all();
     idle_cv_.notify_all();
   }
 }
@@ -158,6 +190,13 @@ void JobRunner::process(const std::string& item_id) {
     // 2. Text and chapters.
     convert::Document doc =
         pipeline_.extract(source->first, source->second.content_type, source->second.name);
+    if (const auto words = static_cast<std::int64_t>(doc.word_count());
+        words > options_.max_words) {
+      throw convert::ConvertError(convert::ConvertError::Kind::Unsupported,
+                                  "The document is too long to convert: it has " +
+                                      std::to_string(words) + " words, and the limit is " +
+                                      std::to_string(options_.max_words) + ".");
+    }
     const std::vector<model::NumberedChapter> flat = model::number_chapters(doc.chapters);
     store::Item ex;
     if (!doc.title.empty()) ex.title = doc.title;

@@ -6,7 +6,9 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,7 +23,14 @@ namespace sonvera::jobs {
 struct JobOptions {
   std::int64_t preview_limit_ms = convert::kPreviewLimitMs;
   int max_attempts = 3;  // runs of one job before a repeated interruption counts as failure
+  // Narrating takes time in proportion to the words: one document may not
+  // hold a worker for days.
+  std::int64_t max_words = 1'000'000;
 };
+
+// Several workers run jobs at once; one user's jobs take at most all but one
+// of them, so another user's job never waits for all of a user's queue.
+inline constexpr int kDefaultWorkers = 3;
 
 class JobRunner {
  public:
@@ -30,7 +39,7 @@ class JobRunner {
   ~JobRunner();
 
   // Starts the workers and queues every job left in progress.
-  void start(int workers = 1);
+  void start(int workers = kDefaultWorkers);
   void enqueue(const std::string& item_id);
   // Finishes the step in hand, then stops; queued jobs stay in the store.
   void stop();
@@ -40,9 +49,18 @@ class JobRunner {
   void run_now(const std::string& item_id);
 
  private:
+  struct Queued {
+    std::string item_id;
+    std::string user_id;
+  };
+
   void worker();
   void process(const std::string& item_id);
   bool stopping() const;
+  // Under mutex_: adds a job unless it is queued or running already.
+  void queue_locked(const std::string& item_id);
+  // Under mutex_: the first queued job whose user may start one more.
+  std::deque<Queued>::iterator next_locked();
 
   store::Store& store_;
   storage::BlobStore& blobs_;
@@ -53,7 +71,10 @@ class JobRunner {
   mutable std::mutex mutex_;
   std::condition_variable cv_;
   std::condition_variable idle_cv_;
-  std::deque<std::string> queue_;
+  std::deque<Queued> queue_;
+  std::map<std::string, int> running_per_user_;
+  std::set<std::string> running_items_;
+  int workers_ = 0;
   int running_ = 0;
   bool stop_ = false;
   std::vector<std::thread> threads_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "convert.hpp"
+#include "zip_reader.hpp"
 
 namespace sonvera::convert {
 namespace {
@@ -168,6 +169,74 @@ TEST(Epub, TextAfterAnEntityReferenceIsKept) {
   const auto doc = extract_document(make_zip(entries), "application/epub+zip", "b.epub");
   ASSERT_EQ(doc.chapters.size(), 1u);
   EXPECT_EQ(doc.chapters[0].text(), "Start end & \xE2\x80\x94 done.\n\nNext.");
+}
+
+TEST(Epub, APageTheSpineNamesManyTimesIsReadOnce) {
+  std::string spine;
+  for (int i = 0; i < 10; ++i) spine += i % 2 ? "<itemref idref=\"p\"/>" : "<itemref idref=\"q\"/>";
+  const Entries entries = {
+      {"META-INF/container.xml",
+       R"(<container><rootfiles><rootfile full-path="c.opf"/></rootfiles></container>)"},
+      {"c.opf", R"(<package><manifest><item id="p" href="p.xhtml"/><item id="q" href="./p.xhtml"/>
+                   </manifest><spine>)" +
+                    spine + "</spine></package>"},
+      {"p.xhtml", "<html><body><p>Only once.</p></body></html>"},
+  };
+  const auto doc = extract_document(make_zip(entries), "application/epub+zip", "b.epub");
+  ASSERT_EQ(doc.chapters.size(), 1u);
+  EXPECT_EQ(doc.chapters[0].text(), "Only once.");
+}
+
+TEST(Epub, ReadingStopsPastTheWordCapWithAReason) {
+  std::string paragraph = "<p>";
+  for (int i = 0; i < 1000; ++i) paragraph += "w ";
+  paragraph += "</p>";
+  std::string page = "<html><body>";
+  for (int i = 0; i < 1001; ++i) page += paragraph;  // 1,001,000 words
+  page += "</body></html>";
+  const Entries entries = {
+      {"META-INF/container.xml",
+       R"(<container><rootfiles><rootfile full-path="c.opf"/></rootfiles></container>)"},
+      {"c.opf", R"(<package><manifest><item id="a" href="a.xhtml"/><item id="b" href="b.xhtml"/>
+                   </manifest><spine><itemref idref="a"/><itemref idref="b"/></spine></package>)"},
+      {"a.xhtml", page},
+      {"b.xhtml", page},
+  };
+  try {
+    (void)extract_document(make_zip(entries), "application/epub+zip", "long.epub");
+    ADD_FAILURE() << "a document of 2,002,000 words was read whole";
+  } catch (const ConvertError& e) {
+    EXPECT_NE(std::string(e.what()).find("more than 2000000 words"), std::string::npos) << e.what();
+  }
+}
+
+TEST(Zip, EveryReadCountsAgainstTheArchiveBudget) {
+  const std::string kb(1000, 'k');
+  const auto bytes = make_zip({{"a", kb}, {"b", kb}, {"big", kb + kb}});
+  struct Row {
+    std::vector<std::string> reads;
+    bool refused;
+  };
+  const std::vector<Row> rows = {
+      {{"a", "b"}, false},        // 2000 of 2500
+      {{"a", "a", "b"}, true},    // a second read costs again
+      {{"big"}, true},            // over the cap for one entry
+      {{"missing", "a"}, false},  // absent entries cost nothing
+  };
+  for (const auto& row : rows) {
+    detail::ZipReader zip(bytes, {1500, 2500});
+    std::string refusal;
+    try {
+      for (const auto& name : row.reads) (void)zip.read(name);
+    } catch (const ConvertError& e) {
+      refusal = e.what();
+    }
+    SCOPED_TRACE(row.reads.size());
+    EXPECT_EQ(!refusal.empty(), row.refused) << refusal;
+    if (row.refused) {
+      EXPECT_NE(refusal.find("too large to convert"), std::string::npos);
+    }
+  }
 }
 
 }  // namespace
