@@ -53,7 +53,7 @@ TEST(Model, VoiceNamesRoundTrip) {
     auto v = voice_from_name(name);
     ASSERT_TRUE(v) << name;
     EXPECT_EQ(voice_name(*v), name);
-    EXPECT_FALSE(engine_voice(*v).empty());
+    EXPECT_FALSE(engine_voice(*v).name.empty());
   }
   EXPECT_FALSE(voice_from_name("will"));
   EXPECT_FALSE(voice_from_name(""));

@@ -32,7 +32,7 @@ Narration narrate_to_sink(const Chapter& chapter, Voice voice, const NarrateOpti
   auto& engine = SpeechEngine::instance();
   const int rate = engine.sample_rate();
   const auto ms_samples = [rate](int ms) { return static_cast<std::size_t>(ms) * rate / 1000; };
-  const std::string_view engine_name = engine_voice(voice);
+  const model::EngineVoice spoken_as = engine_voice(voice);
   const int wpm = std::clamp(options.words_per_minute, 80, 450);
 
   Narration result;
@@ -77,7 +77,7 @@ Narration narrate_to_sink(const Chapter& chapter, Voice voice, const NarrateOpti
       }
       syn.samples.clear();
       syn.words.clear();
-      engine.synthesize(text, engine_name, wpm, syn);
+      engine.synthesize(text, spoken_as, wpm, syn);
       const std::span<const std::int16_t> s(syn.samples);
       const std::size_t n = words.size();
 

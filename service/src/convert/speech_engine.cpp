@@ -55,24 +55,21 @@ SpeechEngine::SpeechEngine() {
   espeak_SetSynthCallback(on_synth);
 }
 
-void SpeechEngine::synthesize(std::string_view text, std::string_view voice, int words_per_minute,
-                              Synthesis& out) {
+void SpeechEngine::synthesize(std::string_view text, const model::EngineVoice& voice,
+                              int words_per_minute, Synthesis& out) {
   std::lock_guard lock(engine_mutex());
-  // Loading a voice reads its files; skip it when nothing changed.
-  static std::string current_voice;
-  static int current_rate = 0;
-  if (voice != current_voice) {
-    const std::string voice_z(voice);
-    current_voice.clear();
-    if (espeak_ng_SetVoiceByName(voice_z.c_str()) != ENS_OK)
-      throw ConvertError(ConvertError::Kind::Narration, "speech voice not available: " + voice_z);
-    current_voice = voice_z;
-    current_rate = 0;
-  }
-  if (words_per_minute != current_rate) {
-    espeak_SetParameter(espeakRATE, words_per_minute, 0);
-    current_rate = words_per_minute;
-  }
+  // Every call starts from a freshly loaded voice. The engine keeps the echo
+  // of a call's last sound (voices with an echo) and starts the next call
+  // with it: the next sentence would then open with the previous one's
+  // ringing, its voice would seem to start earlier than it does, and the same
+  // sentence would sound and time differently depending on what came before
+  // it. Loading a voice takes about 0.2 ms, against tens for a sentence.
+  const std::string voice_z(voice.name);
+  if (espeak_ng_SetVoiceByName(voice_z.c_str()) != ENS_OK)
+    throw ConvertError(ConvertError::Kind::Narration, "speech voice not available: " + voice_z);
+  // Loading a voice puts rate and pitch back to the engine's defaults.
+  espeak_SetParameter(espeakRATE, words_per_minute, 0);
+  espeak_SetParameter(espeakPITCH, voice.pitch, 0);
   const std::string text_z(text);
   g_sink = &out;
   g_base = static_cast<std::int64_t>(out.samples.size());

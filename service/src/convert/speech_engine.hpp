@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/voices.hpp"
+
 namespace sonvera::convert::detail {
 
 struct WordEvent {
@@ -27,7 +29,7 @@ class SpeechEngine {
   int sample_rate() const { return sample_rate_; }
 
   // Appends to `out`. Safe to call from several threads (calls are serialised).
-  void synthesize(std::string_view text, std::string_view voice, int words_per_minute,
+  void synthesize(std::string_view text, const model::EngineVoice& voice, int words_per_minute,
                   Synthesis& out);
 
  private:

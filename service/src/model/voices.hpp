@@ -15,8 +15,12 @@ inline constexpr Voice kDefaultVoice = Voice::Will;
 // "AMY", "DAN", "LIV", "SCARLETT", "WILL" (exact, upper case) → Voice.
 std::optional<Voice> voice_from_name(std::string_view name);
 std::string_view voice_name(Voice voice);
-// The speech engine's voice name for it, e.g. "en-us+m3".
-std::string_view engine_voice(Voice voice);
+// What the speech engine is set to for a voice.
+struct EngineVoice {
+  std::string_view name;  // voice file and variant, e.g. "en-us+m3"
+  int pitch = 50;         // the engine's base pitch, 0-100 (50 is its default)
+};
+EngineVoice engine_voice(Voice voice);
 std::vector<std::string_view> voice_names();
 
 }  // namespace sonvera::model

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "convert.hpp"
 #include "narrate_internal.hpp"
 #include "onset.hpp"
+#include "speech_engine.hpp"
 
 namespace sonvera::convert {
 namespace {
@@ -95,6 +97,42 @@ Mp3Info mp3_info(const fs::path& p) {
   return info;
 }
 
+// The longest glottal period of the voice in `s`, in samples, from the
+// voiced 30 ms frames' autocorrelation (the shortest lag that correlates
+// nearly as well as the best one, so a period is not taken for two).
+std::size_t longest_pitch_period(std::span<const std::int16_t> s, int rate) {
+  const std::size_t frame = static_cast<std::size_t>(rate) * 30 / 1000;
+  const std::size_t min_lag = static_cast<std::size_t>(rate) / 400;
+  const std::size_t max_lag = static_cast<std::size_t>(rate) / 50;
+  const auto dot = [&](std::size_t a, std::size_t b) {
+    double sum = 0;
+    for (std::size_t k = 0; k < frame; ++k) sum += double(s[a + k]) * double(s[b + k]);
+    return sum;
+  };
+  std::size_t longest = 0;
+  for (std::size_t at = 0; at + frame + max_lag <= s.size(); at += frame) {
+    const double e0 = dot(at, at);
+    if (std::sqrt(e0 / double(frame)) < 1000) continue;  // pause or faint consonant
+    std::vector<double> r(max_lag + 1, 0);
+    double best = 0;
+    for (std::size_t lag = min_lag; lag <= max_lag; ++lag) {
+      const double e1 = dot(at + lag, at + lag);
+      r[lag] = e1 > 0 ? dot(at, at + lag) / std::sqrt(e0 * e1) : 0;
+      best = std::max(best, r[lag]);
+    }
+    if (best < 0.8) continue;  // not periodic enough to be voice
+    for (std::size_t lag = min_lag; lag <= max_lag; ++lag) {
+      // A local peak close to the best.
+      if (r[lag] >= 0.9 * best && r[lag] >= r[lag - 1] &&
+          (lag == max_lag || r[lag] >= r[lag + 1])) {
+        longest = std::max(longest, lag);
+        break;
+      }
+    }
+  }
+  return longest;
+}
+
 void expect_sound_timings(const Narration& n, std::size_t words) {
   ASSERT_EQ(n.words.size(), words);
   EXPECT_EQ(n.word_count, words);
@@ -147,9 +185,23 @@ TEST(Narrate, PreviewStopsAfterWholeSentences) {
     for (const auto& s : para.sentences) boundaries.insert(count += s.words.size());
   EXPECT_TRUE(boundaries.count(p.words.size())) << p.words.size();
   expect_sound_timings(p, p.words.size());
-  // The engine's timing varies by a few samples from run to run.
+  // The preview's words must sit where the full narration puts them, as the
+  // listener moves from one file to the other. The engine lets a voiced sound
+  // end on a whole glottal period, so its phoneme edges move by up to one of
+  // the voice's periods from run to run; anything more (a lost lead-in, a
+  // pause of another length, audio left over from the previous sentence) is
+  // a fault. One millisecond more for rounding both starts to milliseconds.
+  std::vector<std::int16_t> audio;
+  (void)detail::narrate_to_sink(
+      c, Voice::Amy, {},
+      [&](std::vector<std::int16_t>&& b) { audio.insert(audio.end(), b.begin(), b.end()); },
+      nullptr);
+  const double period_ms = 1000.0 *
+                           static_cast<double>(longest_pitch_period(audio, full.sample_rate)) /
+                           full.sample_rate;
+  ASSERT_GT(period_ms, 0) << "no voiced sound found";
   for (std::size_t i = 0; i < p.words.size(); ++i)
-    EXPECT_NEAR(p.words[i].start_ms, full.words[i].start_ms, 15) << "word " << i;
+    EXPECT_NEAR(p.words[i].start_ms, full.words[i].start_ms, period_ms + 1) << "word " << i;
 }
 
 TEST(Narrate, StartsAfterPausesSitOnTheVoice) {
@@ -179,11 +231,52 @@ TEST(Voices, FiveDistinctVoicesByName) {
     const auto v = voice_from_name(name);
     ASSERT_TRUE(v.has_value()) << name;
     EXPECT_EQ(voice_name(*v), name);
-    engines.insert(engine_voice(*v));
+    engines.insert(engine_voice(*v).name);
   }
   EXPECT_EQ(engines.size(), 5u);
   EXPECT_FALSE(voice_from_name("amy").has_value());
   EXPECT_FALSE(voice_from_name("BOB").has_value());
+}
+
+// The settings view's samples are recorded by a script from its own list of
+// voices; a listener picks a voice by its sample, so that list must be the
+// narration's.
+TEST(Voices, SamplesAreRecordedWithTheNarratingVoices) {
+  const fs::path script = fs::path(SONVERA_REPO_DIR) / "client/scripts/make-voice-samples.sh";
+  std::ifstream in(script);
+  ASSERT_TRUE(in) << script;
+  std::set<std::string> seen;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string command, name, engine;
+    int pitch = -1;
+    if (!(words >> command) || command != "sample") continue;
+    ASSERT_TRUE(words >> name >> engine >> pitch) << line;
+    std::string upper = name;
+    for (auto& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const auto voice = voice_from_name(upper);
+    ASSERT_TRUE(voice.has_value()) << line;
+    EXPECT_EQ(engine_voice(*voice).name, engine) << line;
+    EXPECT_EQ(engine_voice(*voice).pitch, pitch) << line;
+    seen.insert(upper);
+  }
+  EXPECT_EQ(seen.size(), model::voice_names().size());
+}
+
+// Voices with an echo leave their last sound ringing in the engine; a
+// sentence must not open with the previous one's ring. The engine starts an
+// utterance like this one with a few milliseconds of silence, which the ring
+// would fill.
+TEST(Voices, ASentenceOpensWithoutThePreviousOnesEcho) {
+  auto& engine = detail::SpeechEngine::instance();
+  const std::size_t probe = static_cast<std::size_t>(engine.sample_rate() / 200);  // 5 ms
+  for (Voice v : {Voice::Amy, Voice::Dan, Voice::Liv, Voice::Scarlett, Voice::Will}) {
+    detail::Synthesis before, next;
+    engine.synthesize("Everything ends loudly here!", engine_voice(v), 175, before);
+    engine.synthesize("The first sentence is short.", engine_voice(v), 175, next);
+    ASSERT_FALSE(next.samples.empty()) << voice_name(v);
+    EXPECT_TRUE(detail::silent_at(next.samples, 0, probe)) << voice_name(v);
+  }
 }
 
 TEST(Voices, EveryVoiceSpeaks) {
