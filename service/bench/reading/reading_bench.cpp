@@ -160,16 +160,30 @@ Narrated narrated(const Document& doc) {
   return n;
 }
 
+// Words i-before … i+after of a paragraph, for the READING_WHY listing.
+std::string around(const std::vector<const Word*>& p, std::size_t from, std::size_t to) {
+  std::string out;
+  for (std::size_t i = from; i < to && i < p.size(); ++i)
+    out += (out.empty() ? "" : " ") + p[i]->text;
+  return out;
+}
+
 std::size_t letter_runs(const Narrated& n) {
   std::size_t runs = 0;
   for (const auto& p : n.paragraphs) {
     std::size_t run = 0;
-    for (const auto* w : p) {
-      const std::string k = key(w->text);
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      const std::string k = key(p[i]->text);
       run = k.size() == 1 ? run + 1 : 0;
       if (run == 3) {
         ++runs;
-        if (kWhy) std::fprintf(stderr, "letters p%d: %s\n", w->page, w->text.c_str());
+        if (kWhy) {
+          std::size_t end = i + 1;
+          while (end < p.size() && key(p[end]->text).size() == 1) ++end;
+          std::fprintf(stderr, "letters p%d: %s [[%s]] %s\n", p[i]->page,
+                       around(p, i >= 6 ? i - 6 : 0, i - 2).c_str(), around(p, i - 2, end).c_str(),
+                       around(p, end, end + 4).c_str());
+        }
       }
     }
   }

@@ -35,7 +35,8 @@ std::vector<Line> page_lines(const poppler::page& page, int page_no) {
     const bool font = b.has_font_info();
     boxes.push_back({std::move(text), r.x(), r.y(), r.width(), r.height(),
                      font ? b.get_font_size() : r.height(), b.has_space_after(),
-                     font && is_mono_font(b.get_font_name())});
+                     font && is_mono_font(b.get_font_name()),
+                     font && is_math_font(b.get_font_name())});
   }
   return build_lines(std::move(boxes), page_no);
 }
@@ -130,6 +131,12 @@ std::vector<Block> lines_to_blocks(const std::vector<Line>& lines) {
       prev = nullptr;
       continue;
     }
+    if (const std::size_t n = formula_run(lines, i); n > 0) {
+      own_paragraph(formula_announcement(lines, i, n), l.page);
+      i += n - 1;
+      prev = nullptr;
+      continue;
+    }
     const bool table =
         l.cells && ((i > 0 && lines[i - 1].cells) || (i + 1 < lines.size() && lines[i + 1].cells));
     if (table) {
@@ -156,7 +163,8 @@ std::vector<Block> lines_to_blocks(const std::vector<Line>& lines) {
       para.pages.emplace_back(para.text.size(), l.page);
     }
     const Line* next = i + 1 < lines.size() && lines[i + 1].heading == 0 &&
-                               code_run(lines, i + 1) == 0 && !lines[i + 1].words.empty()
+                               code_run(lines, i + 1) == 0 && formula_run(lines, i + 1) == 0 &&
+                               !lines[i + 1].words.empty()
                            ? &lines[i + 1]
                            : nullptr;
     for (std::size_t k = 0; k < l.words.size(); ++k) {

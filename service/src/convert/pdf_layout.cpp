@@ -5,6 +5,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -111,8 +112,9 @@ void join_spaced_letters(PdfLine& row) {
   for (std::size_t k = 1; k < row.words.size(); ++k) {
     const auto& a = row.words[k - 1];
     const auto& b = row.words[k];
-    const bool single =
-        a.text.size() == 1 && b.text.size() == 1 && is_alpha(a.text[0]) && is_alpha(b.text[0]);
+    // Letters of a formula sit as close, but each is a name of its own.
+    const bool single = a.text.size() == 1 && b.text.size() == 1 && is_alpha(a.text[0]) &&
+                        is_alpha(b.text[0]) && !a.math && !b.math;
     run = single && close(a, b) ? run + 1 : 1;
     longest = std::max(longest, run);
   }
@@ -194,6 +196,15 @@ bool PdfLine::code() const {
     return !words.empty() &&
            std::all_of(words.begin(), words.end(), [](const PdfBox& w) { return w.mono; });
   return mono * 10 >= all * 9;
+}
+
+bool is_math_font(std::string_view font_name) {
+  const std::string f = lower(font_name);
+  static constexpr std::array<std::string_view, 19> kMath = {
+      "cmmi", "cmsy", "cmex", "cmbsy", "msam", "msbm", "eufm", "eurm", "eusm",  "rsfs",
+      "math", "lmmi", "lmsy", "lmex",  "txmi", "txsy", "pxmi", "pxsy", "stmary"};
+  return std::any_of(kMath.begin(), kMath.end(),
+                     [&](std::string_view m) { return f.find(m) != std::string::npos; });
 }
 
 bool is_mono_font(std::string_view font_name) {
@@ -285,6 +296,137 @@ std::size_t code_run(const std::vector<PdfLine>& lines, std::size_t from) {
     end += n;
   }
   return end - from;
+}
+
+namespace {
+
+bool has_operator(std::string_view t) {
+  static constexpr std::array<std::string_view, 16> kOps = {"=",
+                                                            "<",
+                                                            ">",
+                                                            "+",
+                                                            "^",
+                                                            "\xE2\x88\x92",
+                                                            "\xC2\xB7",
+                                                            "\xC3\x97",
+                                                            "\xE2\x89\xA4",
+                                                            "\xE2\x89\xA5",
+                                                            "\xE2\x89\xA0",
+                                                            "\xE2\x89\xA1",
+                                                            "\xE2\x88\x91",
+                                                            "\xE2\x88\xAB",
+                                                            "\xE2\x86\x92",
+                                                            "\xC2\xB1"};
+  return std::any_of(kOps.begin(), kOps.end(),
+                     [&](std::string_view op) { return t.find(op) != std::string_view::npos; });
+}
+
+// "(4)", "(3.2)", "(12a)," set beside a formula → "4", "3.2", "12a".
+std::string equation_number(const PdfLine& l) {
+  if (l.words.empty()) return {};
+  static const std::regex kNumber(R"(\((\d{1,3}(?:\.\d{1,3})*[a-z]?)\)[.,]?)");
+  std::smatch m;
+  const std::string& w = l.words.back().text;
+  return std::regex_match(w, m, kNumber) ? m[1].str() : std::string();
+}
+
+bool prose_word(const PdfBox& w);
+
+// Letters and digits, counted in code points: operators, arrows and the
+// private glyphs of large brackets are none.
+std::size_t name_chars(std::string_view s) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      n += std::isalnum(c) ? 1 : 0;
+      ++i;
+      continue;
+    }
+    std::size_t len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+    std::uint32_t cp = len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+    for (std::size_t k = 1; k < len && i + k < s.size(); ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    i += len;
+    const bool symbol = cp < 0xC0 || cp == 0xD7 || cp == 0xF7 || (cp >= 0x2000 && cp <= 0x2BFF) ||
+                        (cp >= 0xE000 && cp <= 0xF8FF);
+    n += symbol ? 0 : 1;
+  }
+  return n;
+}
+
+// Its equation number, or a piece of a large bracket with an exponent: a
+// line that only makes sense beside the formula lines around it.
+bool stray_in_formula(const PdfLine& l) {
+  if (l.words.size() == 1 && !equation_number(l).empty()) return true;
+  return name_chars(l.text()) <= 2 && std::none_of(l.words.begin(), l.words.end(), prose_word);
+}
+
+// A word of running text: three lower-case letters or more, set upright,
+// and no operator name ("mod", "deg").
+bool prose_word(const PdfBox& w) {
+  if (w.math) return false;
+  std::string core;
+  for (char c : w.text)
+    if (!std::ispunct(static_cast<unsigned char>(c))) core.push_back(c);
+  if (core.size() < 3 || !std::all_of(core.begin(), core.end(), [](char c) {
+        return std::islower(static_cast<unsigned char>(c)) != 0;
+      }))
+    return false;
+  static constexpr std::array<std::string_view, 16> kOperatorNames = {
+      "mod", "deg", "log", "lim", "sin", "cos", "tan", "exp",
+      "min", "max", "gcd", "det", "dim", "ker", "sup", "inf"};
+  return std::find(kOperatorNames.begin(), kOperatorNames.end(), core) == kOperatorNames.end();
+}
+
+}  // namespace
+
+// Operator names ("mod", "CRC") are set upright, so a formula may hold more
+// upright letters than formula letters; it has no word of running text then.
+bool PdfLine::formula() const {
+  std::size_t math = 0, all = 0;
+  for (const auto& w : words) {
+    const std::size_t n = name_chars(w.text);
+    all += n;
+    // Names in a formula are a letter or two ("x", "v(x)"); whole words in
+    // a formula face are markup some writers set that way ("<family>").
+    if (w.math && n <= 3) math += n;
+    // Typewriter letters belong to code ("<?xml version=").
+    if (w.mono && n > 0) return false;
+  }
+  if (all == 0)
+    return !words.empty() &&
+           std::all_of(words.begin(), words.end(), [](const PdfBox& w) { return w.math; });
+  if (math * 2 >= all) return true;
+  return math * 4 >= all && has_operator(text()) &&
+         std::none_of(words.begin(), words.end(), prose_word);
+}
+
+std::size_t formula_run(const std::vector<PdfLine>& lines, std::size_t from) {
+  std::size_t end = from, chars = 0;
+  bool op = false;
+  while (end < lines.size() && lines[end].heading == 0 &&
+         (lines[end].formula() || (end > from && stray_in_formula(lines[end])))) {
+    const std::string t = lines[end].text();
+    op = op || has_operator(t);
+    chars += name_chars(t);
+    ++end;
+  }
+  return op && chars > 4 ? end - from : 0;
+}
+
+std::string formula_announcement(const std::vector<PdfLine>& lines, std::size_t from,
+                                 std::size_t count) {
+  std::vector<std::string> numbers;
+  for (std::size_t i = from; i < from + count && i < lines.size(); ++i)
+    if (auto n = equation_number(lines[i]); !n.empty()) numbers.push_back(std::move(n));
+  if (numbers.empty()) return "Formula.";
+  std::string out = numbers.size() == 1 ? "Formula " : "Formulas ";
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    if (i > 0) out += i + 1 == numbers.size() ? " and " : ", ";
+    out += numbers[i];
+  }
+  return out + ".";
 }
 
 std::string furniture_key(std::string_view line_text) {

@@ -18,6 +18,7 @@ struct PdfBox {
   double font_size = 0;
   bool space_after = true;
   bool mono = false;  // set in a fixed-pitch font
+  bool math = false;  // set in a face made for formulas
 };
 
 struct PdfLine {
@@ -31,6 +32,9 @@ struct PdfLine {
 
   std::string text() const;
   bool code() const;  // nearly all of its letters are set in a fixed-pitch font
+  // Set mostly in formula faces: half its letters and digits or more, or
+  // nothing but formula glyphs (the large brackets around a derivation).
+  bool formula() const;
 };
 
 // Letters and digits only, lower case, for comparing titles and lines:
@@ -39,6 +43,9 @@ std::string letters_key(std::string_view s);
 
 // True for font names of fixed-pitch faces ("Courier", "LMMono10", "CMTT10").
 bool is_mono_font(std::string_view font_name);
+
+// True for faces that set formulas ("CMMI10", "CMSY7", "CMEX10", "STIXMath").
+bool is_math_font(std::string_view font_name);
 
 // Boxes of one page in the order the PDF gives them → lines in reading order.
 // Boxes closer than a space are one word; boxes sharing a baseline are one
@@ -49,6 +56,19 @@ std::vector<PdfLine> build_lines(std::vector<PdfBox> boxes, int page);
 // Lines of code starting at `from`: lines set in a fixed-pitch face, and
 // numbered listings (lines opening with 1, 2, 3, …). 0 when `from` is prose.
 std::size_t code_run(const std::vector<PdfLine>& lines, std::size_t from);
+
+// Lines of a displayed formula starting at `from`: formula lines, one of
+// them at least with an operator ("=", "<", "+", "−"…) and with more than a
+// few letters and digits in all, since "k = 0" is heard as well as read.
+// 0 when `from` starts no such run.
+std::size_t formula_run(const std::vector<PdfLine>& lines, std::size_t from);
+
+// What a listener hears instead of a formula run: flattened out of its
+// layout ("y 2 = x 3") it would say something else than it means. Equation
+// numbers set beside it ("(4)") are kept, since the text refers to them:
+// "Formula.", "Formula 4.", "Formulas 4 and 5.".
+std::string formula_announcement(const std::vector<PdfLine>& lines, std::size_t from,
+                                 std::size_t count);
 
 // Numbers (arabic and roman) folded so that "Page 4 of 12" and "Page 5 of 12"
 // compare equal; letters and digits only otherwise.

@@ -259,6 +259,74 @@ TEST(CodeRun, FixedPitchLinesAndNumberedListings) {
   EXPECT_EQ(code_run(list, 0), 0u);
 }
 
+// A line from "word:face" pieces: "x:m" is set in a formula face, "int:t" in
+// a typewriter face, anything else upright.
+PdfLine faced(const std::string& spec, double top = 10) {
+  PdfLine l = line(spec, top);
+  for (auto& w : l.words) {
+    const auto colon = w.text.rfind(':');
+    if (colon == std::string::npos || colon == 0) continue;
+    const std::string face = w.text.substr(colon + 1);
+    w.text.resize(colon);
+    w.math = face == "m";
+    w.mono = face == "t";
+  }
+  return l;
+}
+
+TEST(FormulaLine, TellsFormulasFromProseAndMarkup) {
+  struct Case {
+    const char* line;
+    bool want;
+  };
+  const Case cases[] = {
+      {"y:m =:m x:m 3:m", true},
+      {"CRC u:m (M,:m v:m ) = (v:m \xE2\x88\x92:m u)x:m mod P:m (4)", true},  // upright CRC, mod
+      {"\xE2\x88\x91:m", true},  // a large sum sign on its own
+      {"The parameter v(x):m allows incremental computation", false},
+      {"Computes Q:m = N:m G,:m where G:m is the generator", false},
+      {"<family>:m elements to be used", false},  // markup set in a formula face
+      {"<?xml:m version=\"1.0\"?>:t", false},
+      {"x + y = z", false},  // no formula face at all
+  };
+  for (const auto& c : cases) EXPECT_EQ(faced(c.line).formula(), c.want) << c.line;
+}
+
+TEST(FormulaRun, NeedsAnOperatorAndTakesItsNumber) {
+  const std::vector<PdfLine> lines = {
+      faced("Consider the value", 10),   faced("D\xE2\x88\x92:m 1", 20),  // the limit above a sum
+      faced("u(x):m = X:m x:m k:m", 30), faced("k:m =:m 0", 40),         faced("(2)", 50),
+      faced("since it holds.", 60),      faced("k:m =:m 0:m", 70),  // too small to be worth
+                                                                    // announcing
+  };
+  EXPECT_EQ(formula_run(lines, 0), 0u);
+  EXPECT_EQ(formula_run(lines, 1), 4u);
+  EXPECT_EQ(formula_announcement(lines, 1, 4), "Formula 2.");
+  EXPECT_EQ(formula_run(lines, 5), 0u);
+  EXPECT_EQ(formula_run(lines, 6), 0u);
+  // Variables alone, without an operator, are no formula to announce.
+  EXPECT_EQ(formula_run({faced("x:m y:m z:m w:m v:m")}, 0), 0u);
+}
+
+TEST(FormulaAnnouncement, NamesTheEquationNumbers) {
+  struct Case {
+    std::vector<const char*> lines;
+    const char* want;
+  };
+  const Case cases[] = {
+      {{"a:m = b:m c:m"}, "Formula."},
+      {{"a:m = b:m c:m (3.1)"}, "Formula 3.1."},
+      {{"a:m = b:m (5),", "c:m = d:m (6)"}, "Formulas 5 and 6."},
+      {{"a:m = (7)", "b:m = (8)", "c:m = (9a)"}, "Formulas 7, 8 and 9a."},
+      {{"f(x):m = (x):m + 1 (see 4)"}, "Formula."},  // a remark, no number
+  };
+  for (const auto& c : cases) {
+    std::vector<PdfLine> lines;
+    for (const char* t : c.lines) lines.push_back(faced(t));
+    EXPECT_EQ(formula_announcement(lines, 0, lines.size()), c.want) << c.lines.front();
+  }
+}
+
 TEST(LineJoin, HyphensAndUrls) {
   struct Case {
     const char* last;
@@ -278,6 +346,14 @@ TEST(LineJoin, HyphensAndUrls) {
   for (const auto& c : cases)
     EXPECT_EQ(static_cast<int>(line_join(c.last, c.next)), static_cast<int>(c.want))
         << c.last << " + " << c.next;
+}
+
+TEST(MathFont, Names) {
+  for (const char* f : {"IFKLVH+CMMI10", "ZHWRQG+CMSY7", "APKYDZ+CMEX10", "STIXMath-Regular",
+                        "LMMathItalic10-Regular", "MSBM10"})
+    EXPECT_TRUE(is_math_font(f)) << f;
+  for (const char* f : {"JBDKRM+CMR10", "NimbusMonL-Regu", "URWPalladioL-Ital", "CMBX12"})
+    EXPECT_FALSE(is_math_font(f)) << f;
 }
 
 TEST(MonoFont, Names) {
