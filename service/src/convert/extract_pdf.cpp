@@ -14,6 +14,7 @@
 
 #include "internal.hpp"
 #include "pdf_layout.hpp"
+#include "reading_rules.hpp"
 
 namespace sonvera::convert::detail {
 
@@ -85,9 +86,6 @@ bool ends_sentence(const std::string& t) {
   return c == '.' || c == '!' || c == '?' || c == ':' || c == '"';
 }
 
-// Short runs of code stay as lines; longer ones are announced, not spelled.
-constexpr std::size_t kAnnouncedCodeLines = 3;
-
 std::vector<Block> lines_to_blocks(const std::vector<Line>& lines) {
   std::vector<Block> out;
   Block para;
@@ -121,13 +119,13 @@ std::vector<Block> lines_to_blocks(const std::vector<Line>& lines) {
       continue;
     }
     if (const std::size_t n = code_run(lines, i); n > 0) {
-      const std::size_t end = i + n;
-      if (n >= kAnnouncedCodeLines) {
-        own_paragraph("Code listing, " + std::to_string(n) + " lines.", l.page);
-      } else {
-        for (std::size_t k = i; k < end; ++k) own_paragraph(lines[k].text(), lines[k].page);
-      }
-      i = end - 1;
+      // Short runs of code stay as lines; longer ones are announced, not spelled.
+      std::vector<std::string> texts;
+      for (std::size_t k = i; k < i + n; ++k) texts.push_back(lines[k].text());
+      const auto spoken = listing_paragraphs(texts);
+      for (std::size_t k = 0; k < spoken.size(); ++k)
+        own_paragraph(spoken[k], spoken.size() == n ? lines[i + k].page : l.page);
+      i += n - 1;
       prev = nullptr;
       continue;
     }

@@ -284,4 +284,37 @@ std::string resolve_entity_refs(std::string_view xml) {
   return out;
 }
 
+std::vector<std::string> listing_paragraphs(const std::vector<std::string>& lines) {
+  constexpr std::size_t kAnnounced = 3;
+  std::vector<std::string> kept;
+  for (const auto& l : lines)
+    if (!trim(l).empty()) kept.emplace_back(trim(l));
+  if (kept.size() < kAnnounced) return kept;
+  return {"Code listing, " + std::to_string(kept.size()) + " lines."};
+}
+
+std::vector<std::string> preformatted_lines(std::string_view text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    auto end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string line;
+    bool space = false;
+    for (char c : trim(text.substr(start, end - start))) {
+      const bool ws = std::isspace(static_cast<unsigned char>(c)) != 0;
+      if (ws) {
+        space = true;
+        continue;
+      }
+      if (space && !line.empty()) line.push_back(' ');
+      space = false;
+      line.push_back(c);
+    }
+    out.push_back(std::move(line));
+    start = end + 1;
+  }
+  return out;
+}
+
 }  // namespace sonvera::convert::detail
