@@ -61,20 +61,29 @@ std::string utf8(const poppler::ustring& s) {
 
 std::string key(std::string_view s) { return sonvera::convert::detail::letters_key(s); }
 
-// Lower case without white space and digits: "fonts-conf" and "fonts.conf"
-// stay apart, "Page 3" and "Page 4" do not.
-std::string compact(std::string_view s) {
-  std::string out;
-  for (char c : s)
-    if (!std::isspace(static_cast<unsigned char>(c)) &&
-        !std::isdigit(static_cast<unsigned char>(c)))
-      out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-  return out;
-}
-
 std::string no_digits(std::string s) {
   std::erase_if(s, [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
   return s;
+}
+
+std::vector<std::string> words_of(const std::string& s);
+
+// Keys of a line's words without digits, empty ones dropped.
+std::vector<std::string> key_words(const std::string& line) {
+  std::vector<std::string> out;
+  for (const auto& w : words_of(line))
+    if (auto k = no_digits(key(w)); !k.empty()) out.push_back(std::move(k));
+  return out;
+}
+
+std::size_t occurrences(const std::vector<std::string>& hay,
+                        const std::vector<std::string>& needle) {
+  if (needle.empty() || hay.size() < needle.size()) return 0;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i + needle.size() <= hay.size(); ++i)
+    n += std::equal(needle.begin(), needle.end(), hay.begin() + static_cast<std::ptrdiff_t>(i)) ? 1
+                                                                                                : 0;
+  return n;
 }
 
 // Lower case only: front matter is numbered "iv", while "D" is a letter.
@@ -313,14 +322,19 @@ Figures pdf_figures(const std::string& bytes, const Document& doc) {
     if (p) lines[static_cast<std::size_t>(i)] = raw_lines(*p);
   }
 
-  // Narrated text per page, keys only.
-  std::map<int, std::string> page_text;
+  // Narrated words per page, keys without digits ("Page 3" and "Page 4"
+  // compare equal), so that a line is found word by word, never across
+  // word boundaries ("or new set" holds no "NEWS").
+  std::map<int, std::vector<std::string>> page_text;
   std::map<int, std::map<std::string, int>> page_words;
   std::map<int, std::size_t> page_count;
   for (const auto& p : n.paragraphs) {
+    // The count in "Code listing, 4 lines." is no page number read aloud.
+    const bool announcement =
+        !p.empty() && (p.front()->text == "Code" || p.front()->text.starts_with("Formula"));
     for (const auto* w : p) {
-      page_text[w->page] += compact(w->text);
-      ++page_words[w->page][key(w->text)];
+      if (auto k = no_digits(key(w->text)); !k.empty()) page_text[w->page].push_back(std::move(k));
+      if (!announcement) ++page_words[w->page][key(w->text)];
       ++page_count[w->page];
     }
   }
@@ -345,6 +359,9 @@ Figures pdf_figures(const std::string& bytes, const Document& doc) {
       const std::string k = key(t);
       const std::string bare = no_digits(k);
       if (is_page_number(k)) {
+        // A page number stands first or last; a bare number next to the
+        // edge is a footnote's mark, raised above its line.
+        if (&l != &lines[p].front() && &l != &lines[p].back()) return;
         // A page number is narrated when the number is heard as often as
         // the page shows it, page number included.
         int shown = 0;
@@ -360,7 +377,14 @@ Figures pdf_figures(const std::string& bytes, const Document& doc) {
       const auto same_height = static_cast<std::size_t>(
           std::count_if(at.begin(), at.end(), [&](double y) { return std::fabs(y - l.y) < 3; }));
       if (bare.size() < 4 || same_height < min_pages) return;
-      if (page_text[page].find(compact(t)) != std::string::npos) {
+      // Heard more often than the page body shows it: a running title
+      // that is also a word of the text ("NEWS") counts only when read
+      // once more than the text has it.
+      const auto want = key_words(t);
+      std::size_t body = 0;
+      for (const auto& other : lines[p])
+        if (&other != &l) body += occurrences(key_words(other.text), want);
+      if (occurrences(page_text[page], want) > body) {
         ++f.furniture;
         if (kWhy) std::fprintf(stderr, "furniture p%d: %s\n", page, t.c_str());
       }
