@@ -681,4 +681,46 @@ LineJoin line_join(std::string_view last, std::string_view next) {
   return LineJoin::Space;
 }
 
+namespace {
+
+// "(user-defined," → "user-defined".
+std::string_view strip_marks(std::string_view w) {
+  while (!w.empty() && !std::isalnum(static_cast<unsigned char>(w.front()))) w.remove_prefix(1);
+  while (!w.empty() && !std::isalnum(static_cast<unsigned char>(w.back()))) w.remove_suffix(1);
+  return w;
+}
+
+}  // namespace
+
+bool url_goes_on(const PdfLine& line, const PdfLine& next) {
+  if (line.heading > 0 || next.heading > 0 || line.words.empty() || next.words.empty())
+    return false;
+  return line_join(line.words.back().text, next.words.front().text) == LineJoin::Glue;
+}
+
+std::set<std::string> inline_compounds(const std::vector<PdfLine>& lines) {
+  std::set<std::string> out;
+  for (const auto& l : lines) {
+    // The last word of a line may be one broken there.
+    for (std::size_t k = 0; k + 1 < l.words.size(); ++k) {
+      const std::string_view w = strip_marks(l.words[k].text);
+      const auto dash = w.find('-');
+      if (dash == std::string_view::npos || dash == 0 || dash + 1 >= w.size() ||
+          !is_alpha(w[dash - 1]) || !is_alpha(w[dash + 1]))
+        continue;
+      out.insert(lower(w));
+    }
+  }
+  return out;
+}
+
+LineJoin line_join(std::string_view last, std::string_view next,
+                   const std::set<std::string>& compounds) {
+  const LineJoin join = line_join(last, next);
+  if (join != LineJoin::DropHyphen) return join;
+  const std::string_view stem = strip_marks(last);
+  const std::string whole = lower(std::string(stem) + "-" + std::string(strip_marks(next)));
+  return compounds.contains(whole) ? LineJoin::Glue : join;
+}
+
 }  // namespace sonvera::convert::detail

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -97,5 +98,19 @@ std::size_t mark_outline(std::vector<PdfLine>& lines,
 // How the last word of a line meets the first word of the next.
 enum class LineJoin { Space, Glue, DropHyphen };
 LineJoin line_join(std::string_view last_word, std::string_view next_word);
+
+// A URL broken at the end of `line` goes on in `next`, whatever face that
+// line is set in: a typewriter URL tail alone on its line is no listing.
+bool url_goes_on(const PdfLine& line, const PdfLine& next);
+
+// Compounds the document prints with their hyphen inside a line
+// ("real-time"), lower case, without surrounding marks.
+std::set<std::string> inline_compounds(const std::vector<PdfLine>& lines);
+
+// As above, but a word broken at the hyphen of such a compound keeps it
+// ("real-" / "time" → "real-time"); other hyphens at a line end are the
+// typesetter's and go ("narra-" / "tion" → "narration").
+LineJoin line_join(std::string_view last_word, std::string_view next_word,
+                   const std::set<std::string>& compounds);
 
 }  // namespace sonvera::convert::detail

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace sonvera::convert::detail {
 namespace {
 
@@ -346,6 +348,40 @@ TEST(LineJoin, HyphensAndUrls) {
   for (const auto& c : cases)
     EXPECT_EQ(static_cast<int>(line_join(c.last, c.next)), static_cast<int>(c.want))
         << c.last << " + " << c.next;
+}
+
+TEST(LineJoin, CompoundsTheDocumentPrintsKeepTheirHyphen) {
+  const std::vector<PdfLine> lines = {line("a real-time clock, (user-defined) and", 10),
+                                      line("the fast-", 20),  // broken here: no evidence
+                                      line("forwarding of self-Test units", 30)};
+  const auto compounds = inline_compounds(lines);
+  EXPECT_EQ(compounds, (std::set<std::string>{"real-time", "self-test", "user-defined"}));
+  struct Case {
+    const char* last;
+    const char* next;
+    LineJoin want;
+  };
+  const Case cases[] = {
+      {"real-", "time", LineJoin::Glue},        {"(User-", "defined),", LineJoin::Glue},
+      {"self-", "test.", LineJoin::Glue},       {"fast-", "forwarding", LineJoin::DropHyphen},
+      {"narra-", "tion", LineJoin::DropHyphen}, {"http://example.com/a-", "b", LineJoin::Glue},
+      {"real", "time", LineJoin::Space},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(static_cast<int>(line_join(c.last, c.next, compounds)), static_cast<int>(c.want))
+        << c.last << " + " << c.next;
+}
+
+TEST(UrlGoesOn, TypewriterTailJoinsItsUrl) {
+  PdfLine tail = faced("braun01fast-techreport.pdf.:t", 30);
+  EXPECT_TRUE(tail.code());
+  EXPECT_TRUE(url_goes_on(line("Available at http://example.org/Publications/", 20), tail));
+  EXPECT_TRUE(url_goes_on(line("at http://download.example.", 20), faced("com/papers/1.pdf:t")));
+  EXPECT_FALSE(url_goes_on(line("see http://example.org/", 20), line("for details.", 30)));
+  EXPECT_FALSE(url_goes_on(line("Run this:", 20), tail));
+  PdfLine heading = line("4.5 Limitations", 30);
+  heading.heading = 2;
+  EXPECT_FALSE(url_goes_on(line("at http://example.org/a-", 20), heading));
 }
 
 TEST(MathFont, Names) {
