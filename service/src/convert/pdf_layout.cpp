@@ -132,6 +132,32 @@ void join_spaced_letters(PdfLine& row) {
   row.words = std::move(out);
 }
 
+// Small digits raised against the box they touch: "y" "2" → "y²". Read
+// apart they would be another number ("y 2 = x 3").
+void join_superscripts(PdfLine& row) {
+  std::vector<PdfBox> out;
+  for (auto& b : row.words) {
+    if (!out.empty()) {
+      PdfBox& a = out.back();
+      const double em = std::max(1.0, a.font_size);
+      const double raised = (a.y + a.h) - (b.y + b.h);
+      const char end = a.text.back();
+      // A raised "0" from a symbol face is its prime glyph ("v′"), no number.
+      const std::string sup = b.math ? (b.text == "0" ? "\xE2\x80\xB2" : "") : superscript(b.text);
+      if (!sup.empty() && b.font_size > 0 && b.font_size < 0.8 * a.font_size &&
+          raised > 0.2 * a.h && b.x - (a.x + a.w) < 0.2 * em && b.x - (a.x + a.w) > -0.2 * em &&
+          (std::isalnum(static_cast<unsigned char>(end)) || end == ')')) {
+        a.text += sup;
+        a.w = std::max(a.x + a.w, b.x + b.w) - a.x;
+        a.space_after = b.space_after;
+        continue;
+      }
+    }
+    out.push_back(std::move(b));
+  }
+  row.words = std::move(out);
+}
+
 bool two_columns(const std::vector<PdfLine>& frags) {
   if (frags.empty()) return false;
   double lo = frags.front().left, hi = frags.front().right;
@@ -262,6 +288,7 @@ std::vector<PdfLine> build_lines(std::vector<PdfBox> boxes, int page) {
     std::stable_sort(r.words.begin(), r.words.end(),
                      [](const PdfBox& a, const PdfBox& b) { return a.x < b.x; });
     join_spaced_letters(r);
+    join_superscripts(r);
     for (std::size_t k = 1; k < r.words.size(); ++k) {
       const auto& a = r.words[k - 1];
       const auto& b = r.words[k];
@@ -296,6 +323,28 @@ std::size_t code_run(const std::vector<PdfLine>& lines, std::size_t from) {
     end += n;
   }
   return end - from;
+}
+
+std::string superscript(std::string_view exponent) {
+  static constexpr std::array<std::string_view, 10> kDigits = {
+      "\xE2\x81\xB0", "\xC2\xB9",     "\xC2\xB2",     "\xC2\xB3",     "\xE2\x81\xB4",
+      "\xE2\x81\xB5", "\xE2\x81\xB6", "\xE2\x81\xB7", "\xE2\x81\xB8", "\xE2\x81\xB9"};
+  if (exponent.empty() || exponent.size() > 4) return {};
+  std::string out;
+  for (std::size_t i = 0; i < exponent.size(); ++i) {
+    const char c = exponent[i];
+    if (is_digit(c)) {
+      out += kDigits[static_cast<std::size_t>(c - '0')];
+    } else if (c == '-' && i == 0) {
+      out += "\xE2\x81\xBB";
+    } else if (exponent.substr(i, 3) == "\xE2\x88\x92" && i == 0) {  // U+2212 minus
+      out += "\xE2\x81\xBB";
+      i += 2;
+    } else {
+      return {};
+    }
+  }
+  return out.ends_with("\xE2\x81\xBB") ? std::string() : out;
 }
 
 namespace {

@@ -50,13 +50,19 @@ bool is_math_font(std::string_view font_name);
 
 // Boxes of one page in the order the PDF gives them → lines in reading order.
 // Boxes closer than a space are one word; boxes sharing a baseline are one
-// line, left to right, so table rows and numbered code lines stay whole. A
+// line, left to right, so table rows and numbered code lines stay whole.
+// Small raised digits right after a box are its exponent or footnote mark. A
 // page set in two columns keeps the given order of its columns.
 std::vector<PdfLine> build_lines(std::vector<PdfBox> boxes, int page);
 
 // Lines of code starting at `from`: lines set in a fixed-pitch face, and
 // numbered listings (lines opening with 1, 2, 3, …). 0 when `from` is prose.
 std::size_t code_run(const std::vector<PdfLine>& lines, std::size_t from);
+
+// "2" → "²", "-1" → "⁻¹": the exponent as superscript characters, so that
+// "y²" stays one word on screen and is said "y squared"; empty when a
+// character has no superscript form.
+std::string superscript(std::string_view exponent);
 
 // Lines of a displayed formula starting at `from`: formula lines, one of
 // them at least with an operator ("=", "<", "+", "−"…) and with more than a

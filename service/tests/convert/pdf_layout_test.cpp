@@ -65,6 +65,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {box("Energy", 10, 10, 35), box("2", 46, 7, 4, true, false, 6),
                    box("rises.", 52, 10, 30)},
                   {"Energy 2 rises."}},
+        LinesCase{"raised_small_digits_are_exponents",
+                  {box("y", 10, 10, 5), PdfBox{"2", 15.5, 8, 4, 6, 7, true, false},
+                   box("=", 25, 10, 6), box("x", 35, 10, 5),
+                   PdfBox{"-1", 40.5, 8, 6, 6, 7, true, false}, box("holds.", 55, 10, 30),
+                   box("Note", 90, 10, 20, false), PdfBox{"3", 110.5, 8, 4, 6, 7, true, false}},
+                  {"y\xC2\xB2 = x\xE2\x81\xBB\xC2\xB9 holds. Note\xC2\xB3"}},
+        LinesCase{"raised_digit_of_a_symbol_face_is_a_prime",
+                  {box("v", 10, 10, 5), PdfBox{"0", 15.5, 8, 3, 6, 7, true, false, true}},
+                  {"v\xE2\x80\xB2"}},
+        LinesCase{"same_size_raised_digit_stays_apart",
+                  {box("Page", 10, 10, 20), PdfBox{"2", 31, 8, 4, 10, 10, true, false}},
+                  {"Page 2"}},
         LinesCase{"two_columns_keep_their_order",
                   two_column_page(),
                   {"left0", "left1", "left2", "left3", "left4", "left5", "right0", "right1",
@@ -274,6 +286,25 @@ PdfLine faced(const std::string& spec, double top = 10) {
     w.mono = face == "t";
   }
   return l;
+}
+
+TEST(Superscript, DigitsAndLeadingMinusOnly) {
+  struct Case {
+    const char* exponent;
+    const char* want;
+  };
+  const Case cases[] = {{"2", "\xC2\xB2"},
+                        {"10", "\xC2\xB9\xE2\x81\xB0"},
+                        {"-1", "\xE2\x81\xBB\xC2\xB9"},
+                        {"\xE2\x88\x92"
+                         "2",
+                         "\xE2\x81\xBB\xC2\xB2"},
+                        {"n", ""},
+                        {"1-", ""},
+                        {"-", ""},
+                        {"12345", ""},
+                        {"", ""}};
+  for (const auto& c : cases) EXPECT_EQ(superscript(c.exponent), c.want) << c.exponent;
 }
 
 TEST(FormulaLine, TellsFormulasFromProseAndMarkup) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "convert.hpp"
+#include "internal.hpp"
 
 namespace sonvera::convert {
 namespace {
@@ -177,6 +178,34 @@ TEST(Chapters, FlattenIsDepthFirst) {
   std::vector<std::string> order;
   for (const auto* c : flatten_chapters(doc)) order.push_back(c->title);
   EXPECT_EQ(order, (std::vector<std::string>{"a", "a1", "a1x", "a2", "b"}));
+}
+
+TEST(SpokenExponent, PowersSaidFootnoteMarksDropped) {
+  struct Case {
+    const char* word;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"x\xC2\xB2,", "x squared,"},
+      {"y\xC2\xB3", "y cubed"},
+      {"2\xC2\xB9\xC2\xB2\xE2\x81\xB8", "2 to the power 128"},
+      {"x\xE2\x81\xBB\xC2\xB9", "x to the power minus 1"},
+      {"486662x\xC2\xB2", "486662x squared"},
+      {"\xE2\x88\x92x\xC2\xB2", "\xE2\x88\x92x squared"},
+      {"(x)\xC2\xB2.", "(x) squared."},
+      {"result\xC2\xB9", "result"},  // a footnote's mark
+      {"CRC-128\xC2\xB9\xE2\x81\xB0", "CRC-128"},
+      {"subr.so\xE2\x81\xB5", "subr.so"},
+      {"v\xE2\x80\xB2", "v prime"},
+      {"B\xE2\x80\xB2(x)", ""},  // a prime inside a word is left to the engine
+      {"plain", ""},
+      {"\xC2\xB2", ""},
+      {"caf\xC3\xA9", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(detail::spoken_exponent(c.word), c.want) << c.word;
+  // Inside a sentence as at its end, the power is what the engine is given.
+  EXPECT_EQ(detail::speech_form("x\xC2\xB2", false), "x squared");
+  EXPECT_EQ(detail::speech_form("x\xC2\xB2.", true), "x squared.");
 }
 
 }  // namespace
