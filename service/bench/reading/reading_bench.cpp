@@ -17,7 +17,8 @@
 //              among the chapter titles ("-" when the source has neither); an
 //              entry or heading that names the document, and contents and
 //              index entries (lists of page numbers, left out), are not chapters
-//   letters    runs of three or more one-character words ("r e t u r n")
+//   letters    runs of three or more one-character words ("r e t u r n"), a
+//              letter among them (a list of numbers is heard as it should be)
 //   hyphens    a word broken at a line end of the PDF ("narra-" / "tion") heard
 //              in two pieces; in other formats any word ending in "-" followed
 //              by a lower-case word
@@ -185,21 +186,43 @@ std::string around(const std::vector<const Word*>& p, std::size_t from, std::siz
   return out;
 }
 
+// The one character a word is said as, or 0: "r", "(x)", "b," are one
+// character; "C++", "3.1" and "ab" are not.
+char single_char(const std::string& word) {
+  std::string_view w = word;
+  static constexpr std::string_view kMarks = "()[]{},.;:!?\"'";
+  while (!w.empty() && kMarks.find(w.front()) != std::string_view::npos) w.remove_prefix(1);
+  while (!w.empty() && kMarks.find(w.back()) != std::string_view::npos) w.remove_suffix(1);
+  if (w.starts_with("\xE2\x80\x98") || w.starts_with("\xE2\x80\x99")) w.remove_prefix(3);
+  if (w.ends_with("\xE2\x80\x98") || w.ends_with("\xE2\x80\x99")) w.remove_suffix(3);
+  return w.size() == 1 && std::isalnum(static_cast<unsigned char>(w[0])) ? w[0] : 0;
+}
+
 std::size_t letter_runs(const Narrated& n) {
   std::size_t runs = 0;
   for (const auto& p : n.paragraphs) {
-    std::size_t run = 0;
+    std::size_t run = 0, letters = 0;
+    bool counted = false;
     for (std::size_t i = 0; i < p.size(); ++i) {
-      const std::string k = key(p[i]->text);
-      run = k.size() == 1 ? run + 1 : 0;
-      if (run == 3) {
+      const char c = single_char(p[i]->text);
+      if (c == 0) {
+        run = letters = 0;
+        counted = false;
+        continue;
+      }
+      ++run;
+      if (std::isalpha(static_cast<unsigned char>(c))) ++letters;
+      // A list of numbers ("1, 2, 4 or 8 bytes") is heard as it should be.
+      if (run >= 3 && letters > 0 && !counted) {
+        counted = true;
         ++runs;
         if (kWhy) {
+          const std::size_t from = i + 1 - run;
           std::size_t end = i + 1;
-          while (end < p.size() && key(p[end]->text).size() == 1) ++end;
+          while (end < p.size() && single_char(p[end]->text) != 0) ++end;
           std::fprintf(stderr, "letters p%d: %s [[%s]] %s\n", p[i]->page,
-                       around(p, i >= 6 ? i - 6 : 0, i - 2).c_str(), around(p, i - 2, end).c_str(),
-                       around(p, end, end + 4).c_str());
+                       around(p, from >= 4 ? from - 4 : 0, from).c_str(),
+                       around(p, from, end).c_str(), around(p, end, end + 4).c_str());
         }
       }
     }
