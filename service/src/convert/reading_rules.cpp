@@ -8,6 +8,8 @@
 #include <sstream>
 #include <vector>
 
+#include "internal.hpp"
+
 namespace sonvera::convert::detail {
 
 namespace {
@@ -295,23 +297,10 @@ std::vector<std::string> listing_paragraphs(const std::vector<std::string>& line
 
 std::vector<std::string> preformatted_lines(std::string_view text) {
   std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start <= text.size()) {
+  for (std::size_t start = 0; start <= text.size();) {
     auto end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    std::string line;
-    bool space = false;
-    for (char c : trim(text.substr(start, end - start))) {
-      const bool ws = std::isspace(static_cast<unsigned char>(c)) != 0;
-      if (ws) {
-        space = true;
-        continue;
-      }
-      if (space && !line.empty()) line.push_back(' ');
-      space = false;
-      line.push_back(c);
-    }
-    out.push_back(std::move(line));
+    out.push_back(normalize_space(text.substr(start, end - start)));
     start = end + 1;
   }
   return out;
