@@ -17,8 +17,9 @@
 //              among the chapter titles ("-" when the source has neither); an
 //              entry or heading that names the document, and contents and
 //              index entries (lists of page numbers, left out), are not chapters
-//   letters    runs of three or more one-character words ("r e t u r n"), a
-//              letter among them (a list of numbers is heard as it should be)
+//   letters    runs of three or more words of one letter or digit each
+//              ("r e t u r n"), a letter among them (a list of numbers, "1, 2,
+//              4 or 8 bytes", is heard as it should be)
 //   hyphens    a word broken at a line end of the PDF ("narra-" / "tion") heard
 //              in two pieces; in other formats any word ending in "-" followed
 //              by a lower-case word
@@ -186,16 +187,10 @@ std::string around(const std::vector<const Word*>& p, std::size_t from, std::siz
   return out;
 }
 
-// The one character a word is said as, or 0: "r", "(x)", "b," are one
-// character; "C++", "3.1" and "ab" are not.
+// The one letter or digit a word holds ("r", "(x)", "2 ="), or 0.
 char single_char(const std::string& word) {
-  std::string_view w = word;
-  static constexpr std::string_view kMarks = "()[]{},.;:!?\"'";
-  while (!w.empty() && kMarks.find(w.front()) != std::string_view::npos) w.remove_prefix(1);
-  while (!w.empty() && kMarks.find(w.back()) != std::string_view::npos) w.remove_suffix(1);
-  if (w.starts_with("\xE2\x80\x98") || w.starts_with("\xE2\x80\x99")) w.remove_prefix(3);
-  if (w.ends_with("\xE2\x80\x98") || w.ends_with("\xE2\x80\x99")) w.remove_suffix(3);
-  return w.size() == 1 && std::isalnum(static_cast<unsigned char>(w[0])) ? w[0] : 0;
+  const std::string k = key(word);
+  return k.size() == 1 ? k[0] : 0;
 }
 
 std::size_t letter_runs(const Narrated& n) {
