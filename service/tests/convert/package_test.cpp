@@ -170,5 +170,22 @@ TEST(Epub, TextAfterAnEntityReferenceIsKept) {
   EXPECT_EQ(doc.chapters[0].text(), "Start end & \xE2\x80\x94 done.\n\nNext.");
 }
 
+TEST(Epub, ListingsAnnouncedNotSpelled) {
+  const Entries entries = {
+      {"META-INF/container.xml",
+       R"(<container><rootfiles><rootfile full-path="c.opf"/></rootfiles></container>)"},
+      {"c.opf", R"(<package><manifest><item id="p" href="p.xhtml"/></manifest>
+                   <spine><itemref idref="p"/></spine></package>)"},
+      {"p.xhtml",
+       R"(<?xml version="1.0"?><html xmlns="http://www.w3.org/1999/xhtml"><body>
+          <p>Example 3 shows it:</p><pre><code>int a;
+int b;
+return a &lt; b;</code></pre><pre>make</pre></body></html>)"},
+  };
+  const auto doc = extract_document(make_zip(entries), "application/epub+zip", "b.epub");
+  ASSERT_EQ(doc.chapters.size(), 1u);
+  EXPECT_EQ(doc.chapters[0].text(), "Example 3 shows it:\n\nCode listing, 3 lines.\n\nmake");
+}
+
 }  // namespace
 }  // namespace sonvera::convert
