@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "convert.hpp"
 #include "internal.hpp"
 
@@ -206,6 +208,39 @@ TEST(SpokenExponent, PowersSaidFootnoteMarksDropped) {
   // Inside a sentence as at its end, the power is what the engine is given.
   EXPECT_EQ(detail::speech_form("x\xC2\xB2", false), "x squared");
   EXPECT_EQ(detail::speech_form("x\xC2\xB2.", true), "x squared.");
+}
+
+// Chapter titles depth first, each with its level: "2 8.2 Using".
+std::vector<std::string> outline_of(const std::vector<detail::Block>& blocks) {
+  std::string title;
+  std::vector<std::string> out;
+  const std::function<void(const Chapter&)> walk = [&](const Chapter& c) {
+    out.push_back(std::to_string(c.level) + " " + c.title);
+    for (const auto& k : c.children) walk(k);
+  };
+  for (const auto& c : detail::build_chapters(blocks, title)) walk(c);
+  return out;
+}
+
+TEST(BuildChapters, EmptyHeadingsGoParentsOfFlattenedSectionsStay) {
+  using B = detail::Block;
+  // Five ranks of headings, the first naming the document; the tree keeps
+  // three, so "8.2.1" and "8.2.1.1" become siblings and "8.2.1" has no
+  // words of its own, nor any below it.
+  const std::vector<B> blocks = {
+      {1, "Manual", 1, {}},       {2, "8 Threads", 1, {}},  {0, "Intro text.", 1, {}},
+      {3, "8.1 Contents", 1, {}}, {3, "8.2 Using", 1, {}},  {4, "8.2.1 Options", 1, {}},
+      {5, "8.2.1.1 Deep", 1, {}}, {0, "Deep text.", 1, {}}, {3, "8.3 Left empty", 1, {}},
+      {0, "\xE2\x80\x94", 1, {}},
+  };
+  EXPECT_EQ(outline_of(blocks), (std::vector<std::string>{"1 8 Threads", "2 8.2 Using",
+                                                          "3 8.2.1 Options", "3 8.2.1.1 Deep"}));
+}
+
+TEST(BuildChapters, OnlyEmptyHeadingsIsAnEmptyDocument) {
+  std::string title;
+  EXPECT_THROW((void)detail::build_chapters({{1, "A", 1, {}}, {2, "B", 1, {}}}, title),
+               ConvertError);
 }
 
 }  // namespace
