@@ -376,6 +376,9 @@ std::string equation_number(const PdfLine& l) {
   static const std::regex kNumber(R"(\((\d{1,3}(?:\.\d{1,3})*[a-z]?)\)[.,]?)");
   std::smatch m;
   const std::string& w = l.words.back().text;
+  // The matcher recurses per repetition: a page's one endless "word" must
+  // not reach it.
+  if (w.size() > 24) return {};
   return std::regex_match(w, m, kNumber) ? m[1].str() : std::string();
 }
 

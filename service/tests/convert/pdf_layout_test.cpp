@@ -351,7 +351,8 @@ TEST(FormulaAnnouncement, NamesTheEquationNumbers) {
       {{"a:m = b:m c:m (3.1)"}, "Formula 3.1."},
       {{"a:m = b:m (5),", "c:m = d:m (6)"}, "Formulas 5 and 6."},
       {{"a:m = (7)", "b:m = (8)", "c:m = (9a)"}, "Formulas 7, 8 and 9a."},
-      {{"f(x):m = (x):m + 1 (see 4)"}, "Formula."},  // a remark, no number
+      {{"f(x):m = (x):m + 1 (see 4)"}, "Formula."},           // a remark, no number
+      {{"a:m = (1.1.1.1.1.1.1.1.1.1.1.1.1.1)"}, "Formula."},  // no number that long
   };
   for (const auto& c : cases) {
     std::vector<PdfLine> lines;
