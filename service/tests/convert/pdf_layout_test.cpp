@@ -275,8 +275,8 @@ TEST(CodeRun, FixedPitchLinesAndNumberedListings) {
 
 // A line from "word:face" pieces: "x:m" is set in a formula face, "int:t" in
 // a typewriter face, anything else upright.
-PdfLine faced(const std::string& spec, double top = 10) {
-  PdfLine l = line(spec, top);
+PdfLine faced(const std::string& pieces, double top = 10) {
+  PdfLine l = line(pieces, top);
   for (auto& w : l.words) {
     const auto colon = w.text.rfind(':');
     if (colon == std::string::npos || colon == 0) continue;
