@@ -11,13 +11,23 @@
 //              of the page they stand on
 //   contents   narrated words on pages that are contents pages (a "contents"
 //              line near the top, most lines ending in a page number), or in
-//              runs of three or more paragraphs that are just heading titles
+//              runs of three or more paragraphs that are just heading titles,
+//              unless the text introduces them as a list ("…these sections:")
 //   recall     outline entries (PDF) or h1–h6 headings (HTML) found, in order,
 //              among the chapter titles ("-" when the source has neither); an
 //              entry or heading that names the document, and contents and
 //              index entries (lists of page numbers, left out), are not chapters
-//   letters    runs of three or more one-character words ("r e t u r n")
-//   hyphens    a word ending in "-" followed by a lower-case word
+//   letters    runs of three or more words of one letter or digit each
+//              ("r e t u r n"), a letter among them (a list of numbers, "1, 2,
+//              4 or 8 bytes", is heard as it should be)
+//   hyphens    a word broken at a line end of the PDF ("narra-" / "tion") heard
+//              in two pieces; in other formats any word ending in "-" followed
+//              by a lower-case word
+//   dehyph     (PDF) a compound broken at a line end ("real-" / "time") heard
+//              without its hyphen although the document prints it with one
+//              inside a line elsewhere
+//   urls       (PDF) a URL broken at a line end, with a path going on or an
+//              end no URL has ("-", "=", "?"), not heard as one word
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
 #include <poppler/cpp/poppler-document.h>
@@ -61,20 +71,29 @@ std::string utf8(const poppler::ustring& s) {
 
 std::string key(std::string_view s) { return sonvera::convert::detail::letters_key(s); }
 
-// Lower case without white space and digits: "fonts-conf" and "fonts.conf"
-// stay apart, "Page 3" and "Page 4" do not.
-std::string compact(std::string_view s) {
-  std::string out;
-  for (char c : s)
-    if (!std::isspace(static_cast<unsigned char>(c)) &&
-        !std::isdigit(static_cast<unsigned char>(c)))
-      out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-  return out;
-}
-
 std::string no_digits(std::string s) {
   std::erase_if(s, [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
   return s;
+}
+
+std::vector<std::string> words_of(const std::string& s);
+
+// Keys of a line's words without digits, empty ones dropped.
+std::vector<std::string> key_words(const std::string& line) {
+  std::vector<std::string> out;
+  for (const auto& w : words_of(line))
+    if (auto k = no_digits(key(w)); !k.empty()) out.push_back(std::move(k));
+  return out;
+}
+
+std::size_t occurrences(const std::vector<std::string>& hay,
+                        const std::vector<std::string>& needle) {
+  if (needle.empty() || hay.size() < needle.size()) return 0;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i + needle.size() <= hay.size(); ++i)
+    n += std::equal(needle.begin(), needle.end(), hay.begin() + static_cast<std::ptrdiff_t>(i)) ? 1
+                                                                                                : 0;
+  return n;
 }
 
 // Lower case only: front matter is numbered "iv", while "D" is a letter.
@@ -160,16 +179,46 @@ Narrated narrated(const Document& doc) {
   return n;
 }
 
+// Words i-before … i+after of a paragraph, for the READING_WHY listing.
+std::string around(const std::vector<const Word*>& p, std::size_t from, std::size_t to) {
+  std::string out;
+  for (std::size_t i = from; i < to && i < p.size(); ++i)
+    out += (out.empty() ? "" : " ") + p[i]->text;
+  return out;
+}
+
+// The one letter or digit a word holds ("r", "(x)", "2 ="), or 0.
+char single_char(const std::string& word) {
+  const std::string k = key(word);
+  return k.size() == 1 ? k[0] : 0;
+}
+
 std::size_t letter_runs(const Narrated& n) {
   std::size_t runs = 0;
   for (const auto& p : n.paragraphs) {
-    std::size_t run = 0;
-    for (const auto* w : p) {
-      const std::string k = key(w->text);
-      run = k.size() == 1 ? run + 1 : 0;
-      if (run == 3) {
+    std::size_t run = 0, letters = 0;
+    bool counted = false;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      const char c = single_char(p[i]->text);
+      if (c == 0) {
+        run = letters = 0;
+        counted = false;
+        continue;
+      }
+      ++run;
+      if (std::isalpha(static_cast<unsigned char>(c))) ++letters;
+      // A list of numbers ("1, 2, 4 or 8 bytes") is heard as it should be.
+      if (run >= 3 && letters > 0 && !counted) {
+        counted = true;
         ++runs;
-        if (kWhy) std::fprintf(stderr, "letters p%d: %s\n", w->page, w->text.c_str());
+        if (kWhy) {
+          const std::size_t from = i + 1 - run;
+          std::size_t end = i + 1;
+          while (end < p.size() && single_char(p[end]->text) != 0) ++end;
+          std::fprintf(stderr, "letters p%d: %s [[%s]] %s\n", p[i]->page,
+                       around(p, from >= 4 ? from - 4 : 0, from).c_str(),
+                       around(p, from, end).c_str(), around(p, end, end + 4).c_str());
+        }
       }
     }
   }
@@ -184,8 +233,11 @@ std::size_t hyphen_breaks(const Narrated& n) {
       const std::string& next = p[i + 1]->text;
       if (t.size() >= 3 && t.back() == '-' &&
           std::isalpha(static_cast<unsigned char>(t[t.size() - 2])) && !next.empty() &&
-          std::islower(static_cast<unsigned char>(next[0])))
+          std::islower(static_cast<unsigned char>(next[0]))) {
         ++breaks;
+        if (kWhy)
+          std::fprintf(stderr, "hyphen break p%d: %s %s\n", p[i]->page, t.c_str(), next.c_str());
+      }
     }
   }
   return breaks;
@@ -223,19 +275,29 @@ std::size_t title_run_words(const std::vector<std::string>& titles, const Narrat
   for (const auto* c : n.chapters)
     if (const auto k = bare_title(c->title); k.size() >= 4) keys.insert(k);
   std::size_t words = 0, run = 0, run_words = 0;
+  bool introduced = false;  // the run follows "…the following sections:"
+  const std::vector<const Word*>* before = nullptr;
   for (const auto& p : n.paragraphs) {
     std::string text;
     for (const auto* w : p) text += w->text + " ";
     // A trailing page number and dot leaders may follow the title.
     std::string k = bare_title(text);
     while (!k.empty() && std::isdigit(static_cast<unsigned char>(k.back()))) k.pop_back();
-    if (keys.count(k) > 0) {
+    const bool title = keys.count(k) > 0;
+    if (!title)
+      introduced = false;
+    else if (before != nullptr && !before->empty() && before->back()->text.ends_with(":"))
+      introduced = true;
+    before = &p;
+    if (title && !introduced) {
       ++run;
       run_words += p.size();
       if (run == 3)
         words += run_words;
       else if (run > 3)
         words += p.size();
+      if (kWhy && run >= 3)
+        std::fprintf(stderr, "title run p%d: %s\n", p.empty() ? 0 : p.front()->page, text.c_str());
     } else {
       run = 0;
       run_words = 0;
@@ -285,7 +347,103 @@ struct Figures {
   long furniture = -1, contents = 0;
   double recall = -1;
   std::size_t letters = 0, hyphens = 0;
+  long urls = -1, dehyph = -1;
 };
+
+std::string lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Closing marks and sentence punctuation after a word: "tion)," → "tion".
+std::string trim_end(std::string w) {
+  while (!w.empty() && std::string_view(").,;:'\"]>").find(w.back()) != std::string_view::npos)
+    w.pop_back();
+  return w;
+}
+
+bool url_like(std::string_view w) {
+  return w.find("://") != std::string_view::npos || w.find("www.") != std::string_view::npos;
+}
+
+// Words that run over a line end of the page as printed, and how they are
+// heard: a URL must come out whole; a compound the document also writes with
+// its hyphen inside a line ("real-time") must keep that hyphen.
+void line_end_breaks(const std::vector<std::vector<RawLine>>& lines, const Narrated& n,
+                     Figures& f) {
+  std::string heard = " ";
+  std::map<int, std::string> heard_on;  // lower case, per page
+  for (const auto& p : n.paragraphs)
+    for (const auto* w : p) {
+      heard += w->text + " ";
+      heard_on[w->page] += " " + lower(w->text);
+    }
+  // Compounds printed inside lines, lower case.
+  std::set<std::string> compounds;
+  for (const auto& page : lines)
+    for (const auto& l : page) {
+      const auto ws = words_of(l.text);
+      for (std::size_t i = 0; i + 1 < ws.size(); ++i) {
+        const std::string w = lower(trim_end(ws[i]));
+        const auto dash = w.find('-');
+        if (dash != std::string::npos && dash > 0 && dash + 1 < w.size() &&
+            std::isalpha(static_cast<unsigned char>(w[dash - 1])) &&
+            std::isalpha(static_cast<unsigned char>(w[dash + 1])))
+          compounds.insert(w);
+      }
+    }
+  f.urls = 0;
+  f.dehyph = 0;
+  for (std::size_t p = 0; p < lines.size(); ++p) {
+    for (std::size_t i = 0; i + 1 < lines[p].size(); ++i) {
+      const auto a = words_of(lines[p][i].text);
+      const auto b = words_of(lines[p][i + 1].text);
+      if (a.empty() || b.empty()) continue;
+      const std::string& last = a.back();
+      const std::string next = trim_end(b.front());
+      if (next.empty() || !std::isalnum(static_cast<unsigned char>(next[0]))) continue;
+      if (url_like(last)) {
+        // Ends where no URL ends, or the next line goes on with a path.
+        const bool open_end = std::string_view("-_=?&%~#").find(last.back()) != std::string::npos;
+        // After a full stop only a lower-case host or path goes on ("intel." /
+        // "com/design"); "opensource." / "4.5" ends a sentence.
+        const bool path_on =
+            (last.back() == '/' ||
+             (last.back() == '.' && std::islower(static_cast<unsigned char>(next[0])))) &&
+            next.find_first_of("/._=?#&") != std::string::npos;
+        if ((open_end || path_on) && heard.find(last + next) == std::string::npos) {
+          ++f.urls;
+          if (kWhy)
+            std::fprintf(stderr, "url break p%zu: %s %s\n", p + 1, last.c_str(), next.c_str());
+        }
+        continue;
+      }
+      if (last.size() >= 3 && last.back() == '-' &&
+          std::isalpha(static_cast<unsigned char>(last[last.size() - 2])) &&
+          std::islower(static_cast<unsigned char>(next[0]))) {
+        std::string stem = last;
+        while (!stem.empty() && !std::isalnum(static_cast<unsigned char>(stem.front())))
+          stem.erase(stem.begin());
+        const std::string compound = lower(stem + next);
+        std::string joined = compound;
+        joined.erase(joined.find('-'), 1);
+        if (compounds.contains(compound) &&
+            (heard_on[static_cast<int>(p) + 1] + " ").find(" " + joined) != std::string::npos) {
+          ++f.dehyph;
+          if (kWhy)
+            std::fprintf(stderr, "hyphen lost p%zu: %s%s\n", p + 1, last.c_str(), next.c_str());
+        }
+        // Heard in two pieces, the hyphen still on the first.
+        if ((heard_on[static_cast<int>(p) + 1] + " ").find(" " + lower(stem) + " " + lower(next)) !=
+            std::string::npos) {
+          ++f.hyphens;
+          if (kWhy)
+            std::fprintf(stderr, "hyphen break p%zu: %s %s\n", p + 1, last.c_str(), next.c_str());
+        }
+      }
+    }
+  }
+}
 
 Figures pdf_figures(const std::string& bytes, const Document& doc) {
   Figures f;
@@ -299,14 +457,19 @@ Figures pdf_figures(const std::string& bytes, const Document& doc) {
     if (p) lines[static_cast<std::size_t>(i)] = raw_lines(*p);
   }
 
-  // Narrated text per page, keys only.
-  std::map<int, std::string> page_text;
+  // Narrated words per page, keys without digits ("Page 3" and "Page 4"
+  // compare equal), so that a line is found word by word, never across
+  // word boundaries ("or new set" holds no "NEWS").
+  std::map<int, std::vector<std::string>> page_text;
   std::map<int, std::map<std::string, int>> page_words;
   std::map<int, std::size_t> page_count;
   for (const auto& p : n.paragraphs) {
+    // The count in "Code listing, 4 lines." is no page number read aloud.
+    const bool announcement =
+        !p.empty() && (p.front()->text == "Code" || p.front()->text.starts_with("Formula"));
     for (const auto* w : p) {
-      page_text[w->page] += compact(w->text);
-      ++page_words[w->page][key(w->text)];
+      if (auto k = no_digits(key(w->text)); !k.empty()) page_text[w->page].push_back(std::move(k));
+      if (!announcement) ++page_words[w->page][key(w->text)];
       ++page_count[w->page];
     }
   }
@@ -331,6 +494,9 @@ Figures pdf_figures(const std::string& bytes, const Document& doc) {
       const std::string k = key(t);
       const std::string bare = no_digits(k);
       if (is_page_number(k)) {
+        // A page number stands first or last; a bare number next to the
+        // edge is a footnote's mark, raised above its line.
+        if (&l != &lines[p].front() && &l != &lines[p].back()) return;
         // A page number is narrated when the number is heard as often as
         // the page shows it, page number included.
         int shown = 0;
@@ -346,7 +512,14 @@ Figures pdf_figures(const std::string& bytes, const Document& doc) {
       const auto same_height = static_cast<std::size_t>(
           std::count_if(at.begin(), at.end(), [&](double y) { return std::fabs(y - l.y) < 3; }));
       if (bare.size() < 4 || same_height < min_pages) return;
-      if (page_text[page].find(compact(t)) != std::string::npos) {
+      // Heard more often than the page body shows it: a running title
+      // that is also a word of the text ("NEWS") counts only when read
+      // once more than the text has it.
+      const auto want = key_words(t);
+      std::size_t body = 0;
+      for (const auto& other : lines[p])
+        if (&other != &l) body += occurrences(key_words(other.text), want);
+      if (occurrences(page_text[page], want) > body) {
         ++f.furniture;
         if (kWhy) std::fprintf(stderr, "furniture p%d: %s\n", page, t.c_str());
       }
@@ -368,7 +541,12 @@ Figures pdf_figures(const std::string& bytes, const Document& doc) {
     }
     const bool mostly = ls.size() >= 5 && numbered * 2 >= ls.size();
     in_contents = mostly && (heading || in_contents);
-    if (in_contents) f.contents += static_cast<long>(page_count[static_cast<int>(p) + 1]);
+    if (in_contents) {
+      f.contents += static_cast<long>(page_count[static_cast<int>(p) + 1]);
+      if (kWhy && page_count[static_cast<int>(p) + 1] > 0)
+        std::fprintf(stderr, "contents page p%zu: %zu words\n", p + 1,
+                     page_count[static_cast<int>(p) + 1]);
+    }
   }
 
   std::vector<std::string> want;
@@ -384,6 +562,7 @@ Figures pdf_figures(const std::string& bytes, const Document& doc) {
   if (!want.empty() && bare_title(want.front()) == bare_title(doc.title)) want.erase(want.begin());
   f.recall = recall(want, n);
   f.contents += static_cast<long>(title_run_words(want, n));
+  line_end_breaks(lines, n, f);
   return f;
 }
 
@@ -435,9 +614,10 @@ void print_row(const std::string& label, const std::string& name, const Figures&
   const auto opt = [](long v) { return v < 0 ? std::string("-") : std::to_string(v); };
   char recall[16] = "-";
   if (f.recall >= 0) std::snprintf(recall, sizeof recall, "%.2f", f.recall);
-  std::printf("%-8s %-34s %-5s %7zu %5zu %9s %9s %7s %7zu %7zu\n", label.c_str(), name.c_str(),
-              f.format.c_str(), f.words, f.chapters, opt(f.furniture).c_str(),
-              opt(f.contents).c_str(), recall, f.letters, f.hyphens);
+  std::printf("%-8s %-34s %-5s %7zu %5zu %9s %9s %7s %7zu %7zu %7s %5s\n", label.c_str(),
+              name.c_str(), f.format.c_str(), f.words, f.chapters, opt(f.furniture).c_str(),
+              opt(f.contents).c_str(), recall, f.letters, f.hyphens, opt(f.dehyph).c_str(),
+              opt(f.urls).c_str());
 }
 
 void dump(const std::string& path) {
@@ -463,8 +643,9 @@ int main(int argc, char** argv) {
     dump(argv[2]);
     return 0;
   }
-  std::printf("%-8s %-34s %-5s %7s %5s %9s %9s %7s %7s %7s\n", "set", "document", "type", "words",
-              "chap", "furniture", "contents", "recall", "letters", "hyphens");
+  std::printf("%-8s %-34s %-5s %7s %5s %9s %9s %7s %7s %7s %7s %5s\n", "set", "document", "type",
+              "words", "chap", "furniture", "contents", "recall", "letters", "hyphens", "dehyph",
+              "urls");
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const auto eq = arg.find('=');
@@ -488,7 +669,8 @@ int main(int argc, char** argv) {
       f.chapters = n.chapters.size();
       f.words = doc.word_count();
       f.letters = letter_runs(n);
-      f.hyphens = hyphen_breaks(n);
+      // A PDF's line ends are known; elsewhere any "narra- tion" counts.
+      if (doc.document_type != "pdf") f.hyphens = hyphen_breaks(n);
     } catch (const std::exception& e) {
       std::printf("%-8s %-34s failed: %s\n", label.c_str(), name.c_str(), e.what());
       continue;

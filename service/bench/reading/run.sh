@@ -21,6 +21,7 @@ DOCS=(
   "held-out fontconfig        /usr/share/doc/fontconfig/fontconfig-user.pdf.gz"
   "held-out shared-mime-info  /usr/share/doc/shared-mime-info/shared-mime-info-spec.pdf"
   "held-out zlib1g-dev        /usr/share/doc/zlib1g-dev/crc-doc.1.0.pdf.gz"
+  "held-out gnucobol3         /usr/share/doc/gnucobol3/gnucobol.pdf.gz"
   "held-out valgrind          /usr/share/doc/valgrind/html/mc-manual.html"
   "held-out libffi-dev        /usr/share/doc/libffi8/html/The-Closure-API.html"
   "held-out base-files        /usr/share/common-licenses/Apache-2.0"

@@ -1,5 +1,6 @@
 // Blocks (headings and paragraphs in reading order) → chapter tree.
 #include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 
@@ -15,10 +16,34 @@ Paragraph make_paragraph(const Block& b) {
   return Paragraph{split_sentences_paged(b.text, b.page, b.pages)};
 }
 
-// Drops chapters that carry no words at all, not even below them.
-void prune(std::vector<Chapter>& chapters) {
-  for (auto& c : chapters) prune(c.children);
-  std::erase_if(chapters, [](const Chapter& c) { return model::tree_word_count(c) == 0; });
+// Headings with no text before the next heading of their own rank or a
+// higher one have lost it (a contents list left out, say) and go. Ranks
+// are the source's own: a section whose subsections the tree flattens to
+// its own depth ("8.2 Using" over "8.2.1 Options") has text below it and
+// stays, heard by its title.
+void drop_empty_headings(std::vector<Block>& blocks) {
+  constexpr std::size_t kRanks = 16;
+  std::array<bool, kRanks + 1>
+      text_after{};  // per rank, up to the next heading of that rank or higher
+  std::vector<bool> drop(blocks.size(), false);
+  for (std::size_t i = blocks.size(); i-- > 0;) {
+    const Block& b = blocks[i];
+    if (b.level == 0) {
+      // Words as the narration counts them: a dash alone is none.
+      const bool all_known =
+          std::all_of(text_after.begin(), text_after.end(), [](bool t) { return t; });
+      if (!all_known && !split_sentences(b.text).empty()) text_after.fill(true);
+      continue;
+    }
+    const std::size_t rank = std::min<std::size_t>(static_cast<std::size_t>(b.level), kRanks);
+    drop[i] = !text_after[rank];
+    for (std::size_t r = rank; r <= kRanks; ++r) text_after[r] = false;
+  }
+  std::vector<Block> kept;
+  kept.reserve(blocks.size());
+  for (std::size_t k = 0; k < blocks.size(); ++k)
+    if (!drop[k]) kept.push_back(std::move(blocks[k]));
+  blocks = std::move(kept);
 }
 
 }  // namespace
@@ -58,6 +83,8 @@ std::vector<Chapter> build_chapters(const std::vector<Block>& input, std::string
       depth_of[level] = std::min(++depth, kMaxDepth);
     }
   }
+
+  drop_empty_headings(blocks);
 
   std::vector<Chapter> roots;
   std::vector<Chapter*> stack;  // open chapters, innermost last
@@ -100,7 +127,6 @@ std::vector<Chapter> build_chapters(const std::vector<Block>& input, std::string
   // Text before the first heading is named after the document: calling it
   // "Introduction" put a false one before many a real "1 Introduction".
   if (preface.word_count() > 0) roots.insert(roots.begin(), std::move(preface));
-  prune(roots);
   if (roots.empty())
     throw ConvertError(ConvertError::Kind::Empty, "The document contains no readable text");
   for (auto& c : roots) {

@@ -104,6 +104,14 @@ class Walker {
         flush();
         continue;
       }
+      if (is(n, "pre")) {
+        flush();
+        std::string raw;
+        preformatted_text(n->children, raw);
+        for (auto& p : listing_paragraphs(preformatted_lines(raw)))
+          out_.push_back({0, std::move(p), 1, {}});
+        continue;
+      }
       if (is_tab_panel(n)) {
         // Tabbed variants of one example: the first is read.
         if (!tab_parents_.insert(n->parent).second) continue;
@@ -114,9 +122,9 @@ class Walker {
         continue;
       }
       const bool block = in_set(
-          n, {"p",          "div", "section", "article", "main", "li",      "ul",      "ol",
-              "blockquote", "pre", "table",   "tr",      "td",   "th",      "dd",      "dt",
-              "dl",         "hr",  "address", "center",  "body", "caption", "details", "summary"});
+          n, {"p",          "div",     "section", "article", "main",    "li",      "ul",     "ol",
+              "blockquote", "table",   "tr",      "td",      "th",      "dd",      "dt",     "dl",
+              "hr",         "address", "center",  "body",    "caption", "details", "summary"});
       if (block) flush();
       walk(n->children);
       if (block) flush();
@@ -174,6 +182,23 @@ class Walker {
     const std::string c = " " + attr(n, "class") + " ";
     return c.find(" tab-pane ") != std::string::npos ||
            c.find(" tabbed-block ") != std::string::npos;
+  }
+
+  // Text of a listing as laid out, its line breaks kept; hidden line numbers
+  // and copy buttons left out like everywhere else.
+  void preformatted_text(const xmlNode* n, std::string& out) const {
+    for (; n != nullptr; n = n->next) {
+      if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
+        if (n->content != nullptr) out += reinterpret_cast<const char*>(n->content);
+        continue;
+      }
+      if (n->type != XML_ELEMENT_NODE || skipped(n)) continue;
+      if (is(n, "br")) {
+        out += '\n';
+        continue;
+      }
+      preformatted_text(n->children, out);
+    }
   }
 
   // Heading text without the permalink anchors some generators append.

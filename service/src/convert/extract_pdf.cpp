@@ -14,6 +14,7 @@
 
 #include "internal.hpp"
 #include "pdf_layout.hpp"
+#include "reading_rules.hpp"
 
 namespace sonvera::convert::detail {
 
@@ -35,7 +36,8 @@ std::vector<Line> page_lines(const poppler::page& page, int page_no) {
     const bool font = b.has_font_info();
     boxes.push_back({std::move(text), r.x(), r.y(), r.width(), r.height(),
                      font ? b.get_font_size() : r.height(), b.has_space_after(),
-                     font && is_mono_font(b.get_font_name())});
+                     font && is_mono_font(b.get_font_name()),
+                     font && is_math_font(b.get_font_name())});
   }
   return build_lines(std::move(boxes), page_no);
 }
@@ -84,10 +86,8 @@ bool ends_sentence(const std::string& t) {
   return c == '.' || c == '!' || c == '?' || c == ':' || c == '"';
 }
 
-// Short runs of code stay as lines; longer ones are announced, not spelled.
-constexpr std::size_t kAnnouncedCodeLines = 3;
-
 std::vector<Block> lines_to_blocks(const std::vector<Line>& lines) {
+  const auto compounds = inline_compounds(lines);
   std::vector<Block> out;
   Block para;
   const auto flush = [&] {
@@ -101,10 +101,14 @@ std::vector<Block> lines_to_blocks(const std::vector<Line>& lines) {
     para.page = page;
     flush();
   };
+  const auto continues_url = [&](std::size_t i) {
+    return i > 0 && i < lines.size() && url_goes_on(lines[i - 1], lines[i]);
+  };
   const Line* prev = nullptr;
   double max_right = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Line& l = lines[i];
+    const bool url_tail = continues_url(i);
     if (l.heading > 0) {
       flush();
       std::string t = l.text();
@@ -119,14 +123,20 @@ std::vector<Block> lines_to_blocks(const std::vector<Line>& lines) {
       prev = nullptr;
       continue;
     }
-    if (const std::size_t n = code_run(lines, i); n > 0) {
-      const std::size_t end = i + n;
-      if (n >= kAnnouncedCodeLines) {
-        own_paragraph("Code listing, " + std::to_string(n) + " lines.", l.page);
-      } else {
-        for (std::size_t k = i; k < end; ++k) own_paragraph(lines[k].text(), lines[k].page);
-      }
-      i = end - 1;
+    if (const std::size_t n = url_tail ? 0 : code_run(lines, i); n > 0) {
+      // Short runs of code stay as lines; longer ones are announced, not spelled.
+      std::vector<std::string> texts;
+      for (std::size_t k = i; k < i + n; ++k) texts.push_back(lines[k].text());
+      const auto spoken = listing_paragraphs(texts);
+      for (std::size_t k = 0; k < spoken.size(); ++k)
+        own_paragraph(spoken[k], spoken.size() == n ? lines[i + k].page : l.page);
+      i += n - 1;
+      prev = nullptr;
+      continue;
+    }
+    if (const std::size_t n = url_tail ? 0 : formula_run(lines, i); n > 0) {
+      own_paragraph(formula_announcement(lines, i, n), l.page);
+      i += n - 1;
       prev = nullptr;
       continue;
     }
@@ -155,16 +165,18 @@ std::vector<Block> lines_to_blocks(const std::vector<Line>& lines) {
     } else if (para.pages.empty() ? para.page != l.page : para.pages.back().second != l.page) {
       para.pages.emplace_back(para.text.size(), l.page);
     }
-    const Line* next = i + 1 < lines.size() && lines[i + 1].heading == 0 &&
-                               code_run(lines, i + 1) == 0 && !lines[i + 1].words.empty()
-                           ? &lines[i + 1]
-                           : nullptr;
+    const Line* next =
+        continues_url(i + 1) ||
+                (i + 1 < lines.size() && lines[i + 1].heading == 0 && code_run(lines, i + 1) == 0 &&
+                 formula_run(lines, i + 1) == 0 && !lines[i + 1].words.empty())
+            ? &lines[i + 1]
+            : nullptr;
     for (std::size_t k = 0; k < l.words.size(); ++k) {
       const auto& w = l.words[k];
       para.text += w.text;
       const bool line_end = k + 1 == l.words.size();
       const LineJoin join = line_end && next != nullptr
-                                ? line_join(w.text, next->words.front().text)
+                                ? line_join(w.text, next->words.front().text, compounds)
                                 : LineJoin::Space;
       if (join == LineJoin::DropHyphen) para.text.pop_back();
       if (join == LineJoin::Space) para.text += ' ';

@@ -42,6 +42,12 @@ std::vector<Paragraph> narrated_paragraphs(const Chapter& chapter);
 // the engine would misread as sentence ends removed).
 std::string speech_form(std::string_view word, bool last_in_sentence);
 
+// A word ending in superscript digits as it is said: "x²," → "x squared,",
+// "2¹²⁸" → "2 to the power 128", "v′" → "v prime", "result¹" (a footnote's
+// mark) → "result";
+// empty when the word has none.
+std::string spoken_exponent(std::string_view word);
+
 // Format readers; each returns blocks plus what it learnt about the document.
 struct Extracted {
   std::vector<Block> blocks;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -111,8 +112,9 @@ void join_spaced_letters(PdfLine& row) {
   for (std::size_t k = 1; k < row.words.size(); ++k) {
     const auto& a = row.words[k - 1];
     const auto& b = row.words[k];
-    const bool single =
-        a.text.size() == 1 && b.text.size() == 1 && is_alpha(a.text[0]) && is_alpha(b.text[0]);
+    // Letters of a formula sit as close, but each is a name of its own.
+    const bool single = a.text.size() == 1 && b.text.size() == 1 && is_alpha(a.text[0]) &&
+                        is_alpha(b.text[0]) && !a.math && !b.math;
     run = single && close(a, b) ? run + 1 : 1;
     longest = std::max(longest, run);
   }
@@ -124,6 +126,32 @@ void join_spaced_letters(PdfLine& row) {
       out.back().text += b.text;
       out.back().w = b.x + b.w - out.back().x;
       continue;
+    }
+    out.push_back(std::move(b));
+  }
+  row.words = std::move(out);
+}
+
+// Small digits raised against the box they touch: "y" "2" → "y²". Read
+// apart they would be another number ("y 2 = x 3").
+void join_superscripts(PdfLine& row) {
+  std::vector<PdfBox> out;
+  for (auto& b : row.words) {
+    if (!out.empty()) {
+      PdfBox& a = out.back();
+      const double em = std::max(1.0, a.font_size);
+      const double raised = (a.y + a.h) - (b.y + b.h);
+      const char end = a.text.back();
+      // A raised "0" from a symbol face is its prime glyph ("v′"), no number.
+      const std::string sup = b.math ? (b.text == "0" ? "\xE2\x80\xB2" : "") : superscript(b.text);
+      if (!sup.empty() && b.font_size > 0 && b.font_size < 0.8 * a.font_size &&
+          raised > 0.2 * a.h && b.x - (a.x + a.w) < 0.2 * em && b.x - (a.x + a.w) > -0.2 * em &&
+          (std::isalnum(static_cast<unsigned char>(end)) || end == ')')) {
+        a.text += sup;
+        a.w = std::max(a.x + a.w, b.x + b.w) - a.x;
+        a.space_after = b.space_after;
+        continue;
+      }
     }
     out.push_back(std::move(b));
   }
@@ -196,6 +224,15 @@ bool PdfLine::code() const {
   return mono * 10 >= all * 9;
 }
 
+bool is_math_font(std::string_view font_name) {
+  const std::string f = lower(font_name);
+  static constexpr std::array<std::string_view, 19> kMath = {
+      "cmmi", "cmsy", "cmex", "cmbsy", "msam", "msbm", "eufm", "eurm", "eusm",  "rsfs",
+      "math", "lmmi", "lmsy", "lmex",  "txmi", "txsy", "pxmi", "pxsy", "stmary"};
+  return std::any_of(kMath.begin(), kMath.end(),
+                     [&](std::string_view m) { return f.find(m) != std::string::npos; });
+}
+
 bool is_mono_font(std::string_view font_name) {
   const std::string f = lower(font_name);
   static constexpr std::array<std::string_view, 13> kMono = {
@@ -251,6 +288,7 @@ std::vector<PdfLine> build_lines(std::vector<PdfBox> boxes, int page) {
     std::stable_sort(r.words.begin(), r.words.end(),
                      [](const PdfBox& a, const PdfBox& b) { return a.x < b.x; });
     join_spaced_letters(r);
+    join_superscripts(r);
     for (std::size_t k = 1; k < r.words.size(); ++k) {
       const auto& a = r.words[k - 1];
       const auto& b = r.words[k];
@@ -285,6 +323,162 @@ std::size_t code_run(const std::vector<PdfLine>& lines, std::size_t from) {
     end += n;
   }
   return end - from;
+}
+
+std::string superscript(std::string_view exponent) {
+  static constexpr std::array<std::string_view, 10> kDigits = {
+      "\xE2\x81\xB0", "\xC2\xB9",     "\xC2\xB2",     "\xC2\xB3",     "\xE2\x81\xB4",
+      "\xE2\x81\xB5", "\xE2\x81\xB6", "\xE2\x81\xB7", "\xE2\x81\xB8", "\xE2\x81\xB9"};
+  if (exponent.empty() || exponent.size() > 4) return {};
+  std::string out;
+  for (std::size_t i = 0; i < exponent.size(); ++i) {
+    const char c = exponent[i];
+    if (is_digit(c)) {
+      out += kDigits[static_cast<std::size_t>(c - '0')];
+    } else if (c == '-' && i == 0) {
+      out += "\xE2\x81\xBB";
+    } else if (exponent.substr(i, 3) == "\xE2\x88\x92" && i == 0) {  // U+2212 minus
+      out += "\xE2\x81\xBB";
+      i += 2;
+    } else {
+      return {};
+    }
+  }
+  return out.ends_with("\xE2\x81\xBB") ? std::string() : out;
+}
+
+namespace {
+
+bool has_operator(std::string_view t) {
+  static constexpr std::array<std::string_view, 16> kOps = {"=",
+                                                            "<",
+                                                            ">",
+                                                            "+",
+                                                            "^",
+                                                            "\xE2\x88\x92",
+                                                            "\xC2\xB7",
+                                                            "\xC3\x97",
+                                                            "\xE2\x89\xA4",
+                                                            "\xE2\x89\xA5",
+                                                            "\xE2\x89\xA0",
+                                                            "\xE2\x89\xA1",
+                                                            "\xE2\x88\x91",
+                                                            "\xE2\x88\xAB",
+                                                            "\xE2\x86\x92",
+                                                            "\xC2\xB1"};
+  return std::any_of(kOps.begin(), kOps.end(),
+                     [&](std::string_view op) { return t.find(op) != std::string_view::npos; });
+}
+
+// "(4)", "(3.2)", "(12a)," set beside a formula → "4", "3.2", "12a".
+std::string equation_number(const PdfLine& l) {
+  if (l.words.empty()) return {};
+  static const std::regex kNumber(R"(\((\d{1,3}(?:\.\d{1,3})*[a-z]?)\)[.,]?)");
+  std::smatch m;
+  const std::string& w = l.words.back().text;
+  // The matcher recurses per repetition: a page's one endless "word" must
+  // not reach it.
+  if (w.size() > 24) return {};
+  return std::regex_match(w, m, kNumber) ? m[1].str() : std::string();
+}
+
+bool prose_word(const PdfBox& w);
+
+// Letters and digits, counted in code points: operators, arrows and the
+// private glyphs of large brackets are none.
+std::size_t name_chars(std::string_view s) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      n += std::isalnum(c) ? 1 : 0;
+      ++i;
+      continue;
+    }
+    std::size_t len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+    std::uint32_t cp = len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+    for (std::size_t k = 1; k < len && i + k < s.size(); ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    i += len;
+    const bool symbol = cp < 0xC0 || cp == 0xD7 || cp == 0xF7 || (cp >= 0x2000 && cp <= 0x2BFF) ||
+                        (cp >= 0xE000 && cp <= 0xF8FF);
+    n += symbol ? 0 : 1;
+  }
+  return n;
+}
+
+// Its equation number, or a piece of a large bracket with an exponent: a
+// line that only makes sense beside the formula lines around it.
+bool stray_in_formula(const PdfLine& l) {
+  if (l.words.size() == 1 && !equation_number(l).empty()) return true;
+  return name_chars(l.text()) <= 2 && std::none_of(l.words.begin(), l.words.end(), prose_word);
+}
+
+// A word of running text: three lower-case letters or more, set upright,
+// and no operator name ("mod", "deg").
+bool prose_word(const PdfBox& w) {
+  if (w.math) return false;
+  std::string core;
+  for (char c : w.text)
+    if (!std::ispunct(static_cast<unsigned char>(c))) core.push_back(c);
+  if (core.size() < 3 || !std::all_of(core.begin(), core.end(), [](char c) {
+        return std::islower(static_cast<unsigned char>(c)) != 0;
+      }))
+    return false;
+  static constexpr std::array<std::string_view, 16> kOperatorNames = {
+      "mod", "deg", "log", "lim", "sin", "cos", "tan", "exp",
+      "min", "max", "gcd", "det", "dim", "ker", "sup", "inf"};
+  return std::find(kOperatorNames.begin(), kOperatorNames.end(), core) == kOperatorNames.end();
+}
+
+}  // namespace
+
+// Operator names ("mod", "CRC") are set upright, so a formula may hold more
+// upright letters than formula letters; it has no word of running text then.
+bool PdfLine::formula() const {
+  std::size_t math = 0, all = 0;
+  for (const auto& w : words) {
+    const std::size_t n = name_chars(w.text);
+    all += n;
+    // Names in a formula are a letter or two ("x", "v(x)"); whole words in
+    // a formula face are markup some writers set that way ("<family>").
+    if (w.math && n <= 3) math += n;
+    // Typewriter letters belong to code ("<?xml version=").
+    if (w.mono && n > 0) return false;
+  }
+  if (all == 0)
+    return !words.empty() &&
+           std::all_of(words.begin(), words.end(), [](const PdfBox& w) { return w.math; });
+  if (math * 2 >= all) return true;
+  return math * 4 >= all && has_operator(text()) &&
+         std::none_of(words.begin(), words.end(), prose_word);
+}
+
+std::size_t formula_run(const std::vector<PdfLine>& lines, std::size_t from) {
+  std::size_t end = from, chars = 0;
+  bool op = false;
+  while (end < lines.size() && lines[end].heading == 0 &&
+         (lines[end].formula() || (end > from && stray_in_formula(lines[end])))) {
+    const std::string t = lines[end].text();
+    op = op || has_operator(t);
+    chars += name_chars(t);
+    ++end;
+  }
+  return op && chars > 4 ? end - from : 0;
+}
+
+std::string formula_announcement(const std::vector<PdfLine>& lines, std::size_t from,
+                                 std::size_t count) {
+  std::vector<std::string> numbers;
+  for (std::size_t i = from; i < from + count && i < lines.size(); ++i)
+    if (auto n = equation_number(lines[i]); !n.empty()) numbers.push_back(std::move(n));
+  if (numbers.empty()) return "Formula.";
+  std::string out = numbers.size() == 1 ? "Formula " : "Formulas ";
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    if (i > 0) out += i + 1 == numbers.size() ? " and " : ", ";
+    out += numbers[i];
+  }
+  return out + ".";
 }
 
 std::string furniture_key(std::string_view line_text) {
@@ -537,6 +731,48 @@ LineJoin line_join(std::string_view last, std::string_view next) {
       std::islower(static_cast<unsigned char>(next.front())))
     return LineJoin::DropHyphen;
   return LineJoin::Space;
+}
+
+namespace {
+
+// "(user-defined," → "user-defined".
+std::string_view strip_marks(std::string_view w) {
+  while (!w.empty() && !std::isalnum(static_cast<unsigned char>(w.front()))) w.remove_prefix(1);
+  while (!w.empty() && !std::isalnum(static_cast<unsigned char>(w.back()))) w.remove_suffix(1);
+  return w;
+}
+
+}  // namespace
+
+bool url_goes_on(const PdfLine& line, const PdfLine& next) {
+  if (line.heading > 0 || next.heading > 0 || line.words.empty() || next.words.empty())
+    return false;
+  return line_join(line.words.back().text, next.words.front().text) == LineJoin::Glue;
+}
+
+std::set<std::string> inline_compounds(const std::vector<PdfLine>& lines) {
+  std::set<std::string> out;
+  for (const auto& l : lines) {
+    // The last word of a line may be one broken there.
+    for (std::size_t k = 0; k + 1 < l.words.size(); ++k) {
+      const std::string_view w = strip_marks(l.words[k].text);
+      const auto dash = w.find('-');
+      if (dash == std::string_view::npos || dash == 0 || dash + 1 >= w.size() ||
+          !is_alpha(w[dash - 1]) || !is_alpha(w[dash + 1]))
+        continue;
+      out.insert(lower(w));
+    }
+  }
+  return out;
+}
+
+LineJoin line_join(std::string_view last, std::string_view next,
+                   const std::set<std::string>& compounds) {
+  const LineJoin join = line_join(last, next);
+  if (join != LineJoin::DropHyphen) return join;
+  const std::string_view stem = strip_marks(last);
+  const std::string whole = lower(std::string(stem) + "-" + std::string(strip_marks(next)));
+  return compounds.contains(whole) ? LineJoin::Glue : join;
 }
 
 }  // namespace sonvera::convert::detail

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +19,7 @@ struct PdfBox {
   double font_size = 0;
   bool space_after = true;
   bool mono = false;  // set in a fixed-pitch font
+  bool math = false;  // set in a face made for formulas
 };
 
 struct PdfLine {
@@ -31,6 +33,9 @@ struct PdfLine {
 
   std::string text() const;
   bool code() const;  // nearly all of its letters are set in a fixed-pitch font
+  // Set mostly in formula faces: half its letters and digits or more, or
+  // nothing but formula glyphs (the large brackets around a derivation).
+  bool formula() const;
 };
 
 // Letters and digits only, lower case, for comparing titles and lines:
@@ -40,15 +45,37 @@ std::string letters_key(std::string_view s);
 // True for font names of fixed-pitch faces ("Courier", "LMMono10", "CMTT10").
 bool is_mono_font(std::string_view font_name);
 
+// True for faces that set formulas ("CMMI10", "CMSY7", "CMEX10", "STIXMath").
+bool is_math_font(std::string_view font_name);
+
 // Boxes of one page in the order the PDF gives them → lines in reading order.
 // Boxes closer than a space are one word; boxes sharing a baseline are one
-// line, left to right, so table rows and numbered code lines stay whole. A
+// line, left to right, so table rows and numbered code lines stay whole.
+// Small raised digits right after a box are its exponent or footnote mark. A
 // page set in two columns keeps the given order of its columns.
 std::vector<PdfLine> build_lines(std::vector<PdfBox> boxes, int page);
 
 // Lines of code starting at `from`: lines set in a fixed-pitch face, and
 // numbered listings (lines opening with 1, 2, 3, …). 0 when `from` is prose.
 std::size_t code_run(const std::vector<PdfLine>& lines, std::size_t from);
+
+// "2" → "²", "-1" → "⁻¹": the exponent as superscript characters, so that
+// "y²" stays one word on screen and is said "y squared"; empty when a
+// character has no superscript form.
+std::string superscript(std::string_view exponent);
+
+// Lines of a displayed formula starting at `from`: formula lines, one of
+// them at least with an operator ("=", "<", "+", "−"…) and with more than a
+// few letters and digits in all, since "k = 0" is heard as well as read.
+// 0 when `from` starts no such run.
+std::size_t formula_run(const std::vector<PdfLine>& lines, std::size_t from);
+
+// What a listener hears instead of a formula run: flattened out of its
+// layout ("y 2 = x 3") it would say something else than it means. Equation
+// numbers set beside it ("(4)") are kept, since the text refers to them:
+// "Formula.", "Formula 4.", "Formulas 4 and 5.".
+std::string formula_announcement(const std::vector<PdfLine>& lines, std::size_t from,
+                                 std::size_t count);
 
 // Numbers (arabic and roman) folded so that "Page 4 of 12" and "Page 5 of 12"
 // compare equal; letters and digits only otherwise.
@@ -77,5 +104,19 @@ std::size_t mark_outline(std::vector<PdfLine>& lines,
 // How the last word of a line meets the first word of the next.
 enum class LineJoin { Space, Glue, DropHyphen };
 LineJoin line_join(std::string_view last_word, std::string_view next_word);
+
+// A URL broken at the end of `line` goes on in `next`, whatever face that
+// line is set in: a typewriter URL tail alone on its line is no listing.
+bool url_goes_on(const PdfLine& line, const PdfLine& next);
+
+// Compounds the document prints with their hyphen inside a line
+// ("real-time"), lower case, without surrounding marks.
+std::set<std::string> inline_compounds(const std::vector<PdfLine>& lines);
+
+// As above, but a word broken at the hyphen of such a compound keeps it
+// ("real-" / "time" → "real-time"); other hyphens at a line end are the
+// typesetter's and go ("narra-" / "tion" → "narration").
+LineJoin line_join(std::string_view last_word, std::string_view next_word,
+                   const std::set<std::string>& compounds);
 
 }  // namespace sonvera::convert::detail

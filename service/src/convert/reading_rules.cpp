@@ -8,6 +8,8 @@
 #include <sstream>
 #include <vector>
 
+#include "internal.hpp"
+
 namespace sonvera::convert::detail {
 
 namespace {
@@ -280,6 +282,26 @@ std::string resolve_entity_refs(std::string_view xml) {
     else if (const auto h = kHtml.find(name); h != kHtml.end())
       out += h->second;
     i = semi + 1;
+  }
+  return out;
+}
+
+std::vector<std::string> listing_paragraphs(const std::vector<std::string>& lines) {
+  constexpr std::size_t kAnnounced = 3;
+  std::vector<std::string> kept;
+  for (const auto& l : lines)
+    if (!trim(l).empty()) kept.emplace_back(trim(l));
+  if (kept.size() < kAnnounced) return kept;
+  return {"Code listing, " + std::to_string(kept.size()) + " lines."};
+}
+
+std::vector<std::string> preformatted_lines(std::string_view text) {
+  std::vector<std::string> out;
+  for (std::size_t start = 0; start <= text.size();) {
+    auto end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    out.push_back(normalize_space(text.substr(start, end - start)));
+    start = end + 1;
   }
   return out;
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sonvera::convert::detail {
 
@@ -29,5 +30,13 @@ bool is_contents_style(std::string_view style_id);
 // the document's own DOCTYPE their value (once, never nested), the rest
 // nothing. Nothing is ever read from outside the document.
 std::string resolve_entity_refs(std::string_view xml);
+
+// What a listener hears of a code listing or other preformatted lines: a
+// short one line by line, a longer one as "Code listing, 12 lines." (spelt
+// out it is minutes of brackets and names). Blank lines are not counted.
+std::vector<std::string> listing_paragraphs(const std::vector<std::string>& lines);
+
+// Lines of preformatted text, white space inside each line collapsed.
+std::vector<std::string> preformatted_lines(std::string_view text);
 
 }  // namespace sonvera::convert::detail

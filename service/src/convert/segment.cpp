@@ -232,6 +232,69 @@ int page_at(std::size_t offset, int page, const std::vector<std::pair<std::size_
 
 namespace detail {
 
+std::string spoken_exponent(std::string_view word) {
+  // Superscript digits and minus, each as its UTF-8 bytes, and what they stand for.
+  struct Sup {
+    std::string_view bytes;
+    char plain;
+  };
+  static constexpr std::array<Sup, 11> kSup = {{{"\xE2\x81\xB0", '0'},
+                                                {"\xC2\xB9", '1'},
+                                                {"\xC2\xB2", '2'},
+                                                {"\xC2\xB3", '3'},
+                                                {"\xE2\x81\xB4", '4'},
+                                                {"\xE2\x81\xB5", '5'},
+                                                {"\xE2\x81\xB6", '6'},
+                                                {"\xE2\x81\xB7", '7'},
+                                                {"\xE2\x81\xB8", '8'},
+                                                {"\xE2\x81\xB9", '9'},
+                                                {"\xE2\x81\xBB", '-'}}};
+  std::size_t end = word.size();
+  while (end > 0 && std::string_view(".,;:!?)]").find(word[end - 1]) != std::string_view::npos)
+    --end;
+  const std::string_view tail = word.substr(end);
+  std::string_view rest = word.substr(0, end);
+  if (rest.size() > 3 && rest.ends_with("\xE2\x80\xB2"))  // U+2032 prime
+    return std::string(rest.substr(0, rest.size() - 3)) + " prime" + std::string(tail);
+  std::string exponent;
+  for (bool found = true; found;) {
+    found = false;
+    for (const auto& sup : kSup) {
+      if (rest.ends_with(sup.bytes)) {
+        exponent.insert(exponent.begin(), sup.plain);
+        rest.remove_suffix(sup.bytes.size());
+        found = true;
+        break;
+      }
+    }
+  }
+  if (exponent.empty() || rest.empty()) return {};
+  std::string out(rest);
+  // Raised over a name ("x", "486662x"), a number or a bracket it is a
+  // power; over anything else ("supported", "CRC-128") a footnote's mark,
+  // which is not read out.
+  std::string_view base = rest;
+  for (bool sign = true; sign;) {
+    sign = base.starts_with('(') || base.starts_with('-') || base.starts_with("\xE2\x88\x92");
+    if (sign) base.remove_prefix(base.starts_with('\xE2') ? 3 : 1);
+  }
+  std::size_t digits = 0;
+  while (digits < base.size() && std::isdigit(static_cast<unsigned char>(base[digits]))) ++digits;
+  const std::string_view after = base.substr(digits);
+  const bool power = base.ends_with(')') || (digits > 0 && after.empty()) ||
+                     (after.size() == 1 && std::isalpha(static_cast<unsigned char>(after[0])));
+  if (power) {
+    if (exponent == "2")
+      out += " squared";
+    else if (exponent == "3")
+      out += " cubed";
+    else
+      out +=
+          " to the power " + (exponent.front() == '-' ? "minus " + exponent.substr(1) : exponent);
+  }
+  return out + std::string(tail);
+}
+
 std::string normalize_space(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -293,7 +356,9 @@ std::vector<Sentence> split_sentences_paged(std::string_view text, int page,
   return out;
 }
 
-std::string speech_form(std::string_view word, bool last_in_sentence) {
+std::string speech_form(std::string_view word_in, bool last_in_sentence) {
+  const std::string with_powers = spoken_exponent(word_in);
+  const std::string_view word = with_powers.empty() ? word_in : std::string_view(with_powers);
   const std::string core = lower_ascii(strip_wrapping(word));
   struct Expansion {
     std::string_view abbr, spoken;

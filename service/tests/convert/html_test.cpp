@@ -105,6 +105,19 @@ TEST(Html, WholePageDropsSkipLinksAndManualNavigation) {
   EXPECT_EQ(doc.chapters[0].text(), "Body text.\n\nMore linked text.");
 }
 
+TEST(Html, ListingsAnnouncedShortCommandsRead) {
+  const std::string page =
+      "<html><body><p>Run it:</p><pre class=screen>valgrind --tool=memcheck prog</pre>"
+      "<p>The loop:</p><pre class=programlisting><span aria-hidden=true>1\n2\n3\n4</span>"
+      "for (i = 0; i &lt; n; i++) {\n  sum += a[i];\n}<br>return sum;</pre>"
+      "<p>The end.</p></body></html>";
+  const auto doc = extract_document(page, "text/html", "p.html");
+  ASSERT_EQ(doc.chapters.size(), 1u);
+  EXPECT_EQ(doc.chapters[0].text(),
+            "Run it:\n\nvalgrind --tool=memcheck prog\n\nThe loop:\n\nCode listing, 4 "
+            "lines.\n\nThe end.");
+}
+
 TEST(Html, PageWithoutTextIsEmpty) {
   EXPECT_THROW((void)extract_document("<html><body><script>x()</script><nav>a</nav></body></html>",
                                       "text/html", ""),

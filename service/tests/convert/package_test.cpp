@@ -155,18 +155,23 @@ TEST(Epub, SpineOrderTocTitlesAndMetadata) {
   EXPECT_EQ(doc.chapters[1].text(), "Morning came.");
 }
 
-TEST(Epub, TextAfterAnEntityReferenceIsKept) {
-  const Entries entries = {
-      {"META-INF/container.xml",
-       R"(<container><rootfiles><rootfile full-path="c.opf"/></rootfiles></container>)"},
-      {"c.opf", R"(<package><manifest><item id="p" href="p.xhtml"/></manifest>
+// An e-book of one page, the bare minimum around it.
+std::string one_page_epub(const std::string& xhtml) {
+  return make_zip(
+      {{"META-INF/container.xml",
+        R"(<container><rootfiles><rootfile full-path="c.opf"/></rootfiles></container>)"},
+       {"c.opf", R"(<package><manifest><item id="p" href="p.xhtml"/></manifest>
                    <spine><itemref idref="p"/></spine></package>)"},
-      {"p.xhtml",
-       R"(<?xml version="1.0"?><!DOCTYPE html [<!ENTITY leak SYSTEM "file:///etc/hostname">]>
+       {"p.xhtml", xhtml}});
+}
+
+TEST(Epub, TextAfterAnEntityReferenceIsKept) {
+  const auto doc = extract_document(
+      one_page_epub(
+          R"(<?xml version="1.0"?><!DOCTYPE html [<!ENTITY leak SYSTEM "file:///etc/hostname">]>
           <html xmlns="http://www.w3.org/1999/xhtml"><body><p>Start &x; end &amp; &mdash;&leak; done.</p>
-          <p>Next.</p></body></html>)"},
-  };
-  const auto doc = extract_document(make_zip(entries), "application/epub+zip", "b.epub");
+          <p>Next.</p></body></html>)"),
+      "application/epub+zip", "b.epub");
   ASSERT_EQ(doc.chapters.size(), 1u);
   EXPECT_EQ(doc.chapters[0].text(), "Start end & \xE2\x80\x94 done.\n\nNext.");
 }
@@ -237,6 +242,17 @@ TEST(Zip, EveryReadCountsAgainstTheArchiveBudget) {
       EXPECT_NE(refusal.find("too large to convert"), std::string::npos);
     }
   }
+}
+
+TEST(Epub, ListingsAnnouncedNotSpelled) {
+  const auto doc = extract_document(
+      one_page_epub(R"(<?xml version="1.0"?><html xmlns="http://www.w3.org/1999/xhtml"><body>
+          <p>Example 3 shows it:</p><pre><code>int a;
+int b;
+return a &lt; b;</code></pre><pre>make</pre></body></html>)"),
+      "application/epub+zip", "b.epub");
+  ASSERT_EQ(doc.chapters.size(), 1u);
+  EXPECT_EQ(doc.chapters[0].text(), "Example 3 shows it:\n\nCode listing, 3 lines.\n\nmake");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace sonvera::convert::detail {
 namespace {
 
@@ -63,6 +65,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {box("Energy", 10, 10, 35), box("2", 46, 7, 4, true, false, 6),
                    box("rises.", 52, 10, 30)},
                   {"Energy 2 rises."}},
+        LinesCase{"raised_small_digits_are_exponents",
+                  {box("y", 10, 10, 5), PdfBox{"2", 15.5, 8, 4, 6, 7, true, false},
+                   box("=", 25, 10, 6), box("x", 35, 10, 5),
+                   PdfBox{"-1", 40.5, 8, 6, 6, 7, true, false}, box("holds.", 55, 10, 30),
+                   box("Note", 90, 10, 20, false), PdfBox{"3", 110.5, 8, 4, 6, 7, true, false}},
+                  {"y\xC2\xB2 = x\xE2\x81\xBB\xC2\xB9 holds. Note\xC2\xB3"}},
+        LinesCase{"raised_digit_of_a_symbol_face_is_a_prime",
+                  {box("v", 10, 10, 5), PdfBox{"0", 15.5, 8, 3, 6, 7, true, false, true}},
+                  {"v\xE2\x80\xB2"}},
+        LinesCase{"same_size_raised_digit_stays_apart",
+                  {box("Page", 10, 10, 20), PdfBox{"2", 31, 8, 4, 10, 10, true, false}},
+                  {"Page 2"}},
         LinesCase{"two_columns_keep_their_order",
                   two_column_page(),
                   {"left0", "left1", "left2", "left3", "left4", "left5", "right0", "right1",
@@ -259,6 +273,94 @@ TEST(CodeRun, FixedPitchLinesAndNumberedListings) {
   EXPECT_EQ(code_run(list, 0), 0u);
 }
 
+// A line from "word:face" pieces: "x:m" is set in a formula face, "int:t" in
+// a typewriter face, anything else upright.
+PdfLine faced(const std::string& pieces, double top = 10) {
+  PdfLine l = line(pieces, top);
+  for (auto& w : l.words) {
+    const auto colon = w.text.rfind(':');
+    if (colon == std::string::npos || colon == 0) continue;
+    const std::string face = w.text.substr(colon + 1);
+    w.text.resize(colon);
+    w.math = face == "m";
+    w.mono = face == "t";
+  }
+  return l;
+}
+
+TEST(Superscript, DigitsAndLeadingMinusOnly) {
+  struct Case {
+    const char* exponent;
+    const char* want;
+  };
+  const Case cases[] = {{"2", "\xC2\xB2"},
+                        {"10", "\xC2\xB9\xE2\x81\xB0"},
+                        {"-1", "\xE2\x81\xBB\xC2\xB9"},
+                        {"\xE2\x88\x92"
+                         "2",
+                         "\xE2\x81\xBB\xC2\xB2"},
+                        {"n", ""},
+                        {"1-", ""},
+                        {"-", ""},
+                        {"12345", ""},
+                        {"", ""}};
+  for (const auto& c : cases) EXPECT_EQ(superscript(c.exponent), c.want) << c.exponent;
+}
+
+TEST(FormulaLine, TellsFormulasFromProseAndMarkup) {
+  struct Case {
+    const char* line;
+    bool want;
+  };
+  const Case cases[] = {
+      {"y:m =:m x:m 3:m", true},
+      {"CRC u:m (M,:m v:m ) = (v:m \xE2\x88\x92:m u)x:m mod P:m (4)", true},  // upright CRC, mod
+      {"\xE2\x88\x91:m", true},  // a large sum sign on its own
+      {"The parameter v(x):m allows incremental computation", false},
+      {"Computes Q:m = N:m G,:m where G:m is the generator", false},
+      {"<family>:m elements to be used", false},  // markup set in a formula face
+      {"<?xml:m version=\"1.0\"?>:t", false},
+      {"x + y = z", false},  // no formula face at all
+  };
+  for (const auto& c : cases) EXPECT_EQ(faced(c.line).formula(), c.want) << c.line;
+}
+
+TEST(FormulaRun, NeedsAnOperatorAndTakesItsNumber) {
+  const std::vector<PdfLine> lines = {
+      faced("Consider the value", 10),   faced("D\xE2\x88\x92:m 1", 20),  // the limit above a sum
+      faced("u(x):m = X:m x:m k:m", 30), faced("k:m =:m 0", 40),         faced("(2)", 50),
+      faced("since it holds.", 60),      faced("k:m =:m 0:m", 70),  // too small to be worth
+                                                                    // announcing
+  };
+  EXPECT_EQ(formula_run(lines, 0), 0u);
+  EXPECT_EQ(formula_run(lines, 1), 4u);
+  EXPECT_EQ(formula_announcement(lines, 1, 4), "Formula 2.");
+  EXPECT_EQ(formula_run(lines, 5), 0u);
+  EXPECT_EQ(formula_run(lines, 6), 0u);
+  // Variables alone, without an operator, are no formula to announce.
+  EXPECT_EQ(formula_run({faced("x:m y:m z:m w:m v:m")}, 0), 0u);
+}
+
+TEST(FormulaAnnouncement, NamesTheEquationNumbers) {
+  struct Case {
+    std::vector<const char*> lines;
+    const char* want;
+  };
+  const Case cases[] = {
+      {{"a:m = b:m c:m"}, "Formula."},
+      {{"a:m = b:m c:m (3.1)"}, "Formula 3.1."},
+      {{"a:m = b:m (5),", "c:m = d:m (6)"}, "Formulas 5 and 6."},
+      {{"a:m = (7)", "b:m = (8)", "c:m = (9a)"}, "Formulas 7, 8 and 9a."},
+      {{"f(x):m = (x):m + 1 (see 4)"}, "Formula."},           // a remark, no number
+      {{"a:m = (1.1.1.1.1.1.1.1.1.1.1.1.1.1)"}, "Formula."},  // no number that long
+  };
+  for (const auto& c : cases) {
+    std::vector<PdfLine> lines;
+    for (const char* t : c.lines) lines.push_back(faced(t));
+    EXPECT_EQ(formula_announcement(lines, 0, lines.size()), c.want) << c.lines.front();
+  }
+}
+
 TEST(LineJoin, HyphensAndUrls) {
   struct Case {
     const char* last;
@@ -278,6 +380,48 @@ TEST(LineJoin, HyphensAndUrls) {
   for (const auto& c : cases)
     EXPECT_EQ(static_cast<int>(line_join(c.last, c.next)), static_cast<int>(c.want))
         << c.last << " + " << c.next;
+}
+
+TEST(LineJoin, CompoundsTheDocumentPrintsKeepTheirHyphen) {
+  const std::vector<PdfLine> lines = {line("a real-time clock, (user-defined) and", 10),
+                                      line("the fast-", 20),  // broken here: no evidence
+                                      line("forwarding of self-Test units", 30)};
+  const auto compounds = inline_compounds(lines);
+  EXPECT_EQ(compounds, (std::set<std::string>{"real-time", "self-test", "user-defined"}));
+  struct Case {
+    const char* last;
+    const char* next;
+    LineJoin want;
+  };
+  const Case cases[] = {
+      {"real-", "time", LineJoin::Glue},        {"(User-", "defined),", LineJoin::Glue},
+      {"self-", "test.", LineJoin::Glue},       {"fast-", "forwarding", LineJoin::DropHyphen},
+      {"narra-", "tion", LineJoin::DropHyphen}, {"http://example.com/a-", "b", LineJoin::Glue},
+      {"real", "time", LineJoin::Space},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(static_cast<int>(line_join(c.last, c.next, compounds)), static_cast<int>(c.want))
+        << c.last << " + " << c.next;
+}
+
+TEST(UrlGoesOn, TypewriterTailJoinsItsUrl) {
+  PdfLine tail = faced("braun01fast-techreport.pdf.:t", 30);
+  EXPECT_TRUE(tail.code());
+  EXPECT_TRUE(url_goes_on(line("Available at http://example.org/Publications/", 20), tail));
+  EXPECT_TRUE(url_goes_on(line("at http://download.example.", 20), faced("com/papers/1.pdf:t")));
+  EXPECT_FALSE(url_goes_on(line("see http://example.org/", 20), line("for details.", 30)));
+  EXPECT_FALSE(url_goes_on(line("Run this:", 20), tail));
+  PdfLine heading = line("4.5 Limitations", 30);
+  heading.heading = 2;
+  EXPECT_FALSE(url_goes_on(line("at http://example.org/a-", 20), heading));
+}
+
+TEST(MathFont, Names) {
+  for (const char* f : {"IFKLVH+CMMI10", "ZHWRQG+CMSY7", "APKYDZ+CMEX10", "STIXMath-Regular",
+                        "LMMathItalic10-Regular", "MSBM10"})
+    EXPECT_TRUE(is_math_font(f)) << f;
+  for (const char* f : {"JBDKRM+CMR10", "NimbusMonL-Regu", "URWPalladioL-Ital", "CMBX12"})
+    EXPECT_FALSE(is_math_font(f)) << f;
 }
 
 TEST(MonoFont, Names) {

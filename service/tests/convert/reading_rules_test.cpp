@@ -99,5 +99,25 @@ TEST(EntityRefs, ResolvedFromInsideTheDocumentOnly) {
   for (const auto& c : cases) EXPECT_EQ(resolve_entity_refs(c.xml), c.want) << c.name;
 }
 
+TEST(Listing, ShortReadLongAnnounced) {
+  struct Case {
+    const char* name;
+    std::string pre;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"one command", "\n  valgrind   --leak-check=yes prog\n", {"valgrind --leak-check=yes prog"}},
+      {"two lines", "cd build\r\nmake", {"cd build", "make"}},
+      {"blank lines not counted", "int x;\n\n   \nreturn x;\n", {"int x;", "return x;"}},
+      {"a function", "int main() {\n\treturn 0;\n}\n", {"Code listing, 3 lines."}},
+      {"output table",
+       "0 0 0 0 131\n0 0 0 0 111\n1 2 3 4 5\n6 7 8 9 0\n",
+       {"Code listing, 4 lines."}},
+      {"empty", " \n\t\n", {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(listing_paragraphs(preformatted_lines(c.pre)), c.want) << c.name;
+}
+
 }  // namespace
 }  // namespace sonvera::convert::detail

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "convert.hpp"
+#include "internal.hpp"
 
 namespace sonvera::convert {
 namespace {
@@ -177,6 +180,67 @@ TEST(Chapters, FlattenIsDepthFirst) {
   std::vector<std::string> order;
   for (const auto* c : flatten_chapters(doc)) order.push_back(c->title);
   EXPECT_EQ(order, (std::vector<std::string>{"a", "a1", "a1x", "a2", "b"}));
+}
+
+TEST(SpokenExponent, PowersSaidFootnoteMarksDropped) {
+  struct Case {
+    const char* word;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"x\xC2\xB2,", "x squared,"},
+      {"y\xC2\xB3", "y cubed"},
+      {"2\xC2\xB9\xC2\xB2\xE2\x81\xB8", "2 to the power 128"},
+      {"x\xE2\x81\xBB\xC2\xB9", "x to the power minus 1"},
+      {"486662x\xC2\xB2", "486662x squared"},
+      {"\xE2\x88\x92x\xC2\xB2", "\xE2\x88\x92x squared"},
+      {"(x)\xC2\xB2.", "(x) squared."},
+      {"result\xC2\xB9", "result"},  // a footnote's mark
+      {"CRC-128\xC2\xB9\xE2\x81\xB0", "CRC-128"},
+      {"subr.so\xE2\x81\xB5", "subr.so"},
+      {"v\xE2\x80\xB2", "v prime"},
+      {"B\xE2\x80\xB2(x)", ""},  // a prime inside a word is left to the engine
+      {"plain", ""},
+      {"\xC2\xB2", ""},
+      {"caf\xC3\xA9", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(detail::spoken_exponent(c.word), c.want) << c.word;
+  // Inside a sentence as at its end, the power is what the engine is given.
+  EXPECT_EQ(detail::speech_form("x\xC2\xB2", false), "x squared");
+  EXPECT_EQ(detail::speech_form("x\xC2\xB2.", true), "x squared.");
+}
+
+// Chapter titles depth first, each with its level: "2 8.2 Using".
+std::vector<std::string> outline_of(const std::vector<detail::Block>& blocks) {
+  std::string title;
+  std::vector<std::string> out;
+  const std::function<void(const Chapter&)> walk = [&](const Chapter& c) {
+    out.push_back(std::to_string(c.level) + " " + c.title);
+    for (const auto& k : c.children) walk(k);
+  };
+  for (const auto& c : detail::build_chapters(blocks, title)) walk(c);
+  return out;
+}
+
+TEST(BuildChapters, EmptyHeadingsGoParentsOfFlattenedSectionsStay) {
+  using B = detail::Block;
+  // Five ranks of headings, the first naming the document; the tree keeps
+  // three, so "8.2.1" and "8.2.1.1" become siblings and "8.2.1" has no
+  // words of its own, nor any below it.
+  const std::vector<B> blocks = {
+      {1, "Manual", 1, {}},       {2, "8 Threads", 1, {}},  {0, "Intro text.", 1, {}},
+      {3, "8.1 Contents", 1, {}}, {3, "8.2 Using", 1, {}},  {4, "8.2.1 Options", 1, {}},
+      {5, "8.2.1.1 Deep", 1, {}}, {0, "Deep text.", 1, {}}, {3, "8.3 Left empty", 1, {}},
+      {0, "\xE2\x80\x94", 1, {}},
+  };
+  EXPECT_EQ(outline_of(blocks), (std::vector<std::string>{"1 8 Threads", "2 8.2 Using",
+                                                          "3 8.2.1 Options", "3 8.2.1.1 Deep"}));
+}
+
+TEST(BuildChapters, OnlyEmptyHeadingsIsAnEmptyDocument) {
+  std::string title;
+  EXPECT_THROW((void)detail::build_chapters({{1, "A", 1, {}}, {2, "B", 1, {}}}, title),
+               ConvertError);
 }
 
 }  // namespace
