@@ -10,17 +10,8 @@ namespace sonvera::convert {
 
 namespace {
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return std::string(s);
-}
+using detail::lower_ascii;
+using detail::trimmed;
 
 enum class Format { Unknown, Pdf, Html, Text, Docx, Epub, Rtf, Pptx, Doc, Ppt, Mobi };
 
@@ -38,7 +29,7 @@ std::string extension_of(std::string_view name) {
   const std::string base = base_name(name);
   const auto dot = base.find_last_of('.');
   if (dot == std::string::npos) return {};
-  return lower(std::string_view(base).substr(dot + 1));
+  return lower_ascii(std::string_view(base).substr(dot + 1));
 }
 
 // A readable title from a file name: no extension, separators as spaces.
@@ -68,14 +59,14 @@ Format sniff(std::string_view bytes) {
   }
   if (bytes.substr(0, 5) == "{\\rtf") return Format::Rtf;
   if (bytes.size() >= 68 && bytes.substr(60, 8) == "BOOKMOBI") return Format::Mobi;
-  const std::string head = lower(bytes.substr(0, 2048));
+  const std::string head = lower_ascii(bytes.substr(0, 2048));
   if (head.find("<!doctype html") != std::string::npos || head.find("<html") != std::string::npos)
     return Format::Html;
   return Format::Unknown;
 }
 
 Format from_content_type(std::string_view ct) {
-  const std::string t = trim(lower(ct.substr(0, ct.find(';'))));
+  const std::string t = trimmed(lower_ascii(ct.substr(0, ct.find(';'))));
   if (t == "application/pdf" || t == "application/x-pdf") return Format::Pdf;
   if (t == "text/html" || t == "application/xhtml+xml") return Format::Html;
   if (t == "text/plain" || t == "text/markdown") return Format::Text;
@@ -198,8 +189,8 @@ Extracted extract_text_blocks(std::string_view bytes) {
       start = end + 1;
     }
   }
-  const bool has_blank =
-      std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return trim(l).empty(); });
+  const bool has_blank = std::any_of(lines.begin(), lines.end(),
+                                     [](const std::string& l) { return trimmed(l).empty(); });
   std::vector<std::string> para;
   const auto flush = [&] {
     if (para.size() == 1) {
@@ -212,11 +203,11 @@ Extracted extract_text_blocks(std::string_view bytes) {
     }
     std::string text;
     for (const auto& l : para) text += l + ' ';
-    if (!trim(text).empty()) out.blocks.push_back({0, normalize_space(text), 1, {}});
+    if (!trimmed(text).empty()) out.blocks.push_back({0, normalize_space(text), 1, {}});
     para.clear();
   };
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string line = trim(lines[i]);
+    const std::string line = trimmed(lines[i]);
     if (line.empty()) {
       flush();
       continue;
@@ -226,7 +217,7 @@ Extracted extract_text_blocks(std::string_view bytes) {
     while (hashes < line.size() && line[hashes] == '#') ++hashes;
     if (hashes >= 1 && hashes <= 6 && hashes < line.size() && line[hashes] == ' ') {
       flush();
-      out.blocks.push_back({static_cast<int>(hashes), trim(line.substr(hashes + 1)), 1, {}});
+      out.blocks.push_back({static_cast<int>(hashes), trimmed(line.substr(hashes + 1)), 1, {}});
       continue;
     }
     // A title underlined with "===" or "---".
@@ -254,7 +245,7 @@ Document extract_document(std::string_view bytes, std::string_view content_type,
   if (format == Format::Unknown) format = from_content_type(content_type);
   if (format == Format::Unknown) format = from_extension(extension_of(file_name_or_url));
   if (format == Format::Unknown) {
-    const std::string t = lower(content_type);
+    const std::string t = lower_ascii(content_type);
     if ((t.empty() || t.starts_with("text/") || t.find("octet-stream") != std::string::npos) &&
         looks_like_text(bytes))
       format = Format::Text;

@@ -12,59 +12,18 @@
 
 #include "internal.hpp"
 #include "reading_rules.hpp"
+#include "xml_tree.hpp"
 #include "zip_reader.hpp"
 
 namespace sonvera::convert::detail {
 
 namespace {
 
-struct DocFree {
-  void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
-};
-using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
-
-DocPtr parse_xml(const std::string& raw) {
-  // No network, no entity substitution by the parser: parts come from
-  // untrusted uploads. References are settled beforehand from inside the
-  // part only, so that none can cost the text around it.
-  const std::string bytes = resolve_entity_refs(raw);
-  return DocPtr(
-      xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                    XML_PARSE_NONET | XML_PARSE_RECOVER | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-}
-
-bool is(const xmlNode* n, const char* local_name) {
-  return n != nullptr && n->type == XML_ELEMENT_NODE &&
-         std::strcmp(reinterpret_cast<const char*>(n->name), local_name) == 0;
-}
-
-// Attribute by local name, whatever its namespace prefix.
-std::string attr(const xmlNode* n, const char* local_name) {
-  for (const xmlAttr* a = n->properties; a != nullptr; a = a->next) {
-    if (std::strcmp(reinterpret_cast<const char*>(a->name), local_name) == 0) {
-      xmlChar* v = xmlNodeListGetString(n->doc, a->children, 1);
-      std::string out = v != nullptr ? reinterpret_cast<const char*>(v) : "";
-      xmlFree(v);
-      return out;
-    }
-  }
-  return {};
-}
-
-std::string content(const xmlNode* n) {
-  xmlChar* v = xmlNodeGetContent(n);
-  std::string out = v != nullptr ? reinterpret_cast<const char*>(v) : "";
-  xmlFree(v);
-  return normalize_space(out);
-}
-
-template <typename F>
-void each_element(const xmlNode* n, const F& f) {
-  for (; n != nullptr; n = n->next) {
-    if (n->type != XML_ELEMENT_NODE) continue;
-    if (!f(n)) each_element(n->children, f);  // f returns true when it consumed the subtree
-  }
-}
+using xml::attr;
+using xml::content;
+using xml::DocPtr;
+using xml::each_element;
+using xml::is;
 
 // Words read so far from one archive's documents. Past the cap, reading
 // stops: the text's sentence structures would cost tens of bytes a word,
@@ -230,12 +189,12 @@ Extracted extract_docx(std::string_view bytes) {
   ZipReader zip(bytes);
   const auto body = zip.read("word/document.xml");
   if (!body) throw ConvertError(ConvertError::Kind::Broken, "The Word document has no body");
-  const DocPtr doc = parse_xml(*body);
+  const DocPtr doc = xml::parse(*body);
   if (!doc) throw ConvertError(ConvertError::Kind::Broken, "The Word document is damaged");
 
   Extracted out;
   if (const auto core = zip.read("docProps/core.xml")) {
-    if (const DocPtr meta = parse_xml(*core)) {
+    if (const DocPtr meta = xml::parse(*core)) {
       each_element(xmlDocGetRootElement(meta.get()), [&](const xmlNode* n) {
         if (is(n, "title") && out.title.empty()) out.title = content(n);
         if (is(n, "language") && out.language.empty()) out.language = content(n);
@@ -270,7 +229,7 @@ Extracted extract_epub(std::string_view bytes) {
   const auto container = zip.read("META-INF/container.xml");
   if (!container) throw ConvertError(ConvertError::Kind::Broken, "The e-book has no container");
   std::string opf_path;
-  if (const DocPtr c = parse_xml(*container)) {
+  if (const DocPtr c = xml::parse(*container)) {
     each_element(xmlDocGetRootElement(c.get()), [&](const xmlNode* n) {
       if (is(n, "rootfile") && opf_path.empty()) opf_path = attr(n, "full-path");
       return false;
@@ -278,7 +237,7 @@ Extracted extract_epub(std::string_view bytes) {
   }
   const auto opf_bytes = opf_path.empty() ? std::nullopt : zip.read(opf_path);
   if (!opf_bytes) throw ConvertError(ConvertError::Kind::Broken, "The e-book has no package file");
-  const DocPtr opf = parse_xml(*opf_bytes);
+  const DocPtr opf = xml::parse(*opf_bytes);
   if (!opf) throw ConvertError(ConvertError::Kind::Broken, "The e-book's package file is damaged");
   const std::string base = dir_of(opf_path);
 
@@ -305,7 +264,7 @@ Extracted extract_epub(std::string_view bytes) {
   const auto read_toc = [&](const std::string& path, bool ncx) {
     const auto bytes_toc = zip.read(path);
     if (!bytes_toc) return;
-    const DocPtr toc = parse_xml(*bytes_toc);
+    const DocPtr toc = xml::parse(*bytes_toc);
     if (!toc) return;
     const std::string dir = dir_of(path);
     each_element(xmlDocGetRootElement(toc.get()), [&](const xmlNode* n) {

@@ -26,6 +26,12 @@ struct Block {
 // and trims both ends.
 std::string normalize_space(std::string_view text);
 
+// ASCII letters in lower case; other bytes (UTF-8 included) kept as they are.
+std::string lower_ascii(std::string_view s);
+
+// Without the white space at either end.
+std::string trimmed(std::string_view s);
+
 // Sentences of a paragraph whose pages change at the given byte offsets.
 std::vector<Sentence> split_sentences_paged(std::string_view text, int page,
                                             const std::vector<std::pair<std::size_t, int>>& pages);

@@ -4,10 +4,13 @@
 #include <cctype>
 
 #include "external_tool.hpp"
+#include "internal.hpp"
 
 namespace sonvera::convert {
 
 namespace {
+
+using detail::lower_ascii;
 
 struct KindInfo {
   Kind kind;
@@ -39,12 +42,6 @@ constexpr std::array<KindInfo, 10> kKinds = {{
     {Kind::Rtf, "rtf", "application/rtf", {"rtf", ""}, ""},
 }};
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 const KindInfo& info(Kind kind) {
   for (const auto& k : kKinds)
     if (k.kind == kind) return k;
@@ -55,7 +52,7 @@ std::string extension_of(std::string_view name) {
   const auto slash = name.find_last_of("/\\");
   if (slash != std::string_view::npos) name = name.substr(slash + 1);
   const auto dot = name.find_last_of('.');
-  return dot == std::string_view::npos ? std::string() : lower(name.substr(dot + 1));
+  return dot == std::string_view::npos ? std::string() : lower_ascii(name.substr(dot + 1));
 }
 
 }  // namespace
@@ -66,7 +63,7 @@ std::optional<Kind> accepted_kind(std::string_view content_type, std::string_vie
     for (const auto& k : kKinds)
       for (auto e : k.extensions)
         if (!e.empty() && e == ext) return k.kind;
-  std::string type = lower(content_type.substr(0, content_type.find(';')));
+  std::string type = lower_ascii(content_type.substr(0, content_type.find(';')));
   while (!type.empty() && std::isspace(static_cast<unsigned char>(type.back()))) type.pop_back();
   if (type == "text/rtf") return Kind::Rtf;  // the older name of the same type
   for (const auto& k : kKinds)

@@ -18,20 +18,10 @@ namespace sonvera::convert::mail {
 namespace {
 
 namespace cd = detail;
+using detail::lower_ascii;
+using detail::trimmed;
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return std::string(s);
-}
 
 std::vector<std::string_view> lines_of(std::string_view text) {
   std::vector<std::string_view> out;
@@ -65,12 +55,12 @@ Headers parse_headers(std::string_view block) {
   for (auto line : lines_of(block)) {
     if (line.empty()) continue;
     if ((line.front() == ' ' || line.front() == '\t') && !out.empty()) {
-      out.back().second += ' ' + trim(line);  // folded continuation
+      out.back().second += ' ' + trimmed(line);  // folded continuation
       continue;
     }
     const auto colon = line.find(':');
     if (colon == std::string_view::npos) continue;
-    out.emplace_back(lower(trim(line.substr(0, colon))), trim(line.substr(colon + 1)));
+    out.emplace_back(lower_ascii(trimmed(line.substr(0, colon))), trimmed(line.substr(colon + 1)));
   }
   return out;
 }
@@ -88,7 +78,7 @@ std::string param(std::string_view value, std::string_view name) {
     std::string_view rest = value.substr(pos + 1);
     const auto eq = rest.find('=');
     if (eq == std::string_view::npos) break;
-    const std::string key = lower(trim(rest.substr(0, eq)));
+    const std::string key = lower_ascii(trimmed(rest.substr(0, eq)));
     rest = rest.substr(eq + 1);
     while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front())))
       rest.remove_prefix(1);
@@ -103,7 +93,7 @@ std::string param(std::string_view value, std::string_view name) {
       used = i + 1;
     } else {
       used = std::min(rest.find(';'), rest.size());
-      v = trim(rest.substr(0, used));
+      v = trimmed(rest.substr(0, used));
     }
     if (key == name) return v;
     const auto next = rest.find(';', std::min(used, rest.size()));
@@ -114,7 +104,7 @@ std::string param(std::string_view value, std::string_view name) {
 }
 
 std::string media_type(std::string_view content_type) {
-  return lower(trim(content_type.substr(0, content_type.find(';'))));
+  return lower_ascii(trimmed(content_type.substr(0, content_type.find(';'))));
 }
 
 std::string base64_decode(std::string_view in) {
@@ -170,7 +160,7 @@ std::string quoted_printable_decode(std::string_view in, bool underscore_is_spac
 // Bytes in a declared character set → UTF-8. Non-UTF-8 sets are read as
 // Latin-1, which covers the Western sets senders mostly declare.
 std::string to_utf8(std::string_view bytes, std::string_view charset) {
-  const std::string cs = lower(charset);
+  const std::string cs = lower_ascii(charset);
   if (cs.empty() || cs == "utf-8" || cs == "utf8" || cs == "us-ascii")
     return cd::decode_text(bytes);
   return cd::latin1_to_utf8(bytes);
@@ -199,7 +189,7 @@ std::string decode_words(std::string_view value) {
     }
     std::string_view between = value.substr(i, start - i);
     // White space between two encoded words is not part of the text.
-    const bool only_space = trim(between).empty();
+    const bool only_space = trimmed(between).empty();
     if (!(last_was_word && only_space)) out += between;
     const std::string charset = std::string(value.substr(start + 2, q1 - start - 2));
     const char enc = static_cast<char>(std::toupper(static_cast<unsigned char>(value[q1 + 1])));
@@ -214,7 +204,7 @@ std::string decode_words(std::string_view value) {
 }
 
 std::string decode_body(std::string_view body, const Headers& h) {
-  const std::string cte = lower(header(h, "content-transfer-encoding"));
+  const std::string cte = lower_ascii(header(h, "content-transfer-encoding"));
   if (cte == "base64") return base64_decode(body);
   if (cte == "quoted-printable") return quoted_printable_decode(body, false);
   return std::string(body);
@@ -244,19 +234,19 @@ void read_entity(std::string_view raw, Message& out, int depth) {
           if (end > *part_start && body[end - 1] == '\r') --end;
           read_entity(body.substr(*part_start, end - *part_start), out, depth + 1);
         }
-        if (trim(line.substr(delimiter.size())) == "--") return;
+        if (trimmed(line.substr(delimiter.size())) == "--") return;
         const auto next = body.find('\n', line_start);
         part_start = next == std::string_view::npos ? body.size() : next + 1;
       }
     }
     return;
   }
-  if (type == "message/rfc822" && depth < 16 && lower(disposition).find("attachment") == 0 &&
+  if (type == "message/rfc822" && depth < 16 && lower_ascii(disposition).find("attachment") == 0 &&
       file_name.empty()) {
     read_entity(decode_body(body, h), out, depth + 1);  // a forwarded message: its text counts
     return;
   }
-  const bool attachment = lower(disposition).starts_with("attachment") || !file_name.empty();
+  const bool attachment = lower_ascii(disposition).starts_with("attachment") || !file_name.empty();
   const std::string decoded = decode_body(body, h);
   if (!attachment && type == "text/plain" && out.text.empty()) {
     out.text = to_utf8(decoded, param(content_type, "charset"));
@@ -268,20 +258,20 @@ void read_entity(std::string_view raw, Message& out, int depth) {
 }
 
 bool is_reply_header(std::string_view line) {
-  const std::string t = trim(line);
+  const std::string t = trimmed(line);
   return (t.starts_with("On ") && t.ends_with("wrote:")) || t == "-----Original Message-----" ||
          (t.starts_with("Le ") && t.ends_with("a écrit :")) ||
          (t.starts_with("Am ") && t.ends_with("schrieb:"));
 }
 
 bool is_forward_marker(std::string_view line) {
-  const std::string t = lower(trim(line));
+  const std::string t = lower_ascii(trimmed(line));
   return t.find("forwarded message") != std::string::npos && t.starts_with("-");
 }
 
 bool is_header_line(std::string_view line) {
   static const char* const kNames[] = {"from:", "date:", "sent:", "subject:", "to:", "cc:"};
-  const std::string t = lower(trim(line));
+  const std::string t = lower_ascii(trimmed(line));
   return std::any_of(std::begin(kNames), std::end(kNames),
                      [&](const char* n) { return t.starts_with(n); });
 }
@@ -315,12 +305,12 @@ struct DocFree {
 
 bool is_quote_or_signature(const xmlNode* n) {
   if (n->type != XML_ELEMENT_NODE) return false;
-  const std::string name = lower(reinterpret_cast<const char*>(n->name));
+  const std::string name = lower_ascii(reinterpret_cast<const char*>(n->name));
   if (name == "blockquote") return true;
   for (const char* a : {"class", "id"}) {
     xmlChar* v = xmlGetProp(n, reinterpret_cast<const xmlChar*>(a));
     if (v == nullptr) continue;
-    const std::string value = lower(reinterpret_cast<const char*>(v));
+    const std::string value = lower_ascii(reinterpret_cast<const char*>(v));
     xmlFree(v);
     for (const char* marker : {"gmail_quote", "gmail_signature", "moz-signature", "moz-cite-prefix",
                                "yahoo_quoted", "divrplyfwdmsg", "signature"}) {
@@ -363,9 +353,10 @@ std::string strip_quoted_text(std::string_view text) {
     if (line == "-- " || line == "--") break;  // the signature follows
     if (is_reply_header(line)) break;          // the quoted original follows
     // A reply header wrapped over two lines: "On Mon, … Ann <ann@x>" + "wrote:".
-    if (trim(line).starts_with("On ") && i + 1 < lines.size() && trim(lines[i + 1]) == "wrote:")
+    if (trimmed(line).starts_with("On ") && i + 1 < lines.size() &&
+        trimmed(lines[i + 1]) == "wrote:")
       break;
-    if (trim(line).starts_with("____") && i + 1 < lines.size() && is_header_line(lines[i + 1]))
+    if (trimmed(line).starts_with("____") && i + 1 < lines.size() && is_header_line(lines[i + 1]))
       break;  // a mail program's line above the quoted original's headers
     if (is_forward_marker(line)) {
       in_forward_headers = true;
@@ -373,16 +364,16 @@ std::string strip_quoted_text(std::string_view text) {
     }
     if (in_forward_headers) {
       if (is_header_line(line)) continue;
-      if (trim(line).empty()) {
+      if (trimmed(line).empty()) {
         in_forward_headers = false;
         continue;
       }
       in_forward_headers = false;
     }
-    if (trim(line).starts_with(">")) continue;
+    if (trimmed(line).starts_with(">")) continue;
     kept.emplace_back(line);
   }
-  while (!kept.empty() && trim(kept.back()).empty()) kept.pop_back();
+  while (!kept.empty() && trimmed(kept.back()).empty()) kept.pop_back();
   std::string out;
   for (const auto& l : kept) out += l + "\n";
   return out;
@@ -417,10 +408,10 @@ std::string message_page(const Message& message) {
       para.clear();
     };
     for (auto line : lines_of(text)) {
-      if (trim(line).empty()) {
+      if (trimmed(line).empty()) {
         flush();
       } else {
-        para += (para.empty() ? "" : " ") + trim(line);
+        para += (para.empty() ? "" : " ") + trimmed(line);
       }
     }
     flush();
@@ -428,10 +419,10 @@ std::string message_page(const Message& message) {
   }
   // Only an HTML part: its cleaned body goes inside ours.
   std::string cleaned = strip_quoted_html(message.html);
-  const auto body_open = lower(cleaned).find("<body");
+  const auto body_open = lower_ascii(cleaned).find("<body");
   if (body_open != std::string::npos) {
     const auto open_end = cleaned.find('>', body_open);
-    const auto body_close = lower(cleaned).rfind("</body>");
+    const auto body_close = lower_ascii(cleaned).rfind("</body>");
     if (open_end != std::string::npos)
       cleaned = cleaned.substr(
           open_end + 1,

@@ -10,18 +10,14 @@
 #include <regex>
 #include <sstream>
 
+#include "internal.hpp"
+
 namespace sonvera::convert::detail {
 
 namespace {
 
 bool is_digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 bool is_alpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::string key(std::string_view s) { return letters_key(s); }
 
@@ -225,7 +221,7 @@ bool PdfLine::code() const {
 }
 
 bool is_math_font(std::string_view font_name) {
-  const std::string f = lower(font_name);
+  const std::string f = lower_ascii(font_name);
   static constexpr std::array<std::string_view, 19> kMath = {
       "cmmi", "cmsy", "cmex", "cmbsy", "msam", "msbm", "eufm", "eurm", "eusm",  "rsfs",
       "math", "lmmi", "lmsy", "lmex",  "txmi", "txsy", "pxmi", "pxsy", "stmary"};
@@ -234,7 +230,7 @@ bool is_math_font(std::string_view font_name) {
 }
 
 bool is_mono_font(std::string_view font_name) {
-  const std::string f = lower(font_name);
+  const std::string f = lower_ascii(font_name);
   static constexpr std::array<std::string_view, 13> kMono = {
       "mono",   "nimbusmon", "courier",     "typewriter",    "cmtt",     "sftt",  "lmtt",
       "consol", "menlo",     "inconsolata", "sourcecodepro", "firacode", "monaco"};
@@ -500,7 +496,7 @@ std::string furniture_key(std::string_view line_text) {
     // Roman numerals only at either end: inside a line "mix" or "did" are words.
     const bool end = i == 0 || i + 1 == tokens.size();
     if (std::all_of(t.begin(), t.end(), is_digit) || (end && is_roman(t))) t = "#";
-    t = lower(t);
+    t = lower_ascii(t);
     if (!out.empty()) out += ' ';
     out += t;
   }
@@ -612,7 +608,7 @@ std::string bare_title(std::string_view title) {
     if (w.size() >= 3 && std::isupper(static_cast<unsigned char>(w[0])) && w[1] == '.' &&
         std::all_of(w.begin() + 2, w.end(), [](char c) { return is_digit(c) || c == '.'; }))
       return true;
-    return w.size() <= 4 && is_roman(lower(w)) && std::all_of(w.begin(), w.end(), [](char c) {
+    return w.size() <= 4 && is_roman(lower_ascii(w)) && std::all_of(w.begin(), w.end(), [](char c) {
              return std::isupper(static_cast<unsigned char>(c));
            });
   };
@@ -724,7 +720,7 @@ LineJoin line_join(std::string_view last, std::string_view next) {
     static constexpr std::array<std::string_view, 14> kWords = {
         "for", "and", "or",   "to",   "in",    "on", "at",
         "the", "is",  "with", "from", "which", "as", "a"};
-    const std::string n = lower(next);
+    const std::string n = lower_ascii(next);
     if (std::find(kWords.begin(), kWords.end(), n) == kWords.end()) return LineJoin::Glue;
   }
   if (last.size() >= 3 && last.back() == '-' && is_alpha(last[last.size() - 2]) &&
@@ -760,7 +756,7 @@ std::set<std::string> inline_compounds(const std::vector<PdfLine>& lines) {
       if (dash == std::string_view::npos || dash == 0 || dash + 1 >= w.size() ||
           !is_alpha(w[dash - 1]) || !is_alpha(w[dash + 1]))
         continue;
-      out.insert(lower(w));
+      out.insert(lower_ascii(w));
     }
   }
   return out;
@@ -771,7 +767,7 @@ LineJoin line_join(std::string_view last, std::string_view next,
   const LineJoin join = line_join(last, next);
   if (join != LineJoin::DropHyphen) return join;
   const std::string_view stem = strip_marks(last);
-  const std::string whole = lower(std::string(stem) + "-" + std::string(strip_marks(next)));
+  const std::string whole = lower_ascii(std::string(stem) + "-" + std::string(strip_marks(next)));
   return compounds.contains(whole) ? LineJoin::Glue : join;
 }
 

@@ -14,12 +14,6 @@ namespace sonvera::convert::detail {
 
 namespace {
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 std::string_view trim(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
@@ -100,7 +94,7 @@ int plain_heading_level(std::string_view line) {
   const char last = t.back();
   if (last == ',' || last == ';' || last == '-' || last == '?') return 0;
 
-  const std::string first = lower(words.front());
+  const std::string first = lower_ascii(words.front());
   if (words.size() >= 2 && words.size() <= 8 &&
       std::isalnum(static_cast<unsigned char>(words[1][0]))) {
     if (first == "chapter" || first == "part" || first == "appendix") return 1;
@@ -151,13 +145,13 @@ std::string strip_permalink_mark(std::string_view heading) {
 }
 
 bool is_skip_link(std::string_view text) {
-  const std::string t = lower(trim(text));
+  const std::string t = lower_ascii(trim(text));
   return words_of(t).size() <= 5 && (t.starts_with("skip to") || t.starts_with("skip navigation") ||
                                      t.starts_with("jump to") || t.starts_with("skip to main"));
 }
 
 bool is_contents_style(std::string_view style_id) {
-  std::string s = lower(style_id);
+  std::string s = lower_ascii(style_id);
   std::erase(s, ' ');
   if (s.starts_with("toc") && (s.size() == 3 || is_digit(s[3]) || s.substr(3) == "heading"))
     return true;

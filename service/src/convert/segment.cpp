@@ -10,6 +10,8 @@ namespace sonvera::convert {
 
 namespace {
 
+using detail::lower_ascii;
+
 bool is_space_at(std::string_view s, std::size_t i, std::size_t& len) {
   const auto c = static_cast<unsigned char>(s[i]);
   if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
@@ -29,12 +31,6 @@ bool is_space_at(std::string_view s, std::size_t i, std::size_t& len) {
     }
   }
   return false;
-}
-
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
 }
 
 // Letters or digits anywhere in the token. Non-ASCII code points count as
@@ -231,6 +227,18 @@ int page_at(std::size_t offset, int page, const std::vector<std::pair<std::size_
 }  // namespace
 
 namespace detail {
+
+std::string lower_ascii(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string trimmed(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return std::string(s);
+}
 
 std::string spoken_exponent(std::string_view word) {
   // Superscript digits and minus, each as its UTF-8 bytes, and what they stand for.

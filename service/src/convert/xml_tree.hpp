@@ -9,6 +9,7 @@
 #include <string>
 
 #include "internal.hpp"
+#include "reading_rules.hpp"
 
 namespace sonvera::convert::detail::xml {
 
@@ -17,8 +18,11 @@ struct DocFree {
 };
 using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
 
-// No network, no entity substitution: parts come from untrusted uploads.
-inline DocPtr parse(const std::string& bytes) {
+// No network, no entity substitution by the parser: parts come from
+// untrusted uploads. References are settled beforehand from inside the part
+// only, so that none can cost the text around it.
+inline DocPtr parse(std::string_view raw) {
+  const std::string bytes = resolve_entity_refs(raw);
   return DocPtr(
       xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
                     XML_PARSE_NONET | XML_PARSE_RECOVER | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));

@@ -1,39 +1,18 @@
 // Word and e-book documents, built here as small archives.
 #include <gtest/gtest.h>
-#include <unistd.h>
-#include <zip.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <utility>
 #include <vector>
 
 #include "convert.hpp"
+#include "zip_builder.hpp"
 #include "zip_reader.hpp"
 
 namespace sonvera::convert {
 namespace {
 
-using Entries = std::vector<std::pair<std::string, std::string>>;
-
-std::string make_zip(const Entries& entries) {
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("convert-test-" + std::to_string(::getpid()) + ".zip");
-  int err = 0;
-  zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-  EXPECT_NE(z, nullptr);
-  for (const auto& [name, body] : entries) {
-    zip_source_t* src = zip_source_buffer(z, body.data(), body.size(), 0);
-    EXPECT_GE(zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8), 0);
-  }
-  EXPECT_EQ(zip_close(z), 0);
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  std::filesystem::remove(path);
-  return ss.str();
-}
+using test_zip::Entries;
+using test_zip::make_zip;
 
 std::string para(const char* style, const char* text) {
   std::string p = "<w:p>";
