@@ -17,18 +17,9 @@ for f in "$app" "$fixture" "$build/gen_assets"; do
   [ -x "$f" ] || { echo "startup.sh: $f missing; build the host first" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 source "$root/host/tests/xvfb_lib.sh"
+scratch_session app_pid
+
 start_xvfb || { echo "startup.sh: no Xvfb display" >&2; exit 1; }
 export HOME="$work/home" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
 mkdir -p "$HOME"

@@ -4,20 +4,11 @@
 set -uo pipefail
 app="$1"
 
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/xvfb_lib.sh"
+scratch_session app_pid
 
 fail() { echo "FAIL: $*"; [ -f "$work/run.log" ] && { echo "--- log"; cat "$work/run.log"; }; ls -la "$saved" 2>/dev/null; exit 1; }
 
-source "$(dirname "$0")/xvfb_lib.sh"
 start_xvfb || fail "no Xvfb display could be started"
 
 export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"

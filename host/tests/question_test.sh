@@ -4,18 +4,9 @@
 set -uo pipefail
 program="$1"
 send_close="$2"
-work=$(mktemp -d)
-xvfb_pid=""
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; cat "$work/out" 2>/dev/null; exit 1; }
 source "$(dirname "$0")/xvfb_lib.sh"
+scratch_session pid
+fail() { echo "FAIL: $*"; cat "$work/out" 2>/dev/null; exit 1; }
 start_xvfb || fail "no Xvfb display could be started"
 export HOME="$work" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
 

@@ -8,22 +8,11 @@ app="$1"
 send_close="$2"
 drag_source="$3"
 
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-source_pid=""
-cleanup() {
-  [ -n "$source_pid" ] && kill "$source_pid" 2>/dev/null
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/xvfb_lib.sh"
+scratch_session source_pid app_pid
 
 fail() { echo "FAIL: $*"; for f in "$work"/run*.log; do [ -f "$f" ] && { echo "--- $f"; cat "$f"; }; done; exit 1; }
 
-source "$(dirname "$0")/xvfb_lib.sh"
 start_xvfb || fail "no Xvfb display could be started"
 
 export XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"

@@ -1,6 +1,6 @@
-# Sourced by the window tests: starts a private Xvfb and exports DISPLAY;
-# the caller kills $xvfb_pid. Xvfb picks a free display itself
-# (-displayfd), so tests running side by side never share one.
+# Sourced by the window tests and the start-up bench: a private Xvfb that
+# exports DISPLAY, and a scratch session that stops it at exit. Xvfb picks a
+# free display itself (-displayfd), so tests running side by side never share one.
 start_xvfb() {
   local fifo_dir number=""
   fifo_dir=$(mktemp -d)
@@ -19,4 +19,25 @@ start_xvfb() {
     return 1
   fi
   export DISPLAY=":$number"
+}
+
+# A scratch folder ($work) for one run, removed when the script exits, after
+# the processes whose ids it keeps in the named variables (started empty
+# here) and the Xvfb are stopped: `scratch_session app_pid source_pid`.
+scratch_session() {
+  work=$(mktemp -d)
+  xvfb_pid=""
+  _scratch_pids=("$@")
+  local v
+  for v in "$@"; do printf -v "$v" '%s' ""; done
+  trap _scratch_cleanup EXIT
+}
+
+_scratch_cleanup() {
+  local v
+  for v in "${_scratch_pids[@]}" xvfb_pid; do
+    [ -n "${!v:-}" ] && kill "${!v}" 2>/dev/null
+  done
+  wait 2>/dev/null
+  rm -rf "$work"
 }
