@@ -5,7 +5,8 @@ import type { AddressInfo } from "node:net";
 import path from "node:path";
 import { chromium, expect, test, type BrowserContext } from "@playwright/test";
 import { chromiumLaunchOptions } from "../chromium-launch";
-import { baseURL, buildExtension, requireAccount, runFolder, submitSignIn } from "./support";
+import { submitSignIn } from "./session";
+import { baseURL, buildExtension, requireAccount, runFolder } from "./support";
 
 // Chromium names an unpacked extension without a key after its folder's path.
 function unpackedExtensionId(dir: string): string {

@@ -1,17 +1,7 @@
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { expect, test, type Page } from "@playwright/test";
-
-const email = process.env.E2E_EMAIL ?? "";
-const password = process.env.E2E_PASSWORD ?? "";
-
-async function signIn(page: Page) {
-  await page.goto("/login");
-  await page.getByPlaceholder("Email").fill(email);
-  await page.getByPlaceholder("Password").fill(password);
-  await page.getByRole("button", { name: "Continue with email" }).click();
-  await expect(page).toHaveURL(/\/home$/);
-}
+import { email, signIn } from "./session";
 
 async function openIntake(page: Page, entry: string) {
   await page.getByRole("button", { name: "Start sonvera" }).click();

@@ -1,7 +1,5 @@
 import { expect, test, type Locator, type Page } from "@playwright/test";
-
-const email = process.env.E2E_EMAIL ?? "";
-const password = process.env.E2E_PASSWORD ?? "";
+import { email, password, signIn } from "./session";
 
 interface Chapter {
   chapter_id: string;
@@ -16,14 +14,6 @@ interface Item {
 }
 
 const MARKED = "rgb(63, 94, 207)";
-
-async function signIn(page: Page) {
-  await page.goto("/login");
-  await page.getByPlaceholder("Email").fill(email);
-  await page.getByPlaceholder("Password").fill(password);
-  await page.getByRole("button", { name: "Continue with email" }).click();
-  await expect(page).toHaveURL(/\/home$/);
-}
 
 /** The demo library, read straight from the service. */
 async function library(page: Page): Promise<Item[]> {

@@ -1,7 +1,5 @@
 import { expect, test, type Page } from "@playwright/test";
-
-const email = process.env.E2E_EMAIL ?? "";
-const password = process.env.E2E_PASSWORD ?? "";
+import { email, password, signIn } from "./session";
 
 interface Chapter {
   chapter_id: string;
@@ -15,14 +13,6 @@ interface Item {
 
 const flat = (chapters: Chapter[]): Chapter[] => chapters.flatMap((c) => [c, ...flat(c.children)]);
 const escape = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
-
-async function signIn(page: Page) {
-  await page.goto("/login");
-  await page.getByPlaceholder("Email").fill(email);
-  await page.getByPlaceholder("Password").fill(password);
-  await page.getByRole("button", { name: "Continue with email" }).click();
-  await expect(page).toHaveURL(/\/home$/);
-}
 
 /** An item of the demo library with at least two chapters, read straight from the service. */
 async function itemWithChapters(page: Page) {

@@ -1,5 +1,6 @@
 import { expect, test } from "@playwright/test";
-import { requireAccount, signIn, submitSignIn } from "./support";
+import { signIn, submitSignIn } from "./session";
+import { requireAccount } from "./support";
 
 test.beforeAll(requireAccount);
 

@@ -12,11 +12,16 @@ export function requireSeededAccount() {
   });
 }
 
-export async function signIn(page: Page) {
-  await page.goto("/login");
+/** Fills and sends the sign-in form shown on the current page. */
+export async function submitSignIn(page: Page) {
   await page.getByPlaceholder("Email").fill(email);
   await page.getByPlaceholder("Password").fill(password);
   await page.getByRole("button", { name: "Continue with email" }).click();
+}
+
+export async function signIn(page: Page) {
+  await page.goto("/login");
+  await submitSignIn(page);
   await expect(page).toHaveURL(/\/home$/);
 }
 

@@ -3,10 +3,9 @@ import { mkdirSync, mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { expect, type Page } from "@playwright/test";
+import { expect } from "@playwright/test";
+import { email, password } from "./session";
 
-export const email = process.env.E2E_EMAIL ?? "";
-export const password = process.env.E2E_PASSWORD ?? "";
 export const baseURL = process.env.E2E_BASE_URL ?? "http://127.0.0.1:18787";
 
 const clientDir = fileURLToPath(new URL("..", import.meta.url));
@@ -38,27 +37,6 @@ export function buildExtension(): string {
     stdio: "inherit",
   });
   return out;
-}
-
-/** Fills and sends the sign-in form shown on the current page. */
-export async function submitSignIn(page: Page) {
-  await page.getByPlaceholder("Email").fill(email);
-  await page.getByPlaceholder("Password").fill(password);
-  await page.getByRole("button", { name: "Continue with email" }).click();
-}
-
-export async function signIn(page: Page) {
-  await page.goto("/login");
-  await submitSignIn(page);
-  await expect(page).toHaveURL(/\/home$/);
-}
-
-export async function storedToken(page: Page): Promise<string> {
-  return page.evaluate(
-    () =>
-      (JSON.parse(localStorage.getItem("user-storage") ?? "null") as { state: { user: { token: string } } }).state
-        .user.token,
-  );
 }
 
 export function requireAccount() {

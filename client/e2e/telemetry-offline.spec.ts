@@ -1,7 +1,8 @@
 import { existsSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { expect, test } from "@playwright/test";
-import { baseURL, buildClientVariant, requireAccount, signIn, storedToken } from "./support";
+import { signIn, userToken } from "./session";
+import { baseURL, buildClientVariant, requireAccount } from "./support";
 
 // Every outside service configured, none of them reachable.
 const TELEMETRY_SETTINGS = {
@@ -75,7 +76,7 @@ test("with every telemetry service configured but unreachable the app starts and
   await expect(page.locator('head script[src="https://www.clarity.ms/tag/abcde12345"]')).toHaveCount(1);
   await expect(page.getByRole("link", { name: "Support" })).toHaveAttribute("href", /^mailto:/);
 
-  const token = await storedToken(page);
+  const token = await userToken(page);
   const items = ((await (await page.request.get("/audio/", { headers: { Authorization: token } })).json()) as {
     data: Item[];
   }).data;
