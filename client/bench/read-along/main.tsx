@@ -10,7 +10,7 @@ import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { SeekBar } from "@/components/play-bar/seek-bar";
 import { useReadAlongMarksFollowPlayer } from "@/components/read-along/read-along-content";
-import { layoutChapter, type ChapterTimingSource, type ReadAlongLayout } from "@/components/read-along/read-along-layout";
+import { layoutChapter, type ChapterTimingSource, type ReadAlongLayout } from "@/lib/read-along/layout";
 import { ReadAlongMarks } from "@/components/read-along/read-along-marks";
 import { ReadAlongText } from "@/components/read-along/read-along-text";
 import { audioPlayer, IDLE_PLAYER_STATE } from "@/lib/audio-player";

@@ -1,4 +1,4 @@
-import { sentencePieces, type ReadAlongLayout } from "@/components/read-along/read-along-layout";
+import { sentencePieces, type ReadAlongLayout } from "@/lib/read-along/layout";
 
 const on = (s: number, e: number, m: number) => s <= m && m < e;
 

@@ -1,4 +1,4 @@
-import type { ChapterImage, ChapterTimingSource, ParagraphTiming } from "@/components/read-along/read-along-layout";
+import type { ChapterImage, ChapterTimingSource, ParagraphTiming } from "@/lib/read-along/layout";
 
 const VOCABULARY =
   "the of and to in is that for it as with was on be by this are from at or an which have not has but were their more can one these been also its other than into only some such may two new used between would first each most".split(

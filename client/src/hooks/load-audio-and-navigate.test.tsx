@@ -10,7 +10,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { makeAudioItem, makeChapterTree } from "@/lib/audio-test-fixtures";
 import { logger } from "@/lib/logger";
 import { ensureAudioItem, useLoadAudioAndNavigate } from "@/hooks/load-audio-and-navigate";
-import { AudioLoadContext } from "@/providers/audio-load-provider";
+import { AudioLoadContext } from "@/hooks/use-audio-load";
 import { createAudioLoader } from "@/services/playback-service";
 import { useAudioStore } from "@/stores/audio-store";
 

@@ -6,7 +6,7 @@ import type { ReactNode } from "react";
 import { useDeleteAccountMutation, useLogoutAndClearCache } from "@/hooks/login-logout-hook";
 import { audioPlayer } from "@/lib/audio-player";
 import { logger } from "@/lib/logger";
-import type { AudioConversionDTO, AudioItemDTO } from "@/services/api/records";
+import type { AudioConversionDTO, AudioItemDTO } from "@/contract/records";
 import { sessionConversionHistoryAtom } from "@/services/file-upload-service";
 import { useAudioStore } from "@/stores/audio-store";
 import { hideExtensionTipAtom } from "@/stores/hide-extension-tip-atom";

@@ -7,10 +7,10 @@ import {
   RouterProvider,
 } from "@tanstack/react-router";
 import { render, waitFor } from "@testing-library/react";
-import { AudioLoadContext } from "@/providers/audio-load-provider";
+import { AudioLoadContext } from "@/hooks/use-audio-load";
 import { makeChapterTree } from "@/lib/audio-test-fixtures";
 import { logger } from "@/lib/logger";
-import type { AudioItemDTO, ChapterDTO } from "@/services/api/records";
+import type { AudioItemDTO, ChapterDTO } from "@/contract/records";
 import { useAudioStore } from "@/stores/audio-store";
 import { restoreDecision, useReadAlongRoute } from "./read-along-route";
 

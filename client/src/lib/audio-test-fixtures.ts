@@ -1,4 +1,4 @@
-import type { AudioItemDTO, ChapterDTO } from "@/services/api/records";
+import type { AudioItemDTO, ChapterDTO } from "@/contract/records";
 
 /** Small records for tests of the audio rules, the player and the play bar. */
 export function makeChapter(

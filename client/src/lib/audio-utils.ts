@@ -1,5 +1,5 @@
 import { firstChapter } from "@/lib/playback/chapters";
-import type { AudioItemDTO, ChapterDTO, ProcessingItemStatus } from "@/services/api/records";
+import type { AudioItemDTO, ChapterDTO, ProcessingItemStatus } from "@/contract/records";
 
 export const DEFAULT_TITLE = "Untitled";
 

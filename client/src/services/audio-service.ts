@@ -1,5 +1,11 @@
 import { queryOptions, useQuery } from "@tanstack/react-query";
 import { z } from "zod";
+import {
+  audioItemQueryKey,
+  chapterDetailsQueryKey,
+  listAudioQueryKey,
+  processingQueueQueryKey,
+} from "@/contract/query-keys";
 import { ApiException } from "@/lib/exceptions";
 import { logger } from "@/lib/logger";
 import { dataWrapper, expectShape, get, patch, post } from "@/services/api/request";
@@ -8,7 +14,7 @@ import type {
   ChapterDetailsDTO,
   ProcessingQueueItemDTO,
   TagDTO,
-} from "@/services/api/records";
+} from "@/contract/records";
 import { useAudioStore } from "@/stores/audio-store";
 import { useUserStore, useUserToken, validTokenGuard } from "@/stores/user-store";
 
@@ -85,15 +91,6 @@ export async function deleteAudioItemReq(token: string, audioId: string): Promis
 /** Library list and processing queue are fetched again this often while watched. */
 export const LIBRARY_POLL_INTERVAL_MS = 25000;
 
-export const listAudioQueryKey = (token: string | undefined) => ["listAudioItemsReq", token] as const;
-export const processingQueueQueryKey = (token: string | undefined) =>
-  ["getProcessingQueueReq", token] as const;
-export const chapterDetailsQueryKey = (
-  token: string | undefined,
-  audioConversionId: string,
-  chapterId: string,
-) => ["getChapterDetailsReq", token, audioConversionId, chapterId] as const;
-
 export function listAudioQueryOptions(token: string | undefined) {
   return queryOptions({
     queryKey: listAudioQueryKey(token),
@@ -121,7 +118,7 @@ export const AUDIO_ITEM_REUSE_MS = 120_000;
 
 export function audioItemQueryOptions(token: string | undefined, audioId: string) {
   return queryOptions({
-    queryKey: ["getAudioItemReq", token, audioId] as const,
+    queryKey: audioItemQueryKey(token, audioId),
     queryFn: () => getAudioItemReq(validTokenGuard(token), audioId),
     staleTime: AUDIO_ITEM_REUSE_MS,
   });

@@ -1,7 +1,7 @@
 import { act, renderHook, waitFor } from "@testing-library/react";
 import { getDefaultStore } from "jotai";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import type { AudioConversionDTO } from "@/services/api/records";
+import type { AudioConversionDTO } from "@/contract/records";
 import { useProcessingQueueQuery } from "@/services/audio-service";
 import {
   sessionConversionHistoryAtom,

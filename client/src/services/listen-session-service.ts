@@ -1,7 +1,7 @@
 import { useEffect, useRef } from "react";
 import type { AudioPlayer } from "@/lib/audio-player";
 import { logger } from "@/lib/logger";
-import type { AudioItemDTO, ChapterDTO } from "@/services/api/records";
+import type { AudioItemDTO, ChapterDTO } from "@/contract/records";
 import {
   trackLogStartedPlayingAudio,
   trackLogStoppedPlayingAudio,

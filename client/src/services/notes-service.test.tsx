@@ -3,9 +3,9 @@ import { act, renderHook, waitFor } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { logger } from "@/lib/logger";
 import { trackLogNotePadInteraction } from "@/services/analytics-service";
-import type { Note } from "@/services/api/records";
+import type { Note } from "@/contract/records";
+import { listNotesQueryKey } from "@/contract/query-keys";
 import {
-  listNotesQueryKey,
   useDeleteNoteMutation,
   useListNotesQuery,
   useUpsertNoteMutation,

@@ -4,7 +4,7 @@ import { persist, type PersistStorage, type StorageValue } from "zustand/middlew
 import { audioPlayer, type AudioPlayerState } from "@/lib/audio-player";
 import { isChapterBased } from "@/lib/audio-utils";
 import { firstChapter } from "@/lib/playback/chapters";
-import type { AudioItemDTO, ChapterDTO } from "@/services/api/records";
+import type { AudioItemDTO, ChapterDTO } from "@/contract/records";
 
 /* Current audio: which item and chapter the one player holds. Never persisted. */
 

@@ -7,7 +7,7 @@ import { DialogDropdown, DialogItem } from "@/components/dialogs/dialog-dropdown
 import { EditTagsDialog } from "@/components/dialogs/edit-tags-dialog";
 import { RenameAudioDialog } from "@/components/dialogs/rename-audio-dialog";
 import { ApiException } from "@/lib/exceptions";
-import type { AudioItemDTO, TagDTO } from "@/services/api/records";
+import type { AudioItemDTO, TagDTO } from "@/contract/records";
 import { useUserStore } from "@/stores/user-store";
 
 const api = vi.hoisted(() => ({

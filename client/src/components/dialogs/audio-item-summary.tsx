@@ -2,7 +2,7 @@ import type { ReactNode } from "react";
 import { CoverImgWithBackground } from "@/components/audio/cover-img-with-background";
 import { flatChildren } from "@/lib/playback/chapters";
 import { cn } from "@/lib/utils";
-import type { AudioItemDTO } from "@/services/api/records";
+import type { AudioItemDTO } from "@/contract/records";
 
 export function chapterCountText(item: AudioItemDTO): string {
   const n = flatChildren(item.audioConversion?.chapters).length;

@@ -11,7 +11,7 @@ import { Button } from "@/components/ui/button";
 import { DialogDescription, DialogTitle } from "@/components/ui/dialog";
 import { DEFAULT_TITLE } from "@/lib/audio-utils";
 import { ApiException } from "@/lib/exceptions";
-import type { AudioItemDTO } from "@/services/api/records";
+import type { AudioItemDTO } from "@/contract/records";
 
 export function DeleteAudioDialog({ item, close }: { item: AudioItemDTO; close?: () => void }) {
   const dialog = useDialogClose();

@@ -7,12 +7,12 @@ import { DeleteAudioDialog } from "@/components/dialogs/delete-audio-dialog";
 import { DialogDropdown, DialogItem } from "@/components/dialogs/dialog-dropdown";
 import { EditTagsDialog } from "@/components/dialogs/edit-tags-dialog";
 import { RenameAudioDialog } from "@/components/dialogs/rename-audio-dialog";
-import { useAudioLoad } from "@/providers/audio-load-provider";
+import { useAudioLoad } from "@/hooks/use-audio-load";
 import { Icons } from "@/components/ui/icons";
 import { DEFAULT_TITLE } from "@/lib/audio-utils";
 import { firstChapter } from "@/lib/playback/chapters";
-import type { AudioItemDTO, TagDTO } from "@/services/api/records";
-import { AudioBadge } from "./audio-badge";
+import type { AudioItemDTO, TagDTO } from "@/contract/records";
+import { AudioBadge } from "@/components/misc/audio-badge";
 
 /** One library card: plays the item and opens the read-along view when clicked. */
 export function AudioListItem({ item, uniqueTags }: { item: AudioItemDTO; uniqueTags: TagDTO[] }) {

@@ -1,10 +1,10 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { AudioLoadContext } from "@/providers/audio-load-provider";
+import { AudioLoadContext } from "@/hooks/use-audio-load";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { ApiException } from "@/lib/exceptions";
-import type { AudioItemDTO, ProcessingQueueItemDTO, TagDTO } from "@/services/api/records";
+import type { AudioItemDTO, ProcessingQueueItemDTO, TagDTO } from "@/contract/records";
 import { useUserStore } from "@/stores/user-store";
 import { AudioListSection } from "./audio-list-section";
 

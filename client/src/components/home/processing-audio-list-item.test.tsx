@@ -1,7 +1,7 @@
 import { render, screen } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import { ProcessingAudioListItem } from "@/components/home/processing-audio-list-item";
-import type { ProcessingQueueItemDTO } from "@/services/api/records";
+import type { ProcessingQueueItemDTO } from "@/contract/records";
 
 describe("processing card", () => {
   it.each([

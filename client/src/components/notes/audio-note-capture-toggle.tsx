@@ -4,7 +4,7 @@ import { LoadingComponent } from "@/components/misc/loading-component";
 import { Label } from "@/components/ui/label";
 import { Switch } from "@/components/ui/switch";
 import { ApiException } from "@/lib/exceptions";
-import type { NoteCaptureLength } from "@/services/api/records";
+import type { NoteCaptureLength } from "@/contract/records";
 import { useUpdateUserPreferencesMutation, useUserPreferencesQuery } from "@/services/user-service";
 
 /** Changes closer together than this send only the last one. */

@@ -3,7 +3,7 @@ import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { DialogCloseProvider } from "@/components/dialogs/dialog-close-context";
 import { DialogTrigger } from "@/components/ui/dialog";
-import type { Note } from "@/services/api/records";
+import type { Note } from "@/contract/records";
 import { useUserStore } from "@/stores/user-store";
 import { ExportNotesDialog } from "./export-notes-dialog";
 

@@ -10,7 +10,7 @@ import { Separator } from "@/components/ui/separator";
 import { Switch } from "@/components/ui/switch";
 import { Toggle } from "@/components/ui/toggle";
 import { cn } from "@/lib/utils";
-import type { Note } from "@/services/api/records";
+import type { Note } from "@/contract/records";
 import { chapterDetailsQueryOptions } from "@/services/audio-service";
 import { useUserToken } from "@/stores/user-store";
 import {

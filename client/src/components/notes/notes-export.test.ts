@@ -1,4 +1,4 @@
-import type { ChapterDetailsDTO, Note } from "@/services/api/records";
+import type { ChapterDetailsDTO, Note } from "@/contract/records";
 import {
   DEFAULT_EXPORT_SWITCHES,
   computeExportRows,

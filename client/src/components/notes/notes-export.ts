@@ -1,5 +1,5 @@
 import { format } from "date-fns";
-import type { ChapterDetailsDTO, Note } from "@/services/api/records";
+import type { ChapterDetailsDTO, Note } from "@/contract/records";
 
 export const EXPORT_COLUMNS = ["Title", "Body", "Created At", "Updated At", "Timestamp", "Paragraph", "Page"] as const;
 export type ExportColumn = (typeof EXPORT_COLUMNS)[number];

@@ -1,4 +1,4 @@
-import type { Note } from "@/services/api/records";
+import type { Note } from "@/contract/records";
 import { filterNotes } from "./notes-list";
 
 const note = (id: string, title: string, body: string): Note => ({ id, title, body, audio_conversion_id: "a", user_id: "u" });

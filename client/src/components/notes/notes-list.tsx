@@ -17,7 +17,7 @@ import { Table, TableBody, TableCell, TableRow } from "@/components/ui/table";
 import { ApiException } from "@/lib/exceptions";
 import { logger } from "@/lib/logger";
 import { cn } from "@/lib/utils";
-import type { AudioItemDTO, Note } from "@/services/api/records";
+import type { AudioItemDTO, Note } from "@/contract/records";
 import { useListAudioQuery } from "@/services/audio-service";
 import { useDeleteNoteMutation, useListNotesQuery } from "@/services/notes-service";
 import { readalongSidebarStateAtom } from "@/stores/read-along-side-bar-atom";

@@ -9,7 +9,7 @@ import { DialogTrigger } from "@/components/ui/dialog";
 import { Icons } from "@/components/ui/icons";
 import { Spinner } from "@/components/ui/spinner";
 import { ApiException } from "@/lib/exceptions";
-import type { Note } from "@/services/api/records";
+import type { Note } from "@/contract/records";
 import { useDeleteNoteMutation, useListNotesQuery } from "@/services/notes-service";
 import { useAudioStore } from "@/stores/audio-store";
 import { EditNoteDialog } from "./edit-note-dialog";

@@ -7,7 +7,7 @@ import { Icons } from "@/components/ui/icons";
 import { ScrollArea } from "@/components/ui/scroll-area";
 import { Spinner } from "@/components/ui/spinner";
 import { logger } from "@/lib/logger";
-import type { Note } from "@/services/api/records";
+import type { Note } from "@/contract/records";
 import { useListAudioQuery } from "@/services/audio-service";
 import { noteItem } from "./note-cover";
 import { relativeDate } from "./relative-date";

@@ -1,6 +1,6 @@
 import { Button } from "@/components/ui/button";
 import { Icons } from "@/components/ui/icons";
-import { useAudioLoad } from "@/providers/audio-load-provider";
+import { useAudioLoad } from "@/hooks/use-audio-load";
 import { getAudioDurationMs, isChapterBased } from "@/lib/audio-utils";
 import { flatChildren } from "@/lib/playback/chapters";
 import { formatTime } from "@/lib/utils";

@@ -1,8 +1,8 @@
 import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { createStore, Provider } from "jotai";
-import { AudioLoadContext } from "@/providers/audio-load-provider";
-import type { AudioItemDTO, ChapterDTO } from "@/services/api/records";
+import { AudioLoadContext } from "@/hooks/use-audio-load";
+import type { AudioItemDTO, ChapterDTO } from "@/contract/records";
 import { trackLogSkipToChapter } from "@/services/analytics-service";
 import { useAudioPrefs, useAudioStore } from "@/stores/audio-store";
 import { readalongSidebarStateAtom } from "@/stores/read-along-side-bar-atom";

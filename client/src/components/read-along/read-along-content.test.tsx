@@ -3,7 +3,7 @@ import { act, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { audioPlayer } from "@/lib/audio-player";
 import type { FakeAudioPlayer } from "@/lib/audio-player-fake";
-import type { AudioItemDTO, ChapterDetailsDTO, ChapterDTO } from "@/services/api/records";
+import type { AudioItemDTO, ChapterDetailsDTO, ChapterDTO } from "@/contract/records";
 import { useAudioStore } from "@/stores/audio-store";
 import { useUserStore } from "@/stores/user-store";
 import { ReadAlongContent } from "./read-along-content";

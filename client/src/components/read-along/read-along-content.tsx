@@ -8,7 +8,7 @@ import { cn } from "@/lib/utils";
 import { useCurrentAudioChapterDetailsQuery } from "@/services/audio-service";
 import { useAudioPositionEffect, useAudioPrefs, type FontSize } from "@/stores/audio-store";
 import { FigurePreview } from "./figure-preview";
-import { chapterLayout } from "./read-along-layout";
+import { chapterLayout } from "@/lib/read-along/layout";
 import { ReadAlongMarks } from "./read-along-marks";
 import { ReadAlongText } from "./read-along-text";
 import { NextChapterChip } from "./next-chapter-chip";

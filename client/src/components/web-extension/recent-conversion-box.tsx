@@ -3,7 +3,7 @@ import { Pause, Play } from "lucide-react";
 import { useEffect, useState } from "react";
 import { CoverImgWithBackground } from "@/components/audio/cover-img-with-background";
 import { ensureAudioItem, useLoadAudioAndNavigate } from "@/hooks/load-audio-and-navigate";
-import { useAudioLoad } from "@/providers/audio-load-provider";
+import { useAudioLoad } from "@/hooks/use-audio-load";
 import { togglePlayPause } from "@/components/play-bar/playback-actions";
 import { SeekBar } from "@/components/play-bar/seek-bar";
 import { Button } from "@/components/ui/button";

@@ -4,7 +4,7 @@ import type {
   RevenueCatSubscriptionDTO,
   StripeSubscriptionDTO,
   SubscriptionSummaryDTO,
-} from "@/services/api/records";
+} from "@/contract/records";
 import { useFeatureFlagStore } from "@/stores/feature-flag-store";
 
 // Canned subscription summaries for trying the plan views without a billing

@@ -1,4 +1,4 @@
-import type { ReadAlongLayout, SentenceLayout } from "./read-along-layout";
+import type { ReadAlongLayout, SentenceLayout } from "./layout";
 
 /** Where a position falls: the paragraph and, inside it, the sentence (-1 for none). */
 export interface ActiveSpan {

@@ -1,4 +1,4 @@
-import { layoutChapter, sentencePieces, type ChapterImage, type SentenceLayout } from "./read-along-layout";
+import { layoutChapter, sentencePieces, type ChapterImage, type SentenceLayout } from "./layout";
 
 // Two paragraphs: [s0: a b c] [s1: d e] / [s2: f g h]  (word indexes 0..7)
 function chapter(images: ChapterImage[]) {

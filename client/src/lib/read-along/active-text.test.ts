@@ -1,5 +1,5 @@
 import { activeTextAt } from "./active-text";
-import { chapterLayout, layoutChapter } from "./read-along-layout";
+import { chapterLayout, layoutChapter } from "./layout";
 
 // Paragraph 0 [0,100): "One two." [0,40) then a pause, "Three four five." [50,100)
 // pause [100,120)

@@ -1,6 +1,6 @@
 import { Icons } from "@/components/ui/icons";
 import { cn } from "@/lib/utils";
-import type { TagDTO } from "@/services/api/records";
+import type { TagDTO } from "@/contract/records";
 
 /** Marks tag chips; the filter button ignores presses that start on one. */
 export const TAG_CHIP_ATTR = "data-tag-chip";
