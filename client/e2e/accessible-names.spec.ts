@@ -20,13 +20,15 @@ function audit(page: Page) {
     const CONTROL =
       'button, a[href], input, select, textarea, [role="button"], [role="link"], [role="menuitem"], [role="radio"], [role="checkbox"], [role="switch"], [role="tab"], [role="option"], [role="slider"]';
     const squash = (text: string) => text.replace(/\s+/g, " ").trim().toLowerCase();
-    const describe = (el: Element) => `${el.tagName.toLowerCase()}[${el.getAttribute("aria-label") ?? squash((el as HTMLElement).innerText)}]`;
+    const describe = (el: Element) =>
+      `${el.tagName.toLowerCase()}[${el.getAttribute("aria-label") ?? squash((el as HTMLElement).innerText)}]`;
     const mismatched: string[] = [];
     const nested: string[] = [];
     for (const el of document.querySelectorAll<HTMLElement>(CONTROL)) {
       const label = el.getAttribute("aria-label");
       const shown = squash(el.innerText ?? "");
-      if (label !== null && shown !== "" && !squash(label).includes(shown)) mismatched.push(`${describe(el)} shows "${shown}"`);
+      if (label !== null && shown !== "" && !squash(label).includes(shown))
+        mismatched.push(`${describe(el)} shows "${shown}"`);
       // A drop zone's file input is hidden from assistive technology and out of
       // the tab order (the zone itself is the control), so it nests nothing.
       const inner = [...el.querySelectorAll(CONTROL)].find((c) => c.getAttribute("aria-hidden") !== "true");

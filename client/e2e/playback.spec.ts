@@ -17,7 +17,9 @@ const escape = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
 /** An item of the demo library with at least two chapters, read straight from the service. */
 async function itemWithChapters(page: Page) {
   const token = await page.evaluate(
-    () => (JSON.parse(localStorage.getItem("user-storage") ?? "null") as { state: { user: { token: string } } }).state.user.token,
+    () =>
+      (JSON.parse(localStorage.getItem("user-storage") ?? "null") as { state: { user: { token: string } } }).state.user
+        .token,
   );
   const answer = await page.request.get("/audio/", { headers: { Authorization: token } });
   expect(answer.ok()).toBe(true);
@@ -126,7 +128,9 @@ test("the play bar fits the window at desktop sizes, empty and playing", async (
     for (const size of sizes) {
       await page.setViewportSize(size);
       const where = `${state} at ${size.width}px`;
-      await expect(page.getByRole("contentinfo").getByRole("button", { name: /^(Options|Mute|Unmute)$/ })).toBeVisible();
+      await expect(
+        page.getByRole("contentinfo").getByRole("button", { name: /^(Options|Mute|Unmute)$/ }),
+      ).toBeVisible();
       const { windowWidth, bar, boxes } = await barLayout(page);
       for (const b of boxes) {
         expect(b.left, `${where}: "${b.name}" starts inside the window`).toBeGreaterThanOrEqual(0);

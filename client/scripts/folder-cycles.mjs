@@ -102,10 +102,15 @@ export function ringThrough(graph, group) {
 /** Reads the project through its tsconfig, so `@/` paths resolve as the compiler does. */
 export function projectGraph(projectDir) {
   const configPath = path.join(projectDir, "tsconfig.json");
-  const config = ts.getParsedCommandLineOfConfigFile(configPath, {}, { ...ts.sys, onUnRecoverableConfigFileDiagnostic: () => {} });
+  const config = ts.getParsedCommandLineOfConfigFile(
+    configPath,
+    {},
+    { ...ts.sys, onUnRecoverableConfigFileDiagnostic: () => {} },
+  );
   if (!config) throw new Error(`cannot read ${configPath}`);
   const root = path.join(projectDir, "src");
-  const resolve = (spec, from) => ts.resolveModuleName(spec, from, config.options, ts.sys).resolvedModule?.resolvedFileName;
+  const resolve = (spec, from) =>
+    ts.resolveModuleName(spec, from, config.options, ts.sys).resolvedModule?.resolvedFileName;
   const files = config.fileNames.map((f) => path.resolve(f)).filter((f) => f.startsWith(root + path.sep));
   return folderGraph({ root, files, read: (f) => ts.sys.readFile(f) ?? "", resolve });
 }

@@ -44,4 +44,3 @@ export function useDeleteAudioItemMutation() {
     onSuccess: () => logger.log("Deleted audio item successfully"),
   });
 }
-

@@ -80,7 +80,12 @@ describe("account deletion", () => {
     await act(() => result.current.mutateAsync({ cancelReason: "too pricey", likedFeatures: "voices" }));
     const survey = seen.find((r) => r.url.endsWith("/user/post-cancel-survey"))!;
     expect(await survey.json()).toEqual({
-      data: { email: "ada@example.com", is_user_deleted: false, user_cancel_reason: "too pricey", user_liked_features: "voices" },
+      data: {
+        email: "ada@example.com",
+        is_user_deleted: false,
+        user_cancel_reason: "too pricey",
+        user_liked_features: "voices",
+      },
     });
     expect(logger.log).toHaveBeenCalledWith("Delete account successful");
     expectSignedOutEverywhere(queryClient);
@@ -89,7 +94,9 @@ describe("account deletion", () => {
   it("keeps the user signed in when the deletion fails", async () => {
     server.use(
       http.post(backendUrl("/user/post-cancel-survey"), () => new HttpResponse(null, { status: 204 })),
-      http.post(backendUrl("/user/deleteUser"), () => HttpResponse.json({ error_reason: "no", error_type: "x" }, { status: 500 })),
+      http.post(backendUrl("/user/deleteUser"), () =>
+        HttpResponse.json({ error_reason: "no", error_type: "x" }, { status: 500 }),
+      ),
     );
     const { wrapper } = setup();
     const { result } = renderHook(() => useDeleteAccountMutation(), { wrapper });

@@ -185,9 +185,7 @@ export class HowlerAudioPlayer extends ObservablePlayer implements AudioPlayer {
     const sound = this.sound;
     if (!sound) return;
     const playing =
-      sound.state() === "loaded" && this.soundId !== undefined
-        ? sound.playing(this.soundId)
-        : this.wantsPlay;
+      sound.state() === "loaded" && this.soundId !== undefined ? sound.playing(this.soundId) : this.wantsPlay;
     if (playing) {
       this.wantsPlay = false;
       if (this.soundId !== undefined) sound.pause(this.soundId);

@@ -40,10 +40,7 @@ export function setRealAudioDurationMs(
   localStorage.setItem(durationKey(audioItem, chapter), String(Math.round(durationMs)));
 }
 
-export function getAudioDurationMs(
-  audioItem: AudioItemDTO,
-  chapter?: ChapterDTO | null,
-): number {
+export function getAudioDurationMs(audioItem: AudioItemDTO, chapter?: ChapterDTO | null): number {
   const stored = localStorage.getItem(durationKey(audioItem, chapter));
   if (stored !== null) {
     const ms = Number(stored);

@@ -9,12 +9,7 @@ import {
 import { ApiException } from "@/lib/exceptions";
 import { logger } from "@/lib/logger";
 import { dataWrapper, expectShape, get, patch, post } from "@/services/api/request";
-import type {
-  AudioItemDTO,
-  ChapterDetailsDTO,
-  ProcessingQueueItemDTO,
-  TagDTO,
-} from "@/contract/records";
+import type { AudioItemDTO, ChapterDetailsDTO, ProcessingQueueItemDTO, TagDTO } from "@/contract/records";
 import { useAudioStore } from "@/stores/audio-store";
 import { useUserStore, useUserToken, validTokenGuard } from "@/stores/user-store";
 
@@ -37,9 +32,7 @@ export async function listAudioItemsReq(token: string): Promise<{ data: AudioIte
   return result;
 }
 
-export async function getProcessingQueueReq(
-  token: string,
-): Promise<{ processingQueue: ProcessingQueueItemDTO[] }> {
+export async function getProcessingQueueReq(token: string): Promise<{ processingQueue: ProcessingQueueItemDTO[] }> {
   const answer = await get({ path: "/audio/getProcessingQueue", token });
   return expectShape(
     z.object({ processingQueue: z.array(z.unknown()) }).passthrough(),
@@ -63,11 +56,8 @@ export async function getChapterDetailsReq(
   const path = `/audio/${audioId}/chapter/${chapterId}`;
   const answer = await get({ path, token });
   logger.log(`GET ${path} completed`);
-  return expectShape(
-    z.object({ chapter_detail: z.object({}).passthrough() }).passthrough(),
-    answer,
-    `GET ${path}`,
-  ).chapter_detail as unknown as ChapterDetailsDTO;
+  return expectShape(z.object({ chapter_detail: z.object({}).passthrough() }).passthrough(), answer, `GET ${path}`)
+    .chapter_detail as unknown as ChapterDetailsDTO;
 }
 
 export async function updateAudioItemReq(
@@ -124,11 +114,7 @@ export function audioItemQueryOptions(token: string | undefined, audioId: string
   });
 }
 
-export function chapterDetailsQueryOptions(
-  token: string | undefined,
-  audioConversionId: string,
-  chapterId: string,
-) {
+export function chapterDetailsQueryOptions(token: string | undefined, audioConversionId: string, chapterId: string) {
   return queryOptions({
     queryKey: chapterDetailsQueryKey(token, audioConversionId, chapterId),
     // Not gated on the token: without one the fetch fails with "User not logged in".

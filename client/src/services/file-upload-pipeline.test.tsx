@@ -115,10 +115,11 @@ describe("upload pipeline", () => {
     ]);
     // Every store update showed something new: repeated percents re-render nothing.
     expect(updates).toBe(seen.length);
-    expect(getDefaultStore().get(sessionConversionHistoryAtom).map((c) => c.id)).toEqual([
-      "http://storage.test/up/stored/a.pdf",
-      "http://storage.test/up/stored/b.pdf",
-    ]);
+    expect(
+      getDefaultStore()
+        .get(sessionConversionHistoryAtom)
+        .map((c) => c.id),
+    ).toEqual(["http://storage.test/up/stored/a.pdf", "http://storage.test/up/stored/b.pdf"]);
     expect(api.queue.mock.calls.length).toBe(queueCallsBefore + 1);
     expect(logger.log).toHaveBeenCalledWith("Successfully uploaded 2 files");
   });

@@ -2,10 +2,7 @@ import { useEffect, useRef } from "react";
 import type { AudioPlayer } from "@/lib/audio-player";
 import { logger } from "@/lib/logger";
 import type { AudioItemDTO, ChapterDTO } from "@/contract/records";
-import {
-  trackLogStartedPlayingAudio,
-  trackLogStoppedPlayingAudio,
-} from "@/services/analytics-service";
+import { trackLogStartedPlayingAudio, trackLogStoppedPlayingAudio } from "@/services/analytics-service";
 import { useAudioPlayerState, useAudioStore } from "@/stores/audio-store";
 
 // Listen sessions: one stretch of playback at one rate, reported when it

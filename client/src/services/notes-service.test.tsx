@@ -41,7 +41,9 @@ function setup() {
   client.setQueryData(all, pages([n("1"), n("2")], [n("3"), n("4")]));
   client.setQueryData(item, pages([n("9")]));
   client.setQueryData(foreign, pages([n("1")]));
-  const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
+  const wrapper = ({ children }: { children: ReactNode }) => (
+    <QueryClientProvider client={client}>{children}</QueryClientProvider>
+  );
   const get = (key: readonly unknown[]) => ids(client.getQueryData<NotesPages>(key));
   const stale = (key: readonly unknown[]) => client.getQueryState(key)!.isInvalidated;
   return { client, wrapper, all, item, foreign, get, stale };
@@ -64,7 +66,10 @@ describe("notes cache after a write", () => {
     {
       name: "several saved notes keep the order the service returned",
       saved: [n("new"), n("2")],
-      all: [["new", "2", "1"], ["3", "4"]],
+      all: [
+        ["new", "2", "1"],
+        ["3", "4"],
+      ],
       item: [["new", "2", "9"]],
     },
   ])("$name", async ({ saved, all, item }) => {
@@ -86,7 +91,10 @@ describe("notes cache after a write", () => {
     const logged = vi.spyOn(logger, "error").mockImplementation(() => {});
     const { result } = renderHook(() => useUpsertNoteMutation(), { wrapper: s.wrapper });
     await act(() => result.current.mutateAsync([n("x")]).catch(() => {}));
-    expect(s.get(s.all)).toEqual([["1", "2"], ["3", "4"]]);
+    expect(s.get(s.all)).toEqual([
+      ["1", "2"],
+      ["3", "4"],
+    ]);
     expect(s.stale(s.all)).toBe(false);
     expect(api.upsert).toHaveBeenCalledTimes(1);
     expect(logged).toHaveBeenCalledWith("Error updating notes", expect.any(Error));

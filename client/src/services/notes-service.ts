@@ -56,7 +56,6 @@ export type NotesPages = InfiniteData<NotesPage>;
 /** Loaded pages of every notes list are fetched again this often while watched. */
 export const NOTES_REFETCH_INTERVAL_MS = 300000;
 
-
 export function listNotesQueryOptions(
   token: string | undefined,
   opts: ListNotesReqOptions,

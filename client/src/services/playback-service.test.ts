@@ -23,8 +23,7 @@ describe("end of a sound", () => {
   });
   afterEach(() => vi.restoreAllMocks());
 
-  const loader = () =>
-    createAudioLoader({ player, defer: (fn) => fn(), random: () => randomValue });
+  const loader = () => createAudioLoader({ player, defer: (fn) => fn(), random: () => randomValue });
 
   it.each([
     // [case, start chapter id, shuffle, random, expected next id (null: nothing loaded), expected log]

@@ -26,8 +26,7 @@ function wrapperWith(queryClient: QueryClient) {
   );
 }
 
-const newClient = () =>
-  new QueryClient({ defaultOptions: { queries: { retry: false }, mutations: { retry: false } } });
+const newClient = () => new QueryClient({ defaultOptions: { queries: { retry: false }, mutations: { retry: false } } });
 
 beforeEach(() => {
   localStorage.clear();
@@ -88,7 +87,9 @@ describe("cached updates", () => {
 
   it("leaves the cached profile untouched when the update fails", async () => {
     server.use(
-      http.patch(backendUrl("/user/profile"), () => HttpResponse.json({ error_reason: "x", error_type: "y" }, { status: 500 })),
+      http.patch(backendUrl("/user/profile"), () =>
+        HttpResponse.json({ error_reason: "x", error_type: "y" }, { status: 500 }),
+      ),
     );
     const queryClient = newClient();
     queryClient.setQueryData(["getUserProfileReq", "tok"], { data: { first_name: "Bob" } });

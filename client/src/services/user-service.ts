@@ -20,10 +20,7 @@ export async function getUserProfileReq(token: string): Promise<{ data: UserProf
   return expectShape(dataWrapper(UserProfileDTOSchema.passthrough()), answer, "GET /user/profile");
 }
 
-export async function patchUserProfileReq(
-  token: string,
-  changes: UserProfileDTO,
-): Promise<{ data: UserProfileDTO }> {
+export async function patchUserProfileReq(token: string, changes: UserProfileDTO): Promise<{ data: UserProfileDTO }> {
   const answer = await patch({ path: "/user/profile", token, payload: { updates: changes } });
   return answer as { data: UserProfileDTO };
 }
@@ -37,9 +34,7 @@ function storedNoteCapture(): NoteCaptureLength | undefined {
   } catch {
     return undefined;
   }
-  return (NOTE_CAPTURE_LENGTHS as readonly string[]).includes(stored ?? "")
-    ? (stored as NoteCaptureLength)
-    : undefined;
+  return (NOTE_CAPTURE_LENGTHS as readonly string[]).includes(stored ?? "") ? (stored as NoteCaptureLength) : undefined;
 }
 
 export async function getUserPreferencesReq(token: string): Promise<UserPreferencesDTO> {

@@ -30,16 +30,30 @@ describe("playback preferences", () => {
 
   it("writes exactly the state members and version 0 on every change", () => {
     useAudioPrefs.getState().setPlaybackRate(1.5);
-    expect(localStorage.getItem(KEY)).toBe(
-      '{"state":{"playbackRate":1.5,"volume":1,"fontSize":"medium"},"version":0}',
-    );
+    expect(localStorage.getItem(KEY)).toBe('{"state":{"playbackRate":1.5,"volume":1,"fontSize":"medium"},"version":0}');
   });
 
   it.each([
-    ["all members", { state: { playbackRate: 2, volume: 0.3, fontSize: "large" }, version: 0 }, { playbackRate: 2, volume: 0.3, fontSize: "large" }],
-    ["missing members keep defaults", { state: { volume: 0.4 }, version: 0 }, { playbackRate: 1, volume: 0.4, fontSize: "medium" }],
-    ["another version is ignored", { state: { playbackRate: 2, volume: 0.3, fontSize: "small" }, version: 1 }, DEFAULT_AUDIO_PREFS],
-    ["unusable members are skipped", { state: { playbackRate: "fast", fontSize: "huge", volume: 0 }, version: 0 }, { playbackRate: 1, volume: 0, fontSize: "medium" }],
+    [
+      "all members",
+      { state: { playbackRate: 2, volume: 0.3, fontSize: "large" }, version: 0 },
+      { playbackRate: 2, volume: 0.3, fontSize: "large" },
+    ],
+    [
+      "missing members keep defaults",
+      { state: { volume: 0.4 }, version: 0 },
+      { playbackRate: 1, volume: 0.4, fontSize: "medium" },
+    ],
+    [
+      "another version is ignored",
+      { state: { playbackRate: 2, volume: 0.3, fontSize: "small" }, version: 1 },
+      DEFAULT_AUDIO_PREFS,
+    ],
+    [
+      "unusable members are skipped",
+      { state: { playbackRate: "fast", fontSize: "huge", volume: 0 }, version: 0 },
+      { playbackRate: 1, volume: 0, fontSize: "medium" },
+    ],
   ])("restores %s", (_n, stored, expected) => {
     localStorage.setItem(KEY, JSON.stringify(stored));
     restoreAudioPrefs();

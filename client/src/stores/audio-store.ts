@@ -131,9 +131,7 @@ const subscribePlayer = (listener: () => void) => audioPlayer.subscribe(listener
 
 export function useAudioPlayerState(): AudioPlayerState;
 export function useAudioPlayerState<T>(selector: (state: AudioPlayerState) => T): T;
-export function useAudioPlayerState<T>(
-  selector?: (state: AudioPlayerState) => T,
-): T | AudioPlayerState {
+export function useAudioPlayerState<T>(selector?: (state: AudioPlayerState) => T): T | AudioPlayerState {
   const getSnapshot = () => {
     const state = audioPlayer.getState();
     return selector ? selector(state) : state;

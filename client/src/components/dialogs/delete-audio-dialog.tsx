@@ -1,11 +1,7 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { toast } from "sonner";
 import { ItemSummaryRow } from "@/components/dialogs/audio-item-summary";
-import {
-  patchLibraryLists,
-  refreshLibraryLists,
-  useDeleteAudioItemMutation,
-} from "@/hooks/audio-item-mutations";
+import { patchLibraryLists, refreshLibraryLists, useDeleteAudioItemMutation } from "@/hooks/audio-item-mutations";
 import { useDialogClose } from "@/components/dialogs/dialog-close-context";
 import { Button } from "@/components/ui/button";
 import { DialogDescription, DialogTitle } from "@/components/ui/dialog";
@@ -22,9 +18,7 @@ export function DeleteAudioDialog({ item, close }: { item: AudioItemDTO; close?:
   const remove = () =>
     mutation.mutate(item.audioConversionID, {
       onSuccess: () => {
-        patchLibraryLists(queryClient, (items) =>
-          items.filter((i) => i.audioConversionID !== item.audioConversionID),
-        );
+        patchLibraryLists(queryClient, (items) => items.filter((i) => i.audioConversionID !== item.audioConversionID));
         (close ?? dialog.close)();
         refreshLibraryLists(queryClient);
       },

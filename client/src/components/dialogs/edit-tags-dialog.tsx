@@ -26,7 +26,17 @@ export const newTagSchema = z.object({
 });
 type NewTag = z.infer<typeof newTagSchema>;
 
-function Swatch({ color, chosen, onChoose, label }: { color: string; chosen: boolean; onChoose: () => void; label: string }) {
+function Swatch({
+  color,
+  chosen,
+  onChoose,
+  label,
+}: {
+  color: string;
+  chosen: boolean;
+  onChoose: () => void;
+  label: string;
+}) {
   return (
     <button
       type="button"
@@ -163,4 +173,3 @@ export function EditTagsDialog({
     </div>
   );
 }
-

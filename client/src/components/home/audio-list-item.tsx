@@ -63,7 +63,11 @@ export function AudioListItem({ item, uniqueTags }: { item: AudioItemDTO; unique
       onClick={onClick}
       onKeyDown={onKeyDown}
     >
-      <CoverImgWithBackground imgSrc={item.cover_img} className="aspect-auto h-24 rounded-lg" imgClassName="mt-2 w-auto h-20 mx-auto" />
+      <CoverImgWithBackground
+        imgSrc={item.cover_img}
+        className="aspect-auto h-24 rounded-lg"
+        imgClassName="mt-2 w-auto h-20 mx-auto"
+      />
       <p className="line-clamp-2 text-sm font-medium">{title}</p>
       {item.tags?.length > 0 && (
         <div className="flex gap-1 overflow-x-auto pb-1">
@@ -78,18 +82,45 @@ export function AudioListItem({ item, uniqueTags }: { item: AudioItemDTO; unique
           onOpenChange={setMenuOpen}
           triggerRef={options}
           trigger={
-            <TooltipButton toolTipContent="Options" aria-label="Options" variant="ghost" size="icon" className="size-8 rounded-full">
+            <TooltipButton
+              toolTipContent="Options"
+              aria-label="Options"
+              variant="ghost"
+              size="icon"
+              className="size-8 rounded-full"
+            >
               <Ellipsis className="size-4" />
             </TooltipButton>
           }
         >
-          <DialogItem triggerChildren={<><Icons.rename className="size-4" />Rename</>}>
+          <DialogItem
+            triggerChildren={
+              <>
+                <Icons.rename className="size-4" />
+                Rename
+              </>
+            }
+          >
             <RenameAudioDialog item={item} />
           </DialogItem>
-          <DialogItem triggerChildren={<><Icons.add className="size-4" />Add tags</>}>
+          <DialogItem
+            triggerChildren={
+              <>
+                <Icons.add className="size-4" />
+                Add tags
+              </>
+            }
+          >
             <EditTagsDialog item={item} uniqueTags={uniqueTags} />
           </DialogItem>
-          <DialogItem triggerChildren={<><Icons.delete className="size-4" />Delete</>}>
+          <DialogItem
+            triggerChildren={
+              <>
+                <Icons.delete className="size-4" />
+                Delete
+              </>
+            }
+          >
             <DeleteAudioDialog item={item} />
           </DialogItem>
         </DialogDropdown>

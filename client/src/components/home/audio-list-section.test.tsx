@@ -103,7 +103,9 @@ describe("AudioListSection", () => {
   });
 
   it("filters by tag from the menu; a chip's remove deselects without opening the menu", async () => {
-    const { user } = setup({ items: [item("a", "Alpha", [red]), item("b", "Beta", [blue]), item("c", "Gamma", [red, blue])] });
+    const { user } = setup({
+      items: [item("a", "Alpha", [red]), item("b", "Beta", [blue]), item("c", "Gamma", [red, blue])],
+    });
     await user.click(await screen.findByRole("button", { name: "All tags" }));
     const entries = await screen.findAllByRole("menuitem");
     expect(entries.map((e) => e.textContent)).toEqual(["to-do2", "to-do2"]);

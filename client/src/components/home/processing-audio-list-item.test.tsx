@@ -7,8 +7,11 @@ describe("processing card", () => {
   it.each([
     [{ id: "a", status: "Error", title: "essay.odt", error_reason: "ODT files can't be converted." }, true],
     [{ id: "b", status: "initializing", title: "paper.pdf", error_reason: "left over" }, false],
-  ] as [ProcessingQueueItemDTO, boolean][])("shows the service's reason only for a failed entry (%o)", (entry, shown) => {
-    render(<ProcessingAudioListItem entry={entry} />);
-    expect(screen.queryByText(entry.error_reason!) !== null).toBe(shown);
-  });
+  ] as [ProcessingQueueItemDTO, boolean][])(
+    "shows the service's reason only for a failed entry (%o)",
+    (entry, shown) => {
+      render(<ProcessingAudioListItem entry={entry} />);
+      expect(screen.queryByText(entry.error_reason!) !== null).toBe(shown);
+    },
+  );
 });

@@ -18,7 +18,13 @@ const details = {
   chapter_detail: {
     timestamps: {
       paragraph_timestamps: [
-        { start_ms: 0, end_ms: 5000, sentence_timestamps: [{ start_ms: 0, end_ms: 5000, word_timestamps: [{ text: "x", start_ms: 0, end_ms: 1, page: 7 }] }] },
+        {
+          start_ms: 0,
+          end_ms: 5000,
+          sentence_timestamps: [
+            { start_ms: 0, end_ms: 5000, word_timestamps: [{ text: "x", start_ms: 0, end_ms: 1, page: 7 }] },
+          ],
+        },
       ],
     },
   },
@@ -84,7 +90,7 @@ describe("ExportNotesDialog", () => {
       await user.click(screen.getByRole("switch", { name: label }));
     }
     await user.click(screen.getByRole("switch", { name: "Include Page" }));
-    await waitFor(() => expect(preview.textContent).toBe("Title,Body,Timestamp,Page\n\"Ti, tle\",'@body,00:01,7"));
+    await waitFor(() => expect(preview.textContent).toBe('Title,Body,Timestamp,Page\n"Ti, tle",\'@body,00:01,7'));
 
     const txt = screen.getByRole("button", { name: "TXT" });
     await user.click(txt);

@@ -80,7 +80,8 @@ async function rowFor(
         row["Updated At"] = formatExportDate(note.updated_at_ms, now);
         break;
       case "Timestamp":
-        row.Timestamp = typeof note.chapter_audio_offset_ms === "number" ? formatOffset(note.chapter_audio_offset_ms) : "";
+        row.Timestamp =
+          typeof note.chapter_audio_offset_ms === "number" ? formatOffset(note.chapter_audio_offset_ms) : "";
         break;
       case "Paragraph":
         row.Paragraph = located(note)

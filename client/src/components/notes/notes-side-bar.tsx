@@ -37,7 +37,12 @@ function ItemNotes({ audioConversionId }: { audioConversionId: string }) {
   return (
     <div className="flex flex-col gap-4">
       <div className="flex gap-2">
-        <Button variant="outline" className="rounded-full" onClick={addAudioNote} aria-busy={upsertNoteMutation.isPending}>
+        <Button
+          variant="outline"
+          className="rounded-full"
+          onClick={addAudioNote}
+          aria-busy={upsertNoteMutation.isPending}
+        >
           {upsertNoteMutation.isPending ? <Spinner className="size-4" /> : <Icons.add className="size-4" />}
           Add New
         </Button>

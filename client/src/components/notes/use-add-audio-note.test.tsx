@@ -41,7 +41,11 @@ const details = {
   images: [],
   timestamps: {
     paragraph_timestamps: [
-      { start_ms: 0, end_ms: 100, sentence_timestamps: [words(["One", "two."], 0, 40), words(["Three", "four."], 40, 100)] },
+      {
+        start_ms: 0,
+        end_ms: 100,
+        sentence_timestamps: [words(["One", "two."], 0, 40), words(["Three", "four."], 40, 100)],
+      },
       { start_ms: 200, end_ms: 300, sentence_timestamps: [words(["Five."], 200, 300)] },
     ],
   },
@@ -64,7 +68,9 @@ function setup({ capture = "sentence", detailsLoaded = true, audioItem = item(),
   if (detailsLoaded) client.setQueryData(chapterDetailsQueryKey("tok", "item-1", "c1"), details);
   useUserStore.setState({ user: { email: "e@x", token: "tok", rssUrl: "", userId } });
   useAudioStore.getState().setAudioItem(audioItem ?? undefined);
-  const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
+  const wrapper = ({ children }: { children: ReactNode }) => (
+    <QueryClientProvider client={client}>{children}</QueryClientProvider>
+  );
   return renderHook(() => useAddAudioNote(), { wrapper }).result;
 }
 
@@ -90,7 +96,13 @@ describe("useAddAudioNote", () => {
   it.each([
     { name: "inside a sentence", sec: 0.05, body: "Three four.", offset: 50 },
     { name: "paragraph capture", capture: "paragraph", sec: 0.05, body: "One two. Three four.", offset: 50 },
-    { name: "an unknown capture length takes the paragraph", capture: "page", sec: 0.01, body: "One two. Three four.", offset: 10 },
+    {
+      name: "an unknown capture length takes the paragraph",
+      capture: "page",
+      sec: 0.01,
+      body: "One two. Three four.",
+      offset: 10,
+    },
     { name: "in a pause between paragraphs", sec: 0.15, body: "", offset: 150 },
     { name: "before the details load", detailsLoaded: false, sec: 0.05, body: "", offset: 50 },
     { name: "an unrounded position", sec: 0.2505, body: "Five.", offset: 250.5 },
@@ -100,7 +112,16 @@ describe("useAddAudioNote", () => {
     act(() => result.current.addAudioNote());
     await waitFor(() => expect(getDefaultStore().get(readalongSidebarStateAtom)).toBe("notes"));
     expect(sent()).toEqual([
-      [{ audio_conversion_id: "item-1", chapter_id: "c1", title: "A paper", body, user_id: "u1", chapter_audio_offset_ms: offset }],
+      [
+        {
+          audio_conversion_id: "item-1",
+          chapter_id: "c1",
+          title: "A paper",
+          body,
+          user_id: "u1",
+          chapter_audio_offset_ms: offset,
+        },
+      ],
     ]);
     expect(trackLogNotePadInteraction).toHaveBeenCalledWith("note_added");
   });

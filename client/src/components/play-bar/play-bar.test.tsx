@@ -40,7 +40,6 @@ vi.mock("sonner", () => ({ toast: { info: vi.fn() } }));
 
 const player = audioPlayer as FakeAudioPlayer;
 
-
 function library() {
   const a = makeChapter("A");
   const b = makeChapter("B");
@@ -117,7 +116,10 @@ describe("chapter buttons", () => {
   ])("%s", async (_n, startId, button, message, loaded) => {
     const lib = library();
     await renderBar();
-    load(lib.item, [lib.a, lib.b, lib.c].find((c) => c.chapter_id === startId));
+    load(
+      lib.item,
+      [lib.a, lib.b, lib.c].find((c) => c.chapter_id === startId),
+    );
     await userEvent.click(screen.getByRole("button", { name: button }));
     if (message) {
       expect(toast.info).toHaveBeenCalledWith(message);

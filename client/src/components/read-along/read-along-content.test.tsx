@@ -43,7 +43,13 @@ function report(visible: boolean) {
   const w = watches[watches.length - 1];
   act(() =>
     w.callback(
-      [{ isIntersecting: visible, intersectionRatio: visible ? 0.5 : 0, target: w.target } as IntersectionObserverEntry],
+      [
+        {
+          isIntersecting: visible,
+          intersectionRatio: visible ? 0.5 : 0,
+          target: w.target,
+        } as IntersectionObserverEntry,
+      ],
       {} as IntersectionObserver,
     ),
   );

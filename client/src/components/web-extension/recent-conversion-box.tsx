@@ -83,7 +83,11 @@ export function RecentConversionBox() {
             <div className="flex items-center gap-2">
               <SeekBar includeTimestamps={false} className="flex-1" />
               <Button variant="ghost" size="sm" disabled={!complete} onClick={togglePlayPause} className="px-1">
-                {playing ? <Pause className="size-4" aria-hidden="true" /> : <Play className="size-4" aria-hidden="true" />}
+                {playing ? (
+                  <Pause className="size-4" aria-hidden="true" />
+                ) : (
+                  <Play className="size-4" aria-hidden="true" />
+                )}
                 {playing ? "Pause" : "Play"}
               </Button>
             </div>

@@ -29,7 +29,9 @@ const img = (type: string, word_index: number, url = `${type}-${word_index}`): C
 
 /** A sentence as text: words by their text, formulas as [url]. */
 function render(s: SentenceLayout, texts: string[]): string {
-  return sentencePieces(s).map((p) => (p.kind === "word" ? texts[p.wordIndex] : `[${p.image.url}]`)).join(" ");
+  return sentencePieces(s)
+    .map((p) => (p.kind === "word" ? texts[p.wordIndex] : `[${p.image.url}]`))
+    .join(" ");
 }
 
 describe("layoutChapter", () => {
@@ -72,7 +74,12 @@ describe("layoutChapter", () => {
 
   it("puts figures after the sentence holding their word, in list order", () => {
     const layout = layoutChapter(
-      chapter([img("figure", 5, "first-word"), img("figure", 4, "last-word"), img("figure", 8, "past-end"), img("figure", 7, "b")]),
+      chapter([
+        img("figure", 5, "first-word"),
+        img("figure", 4, "last-word"),
+        img("figure", 8, "past-end"),
+        img("figure", 7, "b"),
+      ]),
     );
     const figureUrls = layout.paragraphs.flatMap((p) => p.sentences).map((s) => s.figures.map((f) => f.image.url));
     expect(figureUrls).toEqual([[], ["last-word"], ["first-word", "b"]]);
