@@ -13,7 +13,8 @@ import { useReadAlongMarksFollowPlayer } from "@/components/read-along/read-alon
 import { layoutChapter, type ChapterTimingSource, type ReadAlongLayout } from "@/lib/read-along/layout";
 import { ReadAlongMarks } from "@/components/read-along/read-along-marks";
 import { ReadAlongText } from "@/components/read-along/read-along-text";
-import { audioPlayer, IDLE_PLAYER_STATE } from "@/lib/audio-player";
+import { audioPlayer } from "@/lib/audio-player";
+import { IDLE_PLAYER_STATE } from "@/lib/player-base";
 import { NaiveText } from "./naive-text";
 import { syntheticChapter } from "./synthetic-chapter";
 

@@ -7,7 +7,7 @@ import {
 } from "@tanstack/react-router";
 import { act, render, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { makeAudioItem, makeChapterTree } from "@/lib/audio-test-fixtures";
+import { makeAudioItem, makeChapterTree } from "@/test/audio-fixtures";
 import { logger } from "@/lib/logger";
 import { ensureAudioItem, useLoadAudioAndNavigate } from "@/hooks/load-audio-and-navigate";
 import { AudioLoadContext } from "@/hooks/use-audio-load";
@@ -16,7 +16,7 @@ import { useAudioStore } from "@/stores/audio-store";
 
 describe("useLoadAudioAndNavigate", () => {
   async function setup() {
-    const { FakeAudioPlayer: Fake } = await import("@/lib/audio-player-fake");
+    const { FakeAudioPlayer: Fake } = await import("@/test/fake-audio-player");
     const player = new Fake();
     const loader = createAudioLoader({ player, defer: () => {} });
     let open!: ReturnType<typeof useLoadAudioAndNavigate>;

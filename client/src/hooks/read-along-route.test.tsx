@@ -8,7 +8,7 @@ import {
 } from "@tanstack/react-router";
 import { render, waitFor } from "@testing-library/react";
 import { AudioLoadContext } from "@/hooks/use-audio-load";
-import { makeChapterTree } from "@/lib/audio-test-fixtures";
+import { makeChapterTree } from "@/test/audio-fixtures";
 import { logger } from "@/lib/logger";
 import type { AudioItemDTO, ChapterDTO } from "@/contract/records";
 import { useAudioStore } from "@/stores/audio-store";

@@ -8,7 +8,7 @@ import {
   processingItemStatusString,
   setRealAudioDurationMs,
 } from "@/lib/audio-utils";
-import { makeAudioItem, makeChapter } from "@/lib/audio-test-fixtures";
+import { makeAudioItem, makeChapter } from "@/test/audio-fixtures";
 
 describe("displayTitle", () => {
   it.each([

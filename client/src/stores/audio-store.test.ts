@@ -1,7 +1,7 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { makeAudioItem, makeChapter } from "@/lib/audio-test-fixtures";
-import type { FakeAudioPlayer } from "@/lib/audio-player-fake";
+import { makeAudioItem, makeChapter } from "@/test/audio-fixtures";
+import type { FakeAudioPlayer } from "@/test/fake-audio-player";
 import { audioPlayer } from "@/lib/audio-player";
 import {
   DEFAULT_AUDIO_PREFS,
@@ -15,7 +15,7 @@ import {
 
 vi.mock("@/lib/audio-player", async (importOriginal) => {
   const actual = await importOriginal<typeof import("@/lib/audio-player")>();
-  const { FakeAudioPlayer } = await import("@/lib/audio-player-fake");
+  const { FakeAudioPlayer } = await import("@/test/fake-audio-player");
   return { ...actual, audioPlayer: new FakeAudioPlayer() };
 });
 

@@ -1,7 +1,8 @@
 import { useLayoutEffect, useRef, useSyncExternalStore } from "react";
 import { create } from "zustand";
 import { persist, type PersistStorage, type StorageValue } from "zustand/middleware";
-import { audioPlayer, type AudioPlayerState } from "@/lib/audio-player";
+import { audioPlayer } from "@/lib/audio-player";
+import type { AudioPlayerState } from "@/lib/player-base";
 import { isChapterBased } from "@/lib/audio-utils";
 import { firstChapter } from "@/lib/playback/chapters";
 import type { AudioItemDTO, ChapterDTO } from "@/contract/records";

@@ -3,7 +3,7 @@ import { act, renderHook, waitFor } from "@testing-library/react";
 import { getDefaultStore } from "jotai";
 import type { ReactNode } from "react";
 import { toast } from "sonner";
-import { makeAudioItem, makeChapter } from "@/lib/audio-test-fixtures";
+import { makeAudioItem, makeChapter } from "@/test/audio-fixtures";
 import { ApiException } from "@/lib/exceptions";
 import { logger } from "@/lib/logger";
 import { trackLogNotePadInteraction } from "@/services/analytics-service";

@@ -12,8 +12,8 @@ import { toast } from "sonner";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { audioPlayer } from "@/lib/audio-player";
-import type { FakeAudioPlayer } from "@/lib/audio-player-fake";
-import { makeAudioItem, makeChapter } from "@/lib/audio-test-fixtures";
+import type { FakeAudioPlayer } from "@/test/fake-audio-player";
+import { makeAudioItem, makeChapter } from "@/test/audio-fixtures";
 import { logger } from "@/lib/logger";
 import { PlayBar } from "@/components/play-bar/play-bar";
 import {
@@ -26,7 +26,7 @@ import { DEFAULT_AUDIO_PREFS, useAudioPrefs, useAudioStore } from "@/stores/audi
 
 vi.mock("@/lib/audio-player", async (importOriginal) => {
   const actual = await importOriginal<typeof import("@/lib/audio-player")>();
-  const { FakeAudioPlayer } = await import("@/lib/audio-player-fake");
+  const { FakeAudioPlayer } = await import("@/test/fake-audio-player");
   return { ...actual, audioPlayer: new FakeAudioPlayer() };
 });
 vi.mock("@/services/analytics-service", () => ({

@@ -2,7 +2,7 @@ import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { act, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { audioPlayer } from "@/lib/audio-player";
-import type { FakeAudioPlayer } from "@/lib/audio-player-fake";
+import type { FakeAudioPlayer } from "@/test/fake-audio-player";
 import type { AudioItemDTO, ChapterDetailsDTO, ChapterDTO } from "@/contract/records";
 import { useAudioStore } from "@/stores/audio-store";
 import { useUserStore } from "@/stores/user-store";
@@ -10,7 +10,7 @@ import { ReadAlongContent } from "./read-along-content";
 
 vi.mock("@/lib/audio-player", async (importOriginal) => {
   const actual = await importOriginal<typeof import("@/lib/audio-player")>();
-  const { FakeAudioPlayer } = await import("@/lib/audio-player-fake");
+  const { FakeAudioPlayer } = await import("@/test/fake-audio-player");
   return { ...actual, audioPlayer: new FakeAudioPlayer() };
 });
 vi.mock("@/services/analytics-service", () => ({
