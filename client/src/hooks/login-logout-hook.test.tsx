@@ -1,8 +1,7 @@
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import type { QueryClient } from "@tanstack/react-query";
 import { act, renderHook, waitFor } from "@testing-library/react";
 import { getDefaultStore } from "jotai";
 import { http, HttpResponse } from "msw";
-import type { ReactNode } from "react";
 import { useDeleteAccountMutation, useLogoutAndClearCache } from "@/hooks/login-logout-hook";
 import { audioPlayer } from "@/lib/audio-player";
 import { logger } from "@/lib/logger";
@@ -12,6 +11,7 @@ import { useAudioStore } from "@/stores/audio-store";
 import { hideExtensionTipAtom } from "@/stores/hide-extension-tip-atom";
 import { useUserStore } from "@/stores/user-store";
 import { backendUrl, recordRequests, useMswServer } from "@/test/msw/server";
+import { newTestQueryClient, wrapperFor } from "@/test/query";
 
 vi.mock("@/lib/env", async (importOriginal) => ({
   ...(await importOriginal<object>()),
@@ -25,12 +25,10 @@ const conversion = { id: "c1" } as AudioConversionDTO;
 const item = { audioConversionID: "c1", audioConversion: { chapters: null } } as unknown as AudioItemDTO;
 
 function setup() {
-  const queryClient = new QueryClient({ defaultOptions: { queries: { retry: false }, mutations: { retry: false } } });
+  const queryClient = newTestQueryClient();
   queryClient.setQueryData(["listAudioItemsReq", "tok"], { data: [item] });
   queryClient.setQueryData(["getUserProfileReq", "tok"], { data: { first_name: "Ada" } });
-  const wrapper = ({ children }: { children: ReactNode }) => (
-    <QueryClientProvider client={queryClient}>{children}</QueryClientProvider>
-  );
+  const wrapper = wrapperFor(queryClient);
   return { queryClient, wrapper };
 }
 

@@ -1,6 +1,4 @@
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { act, renderHook, waitFor } from "@testing-library/react";
-import type { ReactNode } from "react";
 import { logger } from "@/lib/logger";
 import { trackLogNotePadInteraction } from "@/services/analytics-service";
 import type { Note } from "@/contract/records";
@@ -12,6 +10,7 @@ import {
   type NotesPages,
 } from "@/services/notes-service";
 import { useUserStore } from "@/stores/user-store";
+import { newTestQueryClient, wrapperFor } from "@/test/query";
 
 vi.mock("@/services/analytics-service", async (importOriginal) => ({
   ...(await importOriginal<object>()),
@@ -34,16 +33,14 @@ const pages = (...lists: Note[][]): NotesPages => ({
 const ids = (data: NotesPages | undefined) => data?.pages.map((p) => p.notes.map((x) => x.id));
 
 function setup() {
-  const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  const client = newTestQueryClient();
   const all = listNotesQueryKey("tok", { limit: 5 });
   const item = listNotesQueryKey("tok", { audioConversionId: "other" });
   const foreign = listNotesQueryKey("someone-else", { limit: 5 });
   client.setQueryData(all, pages([n("1"), n("2")], [n("3"), n("4")]));
   client.setQueryData(item, pages([n("9")]));
   client.setQueryData(foreign, pages([n("1")]));
-  const wrapper = ({ children }: { children: ReactNode }) => (
-    <QueryClientProvider client={client}>{children}</QueryClientProvider>
-  );
+  const wrapper = wrapperFor(client);
   const get = (key: readonly unknown[]) => ids(client.getQueryData<NotesPages>(key));
   const stale = (key: readonly unknown[]) => client.getQueryState(key)!.isInvalidated;
   return { client, wrapper, all, item, foreign, get, stale };

@@ -1,4 +1,4 @@
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { QueryClientProvider } from "@tanstack/react-query";
 import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { toast } from "sonner";
@@ -9,6 +9,7 @@ import { RenameAudioDialog } from "@/components/dialogs/rename-audio-dialog";
 import { ApiException } from "@/lib/exceptions";
 import type { AudioItemDTO, TagDTO } from "@/contract/records";
 import { useUserStore } from "@/stores/user-store";
+import { newTestQueryClient } from "@/test/query";
 
 const api = vi.hoisted(() => ({
   updateAudioItemReq: vi.fn(),
@@ -39,7 +40,7 @@ const first = item("a1", "First", [red]);
 const second = item("b2", null, [blue]);
 
 function setup(content: (i: AudioItemDTO) => React.ReactNode, target = first) {
-  const client = new QueryClient({ defaultOptions: { queries: { retry: false }, mutations: { retry: false } } });
+  const client = newTestQueryClient();
   // Two users' cached lists: both are patched.
   client.setQueryData(["listAudioItemsReq", "tok"], { data: [first, second] });
   client.setQueryData(["listAudioItemsReq", "other"], { data: [first] });

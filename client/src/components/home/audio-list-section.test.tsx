@@ -1,4 +1,4 @@
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { QueryClientProvider } from "@tanstack/react-query";
 import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { AudioLoadContext } from "@/hooks/use-audio-load";
@@ -7,6 +7,7 @@ import { ApiException } from "@/lib/exceptions";
 import type { AudioItemDTO, ProcessingQueueItemDTO, TagDTO } from "@/contract/records";
 import { useUserStore } from "@/stores/user-store";
 import { AudioListSection } from "./audio-list-section";
+import { newTestQueryClient } from "@/test/query";
 
 const api = vi.hoisted(() => ({ listAudioItemsReq: vi.fn(), getProcessingQueueReq: vi.fn() }));
 vi.mock("@/services/api/request", async (importOriginal) =>
@@ -41,7 +42,7 @@ function item(id: string, title: string, tags: TagDTO[], chapterIds: string[] = 
 type Setup = { items?: AudioItemDTO[] | Error; queue?: ProcessingQueueItemDTO[]; search?: string };
 
 function setup({ items = [], queue = [], search = "" }: Setup) {
-  const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  const client = newTestQueryClient();
   useUserStore.setState({ user: { email: "e", token: "tok", rssUrl: "", userId: "u" } });
   if (items instanceof Error) api.listAudioItemsReq.mockRejectedValue(items);
   else api.listAudioItemsReq.mockResolvedValue({ data: items });

@@ -1,4 +1,4 @@
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { QueryClientProvider } from "@tanstack/react-query";
 import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { DialogCloseProvider } from "@/components/dialogs/dialog-close-context";
@@ -6,6 +6,7 @@ import { DialogTrigger } from "@/components/ui/dialog";
 import type { Note } from "@/contract/records";
 import { useUserStore } from "@/stores/user-store";
 import { ExportNotesDialog } from "./export-notes-dialog";
+import { newTestQueryClient } from "@/test/query";
 
 const api = vi.hoisted(() => ({ details: vi.fn() }));
 vi.mock("@/services/api/request", async (importOriginal) =>
@@ -40,7 +41,7 @@ const note: Note = {
 };
 
 function setup() {
-  const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  const client = newTestQueryClient();
   render(
     <QueryClientProvider client={client}>
       <DialogCloseProvider>

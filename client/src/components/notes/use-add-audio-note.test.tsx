@@ -1,7 +1,5 @@
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { act, renderHook, waitFor } from "@testing-library/react";
 import { getDefaultStore } from "jotai";
-import type { ReactNode } from "react";
 import { toast } from "sonner";
 import { makeAudioItem, makeChapter } from "@/test/audio-fixtures";
 import { ApiException } from "@/lib/exceptions";
@@ -13,6 +11,7 @@ import { useAudioStore } from "@/stores/audio-store";
 import { readalongSidebarStateAtom } from "@/stores/read-along-side-bar-atom";
 import { useUserStore } from "@/stores/user-store";
 import { useAddAudioNote } from "./use-add-audio-note";
+import { newTestQueryClient, wrapperFor } from "@/test/query";
 
 const position = vi.hoisted(() => ({ sec: 0 }));
 vi.mock("@/lib/audio-player", async (importOriginal) => ({
@@ -63,14 +62,12 @@ interface Setup {
 }
 
 function setup({ capture = "sentence", detailsLoaded = true, audioItem = item(), userId = "u1" }: Setup = {}) {
-  const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  const client = newTestQueryClient();
   client.setQueryData(userPreferencesQueryKey("tok"), { voice: "AMY", audio_note_capture: capture });
   if (detailsLoaded) client.setQueryData(chapterDetailsQueryKey("tok", "item-1", "c1"), details);
   useUserStore.setState({ user: { email: "e@x", token: "tok", rssUrl: "", userId } });
   useAudioStore.getState().setAudioItem(audioItem ?? undefined);
-  const wrapper = ({ children }: { children: ReactNode }) => (
-    <QueryClientProvider client={client}>{children}</QueryClientProvider>
-  );
+  const wrapper = wrapperFor(client);
   return renderHook(() => useAddAudioNote(), { wrapper }).result;
 }
 

@@ -1,16 +1,7 @@
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import {
-  createMemoryHistory,
-  createRootRoute,
-  createRoute,
-  createRouter,
-  RouterProvider,
-} from "@tanstack/react-router";
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, fireEvent, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { toast } from "sonner";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { TooltipProvider } from "@/components/ui/tooltip";
 import { audioPlayer } from "@/lib/audio-player";
 import type { FakeAudioPlayer } from "@/test/fake-audio-player";
 import { makeAudioItem, makeChapter } from "@/test/audio-fixtures";
@@ -23,6 +14,8 @@ import {
 } from "@/services/analytics-service";
 import { createAudioLoader } from "@/services/playback-service";
 import { DEFAULT_AUDIO_PREFS, useAudioPrefs, useAudioStore } from "@/stores/audio-store";
+import { newTestQueryClient } from "@/test/query";
+import { renderRoutes } from "@/test/render-view";
 
 vi.mock("@/lib/audio-player", async (importOriginal) => {
   const actual = await importOriginal<typeof import("@/lib/audio-player")>();
@@ -48,28 +41,13 @@ function library() {
 }
 
 async function renderBar() {
-  const root = createRootRoute({
-    component: () => (
-      <TooltipProvider>
-        <PlayBar />
-      </TooltipProvider>
-    ),
+  renderRoutes({
+    frame: () => <PlayBar />,
+    routes: { "/": null, "/readalong/$audioId/$chapterId": null },
+    at: "/",
+    // The Add Note button reads the preferences and the chapter details.
+    queryClient: newTestQueryClient({ enabled: false }),
   });
-  const routes = [
-    createRoute({ getParentRoute: () => root, path: "/" }),
-    createRoute({ getParentRoute: () => root, path: "/readalong/$audioId/$chapterId" }),
-  ];
-  const router = createRouter({
-    routeTree: root.addChildren(routes),
-    history: createMemoryHistory({ initialEntries: ["/"] }),
-  });
-  // The Add Note button reads the preferences and the chapter details.
-  const client = new QueryClient({ defaultOptions: { queries: { retry: false, enabled: false } } });
-  render(
-    <QueryClientProvider client={client}>
-      <RouterProvider router={router} />
-    </QueryClientProvider>,
-  );
   await screen.findByRole("button", { name: "Next Chapter" });
 }
 
