@@ -115,6 +115,9 @@ async function barLayout(page: Page) {
   });
 }
 
+/** Controls the play bar shows whether or not anything is loaded. */
+const ALWAYS_LAID_OUT = [/^Previous Chapter$/, /^(Play|Pause)$/, /^Next Chapter$/, /^Seek$/, /^(Options|Mute|Unmute)$/];
+
 test("the play bar fits the window at desktop sizes, empty and playing", async ({ page }) => {
   await signIn(page);
   const { item, chapters } = await itemWithChapters(page);
@@ -132,6 +135,13 @@ test("the play bar fits the window at desktop sizes, empty and playing", async (
         page.getByRole("contentinfo").getByRole("button", { name: /^(Options|Mute|Unmute)$/ }),
       ).toBeVisible();
       const { windowWidth, bar, boxes } = await barLayout(page);
+      // The checks below go box by box; a control missing from the layout would pass them unseen.
+      for (const name of ALWAYS_LAID_OUT) {
+        expect(
+          boxes.some((b) => name.test(b.name)),
+          `${where}: ${name} is laid out`,
+        ).toBe(true);
+      }
       for (const b of boxes) {
         expect(b.left, `${where}: "${b.name}" starts inside the window`).toBeGreaterThanOrEqual(0);
         expect(b.right, `${where}: "${b.name}" ends inside the window`).toBeLessThanOrEqual(windowWidth);

@@ -84,7 +84,7 @@ describe("layoutChapter", () => {
     const figureUrls = layout.paragraphs.flatMap((p) => p.sentences).map((s) => s.figures.map((f) => f.image.url));
     expect(figureUrls).toEqual([[], ["last-word"], ["first-word", "b"]]);
     // Figures never enter the sentence's inline pieces.
-    expect(sentencePieces(layout.paragraphs[1].sentences[0]).every((p) => p.kind === "word")).toBe(true);
+    expect(new Set(sentencePieces(layout.paragraphs[1].sentences[0]).map((p) => p.kind))).toEqual(new Set(["word"]));
   });
 
   it("skips sentences without words when placing images", () => {
