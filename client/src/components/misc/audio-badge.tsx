@@ -23,37 +23,27 @@ export function AudioBadge({ tag, onRemove, onAdd, className }: AudioBadgeProps)
       )}
       style={{ backgroundColor: tag.color }}
     >
-      {onRemove && (
-        <button
-          type="button"
-          aria-label={`Remove ${tag.label}`}
-          className="rounded-full hover:bg-black/10"
-          // Keys on the chip's buttons stay with the chip (it may sit inside a menu trigger).
-          onKeyDown={(e) => e.stopPropagation()}
-          onClick={(e) => {
-            e.stopPropagation();
-            onRemove();
-          }}
-        >
-          <Icons.remove className="size-3" />
-        </button>
-      )}
+      {onRemove && <ChipButton label={`Remove ${tag.label}`} icon={Icons.remove} onPress={onRemove} />}
       {tag.label}
-      {onAdd && (
-        <button
-          type="button"
-          aria-label={`Add ${tag.label}`}
-          className="rounded-full hover:bg-black/10"
-          // Keys on the chip's buttons stay with the chip (it may sit inside a menu trigger).
-          onKeyDown={(e) => e.stopPropagation()}
-          onClick={(e) => {
-            e.stopPropagation();
-            onAdd();
-          }}
-        >
-          <Icons.add className="size-3" />
-        </button>
-      )}
+      {onAdd && <ChipButton label={`Add ${tag.label}`} icon={Icons.add} onPress={onAdd} />}
     </span>
+  );
+}
+
+function ChipButton({ label, icon: Icon, onPress }: { label: string; icon: typeof Icons.add; onPress: () => void }) {
+  return (
+    <button
+      type="button"
+      aria-label={label}
+      className="rounded-full hover:bg-black/10"
+      // Keys on the chip's buttons stay with the chip (it may sit inside a menu trigger).
+      onKeyDown={(e) => e.stopPropagation()}
+      onClick={(e) => {
+        e.stopPropagation();
+        onPress();
+      }}
+    >
+      <Icon className="size-3" />
+    </button>
   );
 }
