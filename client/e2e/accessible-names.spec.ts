@@ -53,6 +53,8 @@ test("the speed button and the tag filter answer to what they show", async ({ pa
     await page.getByRole("button", { name: "All tags" }).click();
     await page.getByRole("menuitem", { name: /to-do/ }).click();
     await page.keyboard.press("Escape");
+    // A press that lands while the closing menu is still on the page does not open it again.
+    await expect(page.getByRole("menu")).toBeHidden();
 
     const filter = page.getByRole("button", { name: "Filter: to-do" });
     await expect(filter).toBeVisible();
