@@ -5,7 +5,7 @@ import { chromiumLaunchOptions } from "../chromium-launch";
 // page and gives its address in BENCH_URL.
 export default defineConfig({
   testDir: ".",
-  testMatch: /.*\.bench\.ts/,
+  testMatch: /read-along\.bench\.ts/,
   timeout: 20 * 60_000,
   workers: 1,
   reporter: [["line"]],
