@@ -51,6 +51,9 @@ test("the speed button and the tag filter answer to what they show", async ({ pa
     await page.getByRole("button", { name: "All tags" }).click();
     await page.getByRole("menuitem", { name: /to-do/ }).click();
     await page.keyboard.press("Escape");
+    // Until the closing menu is gone the page ignores the pointer, and the
+    // press below goes by coordinates, which no locator waits for.
+    await expect(page.getByRole("menu")).toBeHidden();
 
     const filter = page.getByRole("button", { name: "Filter: to-do" });
     await expect(filter).toBeVisible();
