@@ -479,6 +479,35 @@ TEST_F(HttpTest, UploadsRefuseTamperedExpiredAndOversizedForms) {
   EXPECT_EQ(uploads_stored(), 1);
 }
 
+TEST_F(HttpTest, AnUploadWithoutATypeOfItsOwnIsTypedByItsName) {
+  std::string t = h.add_user_and_login("ann@example.org");
+  auto c = h.client();
+  const struct {
+    const char* name;
+    const char* sent;
+    const char* stored;
+  } cases[] = {
+      {"letter.rtf", "application/octet-stream", "application/rtf"},
+      {"memo.DOC", "", "application/msword"},
+      {"book.mobi", "application/octet-stream", "application/x-mobipocket-ebook"},
+      {"notes.txt", "text/markdown", "text/markdown"},
+      {"blob.bin", "", "application/octet-stream"},
+  };
+  for (const auto& k : cases) {
+    json fields =
+        body_json(c.Post("/pdf/get-upload-url", auth(t), json({{"filename", k.name}}).dump(),
+                         "application/json"))["fields"];
+    httplib::MultipartFormDataItems form;
+    for (const auto& [key, v] : fields.items()) form.push_back({key, v, "", ""});
+    form.push_back({"file", "some bytes", k.name, k.sent});
+    auto up = c.Post("/storage/upload", form);
+    ASSERT_TRUE(up && up->status == 201) << k.name;
+    auto stored = h.store->find_upload(fields["key"].get<std::string>());
+    ASSERT_TRUE(stored) << k.name;
+    EXPECT_EQ(stored->content_type, k.stored) << k.name;
+  }
+}
+
 TEST(HttpLimits, ExpiredAndOversizedUploadsStoreNothing) {
   http::ServerConfig cfg;
   cfg.max_upload_bytes = 100;

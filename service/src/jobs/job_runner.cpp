@@ -28,19 +28,6 @@ class Abandoned : public std::exception {};
 
 }  // namespace
 
-std::string content_type_for_name(const std::string& name) {
-  auto dot = name.rfind('.');
-  std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
-  for (auto& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  if (ext == "pdf") return "application/pdf";
-  if (ext == "html" || ext == "htm") return "text/html";
-  if (ext == "txt") return "text/plain";
-  if (ext == "docx")
-    return "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
-  if (ext == "epub") return "application/epub+zip";
-  return "application/octet-stream";
-}
-
 JobRunner::JobRunner(store::Store& store, storage::BlobStore& blobs, Pipeline& pipeline,
                      Fetcher& fetcher, JobOptions options)
     : store_(store), blobs_(blobs), pipeline_(pipeline), fetcher_(fetcher), options_(options) {}

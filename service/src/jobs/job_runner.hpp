@@ -80,7 +80,4 @@ class JobRunner {
   std::vector<std::thread> threads_;
 };
 
-// Reads the bytes of a stored upload for a conversion.
-std::string content_type_for_name(const std::string& name);
-
 }  // namespace sonvera::jobs

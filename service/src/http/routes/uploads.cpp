@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 
+#include "convert/kinds.hpp"
 #include "domain/validate.hpp"
 #include "http/api_error.hpp"
 #include "http/respond.hpp"
@@ -121,7 +122,7 @@ class UploadReceiver {
     up.user_id = policy_.user_id;
     up.file_name = policy_.file_name;
     up.content_type = file_type_.empty() || file_type_ == "application/octet-stream"
-                          ? jobs::content_type_for_name(policy_.file_name)
+                          ? convert::media_type_for_name(policy_.file_name)
                           : file_type_;
     up.size = size_;
     up.created_at_ms = util::now_ms();
