@@ -169,6 +169,57 @@ TEST_F(JobsTest, OneUsersQueueLeavesAWorkerForAnotherUsersJob) {
   for (const auto& id : ids) EXPECT_EQ(db->get_item_any_user(id)->status, st::kComplete);
 }
 
+TEST_F(JobsTest, AFailedPhaseIsNamedAndWhatTheEarlierPhasesStoredStays) {
+  fetcher.pages["https://example.org/broken"] = {"BROKEN", "text/plain", ""};
+  const struct {
+    const char* url;
+    jobs::Phase phase;
+    bool source_kept;
+    const char* status;
+  } cases[] = {
+      {"https://example.org/missing", jobs::Phase::Source, false, st::kInitializing},
+      {"https://example.org/broken", jobs::Phase::Extract, true, st::kDownloaded},
+  };
+  jobs::JobOptions opts;
+  for (const auto& c : cases) {
+    auto id = add_item(st::kInitializing, c.url);
+    const jobs::JobContext ctx{*db, *blobs, pipeline, fetcher, opts, [] { return false; }};
+    const auto outcome = jobs::run_phases(ctx, *db->get_item_any_user(id));
+    EXPECT_EQ(outcome.end, jobs::JobOutcome::End::Failed) << c.url;
+    EXPECT_EQ(outcome.phase, c.phase) << c.url;
+    EXPECT_FALSE(outcome.reason.empty()) << c.url;
+    EXPECT_EQ(blobs->load_source(id).has_value(), c.source_kept) << c.url;
+    EXPECT_EQ(db->get_item_any_user(id)->status, c.status) << c.url;
+  }
+}
+
+TEST_F(JobsTest, AStopEndsTheJobBetweenChaptersAndTheNextRunCompletesIt) {
+  fetcher.pages["https://example.org/two"] = {"# One\nfirst words\n\n# Two\nsecond words\n",
+                                              "text/plain", ""};
+  auto id = add_item(st::kInitializing, "https://example.org/two");
+  jobs::JobOptions opts;
+  int asked = 0;
+  const jobs::JobContext stopping{
+      *db, *blobs, pipeline, fetcher, opts, [&] { return ++asked > 1; }};  // after one chapter
+  const auto first = jobs::run_phases(stopping, *db->get_item_any_user(id));
+  EXPECT_EQ(first.end, jobs::JobOutcome::End::Stopped);
+  EXPECT_EQ(first.phase, jobs::Phase::Previews);
+  auto item = db->get_item_any_user(id);
+  EXPECT_EQ(item->status, st::kExtracted);
+  EXPECT_FALSE(item->listed);
+  ASSERT_EQ(item->chapters.size(), 2u);
+  EXPECT_EQ(item->chapters[0].preview_status, store::audio_status::kComplete);
+  EXPECT_NE(item->chapters[1].preview_status, store::audio_status::kComplete);
+
+  fetcher.pages.clear();  // the stored source is read again, not fetched
+  const jobs::JobContext running{*db, *blobs, pipeline, fetcher, opts, [] { return false; }};
+  const auto second = jobs::run_phases(running, *db->get_item_any_user(id));
+  EXPECT_EQ(second.end, jobs::JobOutcome::End::Complete) << second.detail;
+  item = db->get_item_any_user(id);
+  EXPECT_EQ(item->status, st::kComplete);
+  EXPECT_TRUE(item->listed);
+}
+
 TEST_F(JobsTest, ADocumentOverTheWordCapFailsWithItsReason) {
   jobs::JobOptions opts;
   opts.max_words = 5;
