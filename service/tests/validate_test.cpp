@@ -1,10 +1,10 @@
-#include "domain/validate.hpp"
+#include "http/validate.hpp"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-namespace sonvera::domain {
+namespace sonvera::http {
 namespace {
 
 using nlohmann::json;
@@ -201,4 +201,4 @@ TEST(Validate, NotesQueryParameters) {
 }
 
 }  // namespace
-}  // namespace sonvera::domain
+}  // namespace sonvera::http

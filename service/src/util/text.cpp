@@ -1,5 +1,7 @@
 #include "util/text.hpp"
 
+#include <string>
+
 namespace sonvera::util {
 
 std::size_t utf8_sequence_length(std::string_view s) {
@@ -28,6 +30,48 @@ std::size_t utf8_sequence_length(std::string_view s) {
     if ((static_cast<unsigned char>(s[k]) & 0xC0) != 0x80) return 0;
   }
   return n;
+}
+
+std::string xml_escape(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      switch (c) {
+        case '&':
+          out += "&amp;";
+          break;
+        case '<':
+          out += "&lt;";
+          break;
+        case '>':
+          out += "&gt;";
+          break;
+        case '"':
+          out += "&quot;";
+          break;
+        case '\'':
+          out += "&apos;";
+          break;
+        default:
+          if (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') out += static_cast<char>(c);
+      }
+      continue;
+    }
+    std::size_t n = utf8_sequence_length(s.substr(i));
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";  // U+FFFD
+      ++i;
+      continue;
+    }
+    std::string_view seq = s.substr(i, n);
+    // U+FFFE and U+FFFF are not characters of XML either.
+    if (seq != "\xEF\xBF\xBE" && seq != "\xEF\xBF\xBF") out += seq;
+    i += n;
+  }
+  return out;
 }
 
 }  // namespace sonvera::util

@@ -1,7 +1,9 @@
-// Small text rules shared by the writers of XML and JSON.
+// Small text rules shared by the whole service: the writers of XML and JSON,
+// the readers of documents.
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace sonvera::util {
@@ -10,5 +12,10 @@ namespace sonvera::util {
 // when `s` is empty or does not start with one (overlong forms, surrogates
 // and code points past U+10FFFF included).
 std::size_t utf8_sequence_length(std::string_view s);
+
+// Text for XML 1.0 (and HTML): markup characters escaped, control
+// characters the format forbids dropped, broken UTF-8 replaced, so a
+// document stays well-formed whatever a title holds.
+std::string xml_escape(std::string_view s);
 
 }  // namespace sonvera::util

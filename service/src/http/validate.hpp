@@ -12,7 +12,7 @@
 
 #include "store/records.hpp"
 
-namespace sonvera::domain {
+namespace sonvera::http {
 
 class InvalidInput : public std::runtime_error {
  public:
@@ -77,4 +77,4 @@ std::vector<store::Note> notes_to_save(const Json& body);
 using Params = std::multimap<std::string, std::string>;
 store::NoteQuery notes_query(const Params& params);
 
-}  // namespace sonvera::domain
+}  // namespace sonvera::http

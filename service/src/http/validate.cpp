@@ -1,4 +1,4 @@
-#include "domain/validate.hpp"
+#include "http/validate.hpp"
 
 #include <algorithm>
 #include <regex>
@@ -6,7 +6,7 @@
 #include "model/voices.hpp"
 #include "util/time.hpp"
 
-namespace sonvera::domain {
+namespace sonvera::http {
 
 namespace {
 
@@ -249,4 +249,4 @@ store::NoteQuery notes_query(const Params& params) {
   return q;
 }
 
-}  // namespace sonvera::domain
+}  // namespace sonvera::http
