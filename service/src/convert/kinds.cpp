@@ -13,6 +13,7 @@ namespace {
 
 using detail::lower_ascii;
 using detail::trimmed;
+using detail::upper_ascii;
 
 using Names2 = std::array<std::string_view, 2>;
 
@@ -115,11 +116,6 @@ std::string extension_of(std::string_view name) {
   return dot == std::string_view::npos ? std::string() : lower_ascii(name.substr(dot + 1));
 }
 
-std::string upper_ascii(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 }  // namespace
 
 std::optional<Kind> kind_of_media_type(std::string_view content_type, Names names) {
@@ -167,7 +163,7 @@ std::optional<std::string> refusal_reason(std::string_view content_type,
            "or PPT), EPUB, MOBI, RTF, HTML or text file.";
   }
   if (const auto program = missing_converter(*kind)) {
-    return upper_ascii(std::string(kind_name(*kind))) +
+    return upper_ascii(kind_name(*kind)) +
            " files can't be converted on this service right now: its converter (" + *program +
            ") is not installed.";
   }

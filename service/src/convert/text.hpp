@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/text.hpp"
+
 namespace sonvera::convert::detail {
 
 // Bytes of the white space character at `s[i]`: ASCII white space, no-break
@@ -18,11 +20,11 @@ std::size_t space_length(std::string_view s, std::size_t i);
 // and trims both ends.
 std::string normalize_space(std::string_view text);
 
-// ASCII letters in lower case; other bytes (UTF-8 included) kept as they are.
-std::string lower_ascii(std::string_view s);
-
-// Without the white space at either end.
-std::string trimmed(std::string_view s);
+// The service's own letter case and trimming.
+using util::lower_ascii;
+using util::trim;
+using util::trimmed;
+using util::upper_ascii;
 
 // Text of unknown encoding → UTF-8 (BOMs honoured; invalid UTF-8 read as Latin-1).
 std::string decode_text(std::string_view bytes);

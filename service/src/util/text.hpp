@@ -8,6 +8,14 @@
 
 namespace sonvera::util {
 
+// ASCII letters in lower (upper) case; other bytes, UTF-8 included, kept.
+std::string lower_ascii(std::string_view s);
+std::string upper_ascii(std::string_view s);
+
+// Without the white space (ASCII) at either end.
+std::string_view trim(std::string_view s);
+std::string trimmed(std::string_view s);
+
 // Length (1 to 4) of the well-formed UTF-8 sequence that starts `s`, or 0
 // when `s` is empty or does not start with one (overlong forms, surrogates
 // and code points past U+10FFFF included).

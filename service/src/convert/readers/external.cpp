@@ -6,6 +6,7 @@
 #include "convert/kinds.hpp"
 #include "convert/readers/external_tool.hpp"
 #include "convert/readers/reader.hpp"
+#include "convert/text.hpp"
 
 namespace sonvera::convert::detail {
 
@@ -13,11 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string upper_name(Kind kind) {
-  std::string n(kind_name(kind));
-  for (auto& c : n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return n;
-}
+std::string upper_name(Kind kind) { return upper_ascii(kind_name(kind)); }
 
 std::string read_all(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);

@@ -277,29 +277,6 @@ bool is_header_line(std::string_view line) {
                      [&](const char* n) { return t.starts_with(n); });
 }
 
-std::string escape_html(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out.push_back(c);
-    }
-  }
-  return out;
-}
-
 bool is_quote_or_signature(const xmlNode* n) {
   if (n->type != XML_ELEMENT_NODE) return false;
   const std::string name = lower_ascii(reinterpret_cast<const char*>(n->name));
@@ -394,14 +371,14 @@ std::string strip_quoted_html(std::string_view html) {
 std::string message_page(const Message& message) {
   const std::string title = message.subject.empty() ? "E-mail" : message.subject;
   std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" +
-                     escape_html(title) + "</title></head><body><h1>" + escape_html(title) +
-                     "</h1>";
+                     util::xml_escape(title) + "</title></head><body><h1>" +
+                     util::xml_escape(title) + "</h1>";
   const std::string text = strip_quoted_text(message.text);
   if (!cd::normalize_space(text).empty() || message.html.empty()) {
     // Paragraphs are separated by blank lines; lines within one join.
     std::string para;
     const auto flush = [&] {
-      if (!cd::normalize_space(para).empty()) page += "<p>" + escape_html(para) + "</p>";
+      if (!cd::normalize_space(para).empty()) page += "<p>" + util::xml_escape(para) + "</p>";
       para.clear();
     };
     for (auto line : lines_of(text)) {

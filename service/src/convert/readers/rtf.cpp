@@ -180,8 +180,7 @@ class RtfReader {
   void end_style_entry() {
     if (style_entry_ >= 0) {
       int level = style_entry_level_;
-      std::string name = normalize_space(style_name_);
-      for (auto& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      const std::string name = lower_ascii(normalize_space(style_name_));
       if (level < 0 && name.rfind("heading ", 0) == 0 && name.size() == 9 && name[8] >= '1' &&
           name[8] <= '6')
         level = name[8] - '1';

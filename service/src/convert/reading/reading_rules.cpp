@@ -14,12 +14,6 @@ namespace sonvera::convert::detail {
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
-
 std::vector<std::string> words_of(std::string_view s) {
   std::istringstream in{std::string(s)};
   std::vector<std::string> out;

@@ -11,6 +11,7 @@
 #include "http/routes/routes.hpp"
 #include "http/validate.hpp"
 #include "util/crypto.hpp"
+#include "util/text.hpp"
 #include "util/time.hpp"
 
 namespace sonvera::http {
@@ -91,9 +92,7 @@ bool etag_matches(const std::string& if_none_match, const std::string& etag) {
   if (if_none_match == "*") return true;
   for (std::size_t start = 0; start < if_none_match.size();) {
     auto comma = if_none_match.find(',', start);
-    std::string tag = if_none_match.substr(start, comma - start);
-    tag.erase(0, tag.find_first_not_of(" \t"));
-    tag.erase(tag.find_last_not_of(" \t") + 1);
+    std::string tag = util::trimmed(std::string_view(if_none_match).substr(start, comma - start));
     if (tag.rfind("W/", 0) == 0) tag.erase(0, 2);
     if (tag == etag) return true;
     if (comma == std::string::npos) break;

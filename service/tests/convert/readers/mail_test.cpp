@@ -70,6 +70,19 @@ TEST(Mail, PageHoldsTheNewTextOnly) {
             "\n\nBring the maps.");
 }
 
+TEST(Mail, MarkupCharactersInTheMessageAreReadAsText) {
+  const std::string raw =
+      "Subject: Tom & Jerry's <plans>\r\n"
+      "Content-Type: text/plain; charset=utf-8\r\n\r\n"
+      "Isn't 3 < 4 & 5 > \"2\"? Yes.\r\n";
+  const Document doc =
+      extract_document(message_page(parse_message(raw)), "text/html", "message.html");
+  EXPECT_EQ(doc.title, "Tom & Jerry's <plans>");
+  std::string text;
+  for (const auto* c : flatten_chapters(doc)) text += c->text();
+  EXPECT_EQ(text, "Isn't 3 < 4 & 5 > \"2\"? Yes.");
+}
+
 TEST(Mail, StripsQuotesSignaturesAndForwardHeaders) {
   const struct {
     const char* name;

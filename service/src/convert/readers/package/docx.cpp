@@ -104,8 +104,7 @@ int docx_heading_level(const xmlNode* p, bool& is_title) {
     if (!is(c, "pPr")) continue;
     for (const xmlNode* q = c->children; q != nullptr; q = q->next) {
       if (is(q, "pStyle")) {
-        std::string v = attr(q, "val");
-        for (auto& ch : v) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        const std::string v = lower_ascii(attr(q, "val"));
         if (v == "title") {
           is_title = true;
           return 0;
