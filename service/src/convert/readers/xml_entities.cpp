@@ -31,78 +31,98 @@ std::string without_entity_refs(std::string_view value) {
   return out;
 }
 
+using EntityMap = std::map<std::string, std::string, std::less<>>;
+
+// The HTML entities documents use most, as UTF-8.
+const EntityMap& html_entities() {
+  static const EntityMap kHtml = {{"nbsp", "\xC2\xA0"},
+                                  {"ensp", " "},
+                                  {"emsp", " "},
+                                  {"thinsp", " "},
+                                  {"ndash", "\xE2\x80\x93"},
+                                  {"mdash", "\xE2\x80\x94"},
+                                  {"hellip", "\xE2\x80\xA6"},
+                                  {"lsquo", "\xE2\x80\x98"},
+                                  {"rsquo", "\xE2\x80\x99"},
+                                  {"ldquo", "\xE2\x80\x9C"},
+                                  {"rdquo", "\xE2\x80\x9D"},
+                                  {"laquo", "\xC2\xAB"},
+                                  {"raquo", "\xC2\xBB"},
+                                  {"copy", "\xC2\xA9"},
+                                  {"reg", "\xC2\xAE"},
+                                  {"trade", "\xE2\x84\xA2"},
+                                  {"bull", "\xE2\x80\xA2"},
+                                  {"middot", "\xC2\xB7"},
+                                  {"deg", "\xC2\xB0"},
+                                  {"times", "\xC3\x97"},
+                                  {"minus", "\xE2\x88\x92"},
+                                  {"plusmn", "\xC2\xB1"},
+                                  {"sect", "\xC2\xA7"},
+                                  {"euro", "\xE2\x82\xAC"},
+                                  {"pound", "\xC2\xA3"},
+                                  {"shy", ""},
+                                  {"zwj", ""},
+                                  {"zwnj", ""},
+                                  {"eacute", "\xC3\xA9"},
+                                  {"egrave", "\xC3\xA8"},
+                                  {"aacute", "\xC3\xA1"},
+                                  {"agrave", "\xC3\xA0"},
+                                  {"auml", "\xC3\xA4"},
+                                  {"ouml", "\xC3\xB6"},
+                                  {"uuml", "\xC3\xBC"},
+                                  {"szlig", "\xC3\x9F"},
+                                  {"ccedil", "\xC3\xA7"},
+                                  {"ntilde", "\xC3\xB1"}};
+  return kHtml;
+}
+
+// The document's DOCTYPE: where it is and ends, and the entities it gives a
+// value (parameter entities and outside ones are not taken).
+struct Doctype {
+  std::size_t start = std::string_view::npos;
+  std::size_t end = std::string_view::npos;  // npos: it runs to the end
+  EntityMap declared;
+};
+
+EntityMap declared_entities(std::string_view decls) {
+  EntityMap declared;
+  for (std::size_t at = 0; (at = decls.find("<!ENTITY", at)) != std::string_view::npos; ++at) {
+    std::size_t i = at + 8;
+    while (i < decls.size() && std::isspace(static_cast<unsigned char>(decls[i]))) ++i;
+    if (i < decls.size() && decls[i] == '%') continue;  // parameter entities stay out
+    const std::size_t name_start = i;
+    while (i < decls.size() && !std::isspace(static_cast<unsigned char>(decls[i]))) ++i;
+    const std::string name(decls.substr(name_start, i - name_start));
+    while (i < decls.size() && std::isspace(static_cast<unsigned char>(decls[i]))) ++i;
+    if (i >= decls.size() || (decls[i] != '"' && decls[i] != '\'')) continue;  // SYSTEM, PUBLIC
+    const auto end = decls.find(decls[i], i + 1);
+    if (end == std::string_view::npos) break;
+    declared.emplace(name, std::string(decls.substr(i + 1, end - i - 1)));
+  }
+  return declared;
+}
+
+Doctype find_doctype(std::string_view xml) {
+  Doctype d;
+  d.start = xml.find("<!DOCTYPE");
+  if (d.start == std::string_view::npos) return d;
+  const auto subset = xml.find('[', d.start);
+  const auto close = xml.find('>', d.start);
+  if (subset != std::string_view::npos && subset < close) {
+    d.end = xml.find("]>", subset);
+    d.declared = declared_entities(
+        xml.substr(subset, d.end == std::string_view::npos ? xml.size() - subset : d.end - subset));
+    if (d.end != std::string_view::npos) d.end += 2;
+  } else if (close != std::string_view::npos) {
+    d.end = close + 1;
+  }
+  return d;
+}
+
 }  // namespace
 
 std::string resolve_entity_refs(std::string_view xml) {
-  static const std::map<std::string, std::string, std::less<>> kHtml = {{"nbsp", "\xC2\xA0"},
-                                                                        {"ensp", " "},
-                                                                        {"emsp", " "},
-                                                                        {"thinsp", " "},
-                                                                        {"ndash", "\xE2\x80\x93"},
-                                                                        {"mdash", "\xE2\x80\x94"},
-                                                                        {"hellip", "\xE2\x80\xA6"},
-                                                                        {"lsquo", "\xE2\x80\x98"},
-                                                                        {"rsquo", "\xE2\x80\x99"},
-                                                                        {"ldquo", "\xE2\x80\x9C"},
-                                                                        {"rdquo", "\xE2\x80\x9D"},
-                                                                        {"laquo", "\xC2\xAB"},
-                                                                        {"raquo", "\xC2\xBB"},
-                                                                        {"copy", "\xC2\xA9"},
-                                                                        {"reg", "\xC2\xAE"},
-                                                                        {"trade", "\xE2\x84\xA2"},
-                                                                        {"bull", "\xE2\x80\xA2"},
-                                                                        {"middot", "\xC2\xB7"},
-                                                                        {"deg", "\xC2\xB0"},
-                                                                        {"times", "\xC3\x97"},
-                                                                        {"minus", "\xE2\x88\x92"},
-                                                                        {"plusmn", "\xC2\xB1"},
-                                                                        {"sect", "\xC2\xA7"},
-                                                                        {"euro", "\xE2\x82\xAC"},
-                                                                        {"pound", "\xC2\xA3"},
-                                                                        {"shy", ""},
-                                                                        {"zwj", ""},
-                                                                        {"zwnj", ""},
-                                                                        {"eacute", "\xC3\xA9"},
-                                                                        {"egrave", "\xC3\xA8"},
-                                                                        {"aacute", "\xC3\xA1"},
-                                                                        {"agrave", "\xC3\xA0"},
-                                                                        {"auml", "\xC3\xA4"},
-                                                                        {"ouml", "\xC3\xB6"},
-                                                                        {"uuml", "\xC3\xBC"},
-                                                                        {"szlig", "\xC3\x9F"},
-                                                                        {"ccedil", "\xC3\xA7"},
-                                                                        {"ntilde", "\xC3\xB1"}};
-  // Entities given a value in the document's own DOCTYPE.
-  std::map<std::string, std::string, std::less<>> declared;
-  const auto doctype = xml.find("<!DOCTYPE");
-  std::size_t doctype_end = std::string_view::npos;
-  if (doctype != std::string_view::npos) {
-    const auto subset = xml.find('[', doctype);
-    const auto close = xml.find('>', doctype);
-    if (subset != std::string_view::npos && subset < close) {
-      doctype_end = xml.find("]>", subset);
-      const auto decls =
-          xml.substr(subset, doctype_end == std::string_view::npos ? xml.size() - subset
-                                                                   : doctype_end - subset);
-      for (std::size_t at = 0; (at = decls.find("<!ENTITY", at)) != std::string_view::npos; ++at) {
-        std::size_t i = at + 8;
-        while (i < decls.size() && std::isspace(static_cast<unsigned char>(decls[i]))) ++i;
-        if (i < decls.size() && decls[i] == '%') continue;  // parameter entities stay out
-        const std::size_t name_start = i;
-        while (i < decls.size() && !std::isspace(static_cast<unsigned char>(decls[i]))) ++i;
-        const std::string name(decls.substr(name_start, i - name_start));
-        while (i < decls.size() && std::isspace(static_cast<unsigned char>(decls[i]))) ++i;
-        if (i >= decls.size() || (decls[i] != '"' && decls[i] != '\'')) continue;  // SYSTEM, PUBLIC
-        const auto end = decls.find(decls[i], i + 1);
-        if (end == std::string_view::npos) break;
-        declared.emplace(name, std::string(decls.substr(i + 1, end - i - 1)));
-      }
-      if (doctype_end != std::string_view::npos) doctype_end += 2;
-    } else if (close != std::string_view::npos) {
-      doctype_end = close + 1;
-    }
-  }
-
+  const Doctype doctype = find_doctype(xml);
   std::string out;
   out.reserve(xml.size());
   std::size_t i = 0;
@@ -113,8 +133,8 @@ std::string resolve_entity_refs(std::string_view xml) {
     i = stop;
   };
   while (i < xml.size()) {
-    if (doctype != std::string_view::npos && i == doctype) {
-      const std::size_t stop = doctype_end == std::string_view::npos ? xml.size() : doctype_end;
+    if (doctype.start != std::string_view::npos && i == doctype.start) {
+      const std::size_t stop = doctype.end == std::string_view::npos ? xml.size() : doctype.end;
       out.append(xml.substr(i, stop - i));
       i = stop;
       continue;
@@ -144,9 +164,9 @@ std::string resolve_entity_refs(std::string_view xml) {
       out.push_back(xml[i++]);  // character references and the predefined five stay
       continue;
     }
-    if (const auto d = declared.find(name); d != declared.end())
+    if (const auto d = doctype.declared.find(name); d != doctype.declared.end())
       out += without_entity_refs(d->second);
-    else if (const auto h = kHtml.find(name); h != kHtml.end())
+    else if (const auto h = html_entities().find(name); h != html_entities().end())
       out += h->second;
     i = semi + 1;
   }

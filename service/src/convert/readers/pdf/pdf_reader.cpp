@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "convert/readers/pdf/pdf_layout.hpp"
@@ -87,6 +88,54 @@ bool ends_sentence(const std::string& t) {
   return c == '.' || c == '!' || c == '?' || c == ':' || c == '"';
 }
 
+// Consecutive heading lines of one entry form one heading: its text, and
+// the index of its last line.
+std::size_t heading_from(const std::vector<Line>& lines, std::size_t i, std::string& text) {
+  const Line& l = lines[i];
+  text = l.text();
+  while (i + 1 < lines.size() && lines[i + 1].heading == l.heading &&
+         (l.entry >= 0 ? lines[i + 1].entry == l.entry
+                       : lines[i + 1].page == l.page &&
+                             lines[i + 1].top - lines[i].bottom < l.bottom - l.top)) {
+    text += ' ' + lines[++i].text();
+  }
+  return i;
+}
+
+// A new paragraph starts at `l`: after a gap, at a change of type size, after
+// a short line that ends a sentence, or on a new page after a sentence's end.
+bool starts_paragraph(const Line& prev, const Line& l, double max_right) {
+  const double height = std::max(1.0, prev.bottom - prev.top);
+  const bool new_page = l.page != prev.page;
+  const double gap = l.top - prev.bottom;
+  const bool big_gap = !new_page && gap > height * 0.8;
+  const bool size_change = std::fabs(l.font_size - prev.font_size) > prev.font_size * 0.15;
+  const bool short_end = ends_sentence(prev.text()) && prev.right < max_right * 0.8;
+  const bool page_end = new_page && ends_sentence(prev.text());
+  return big_gap || size_change || short_end || page_end;
+}
+
+// The line's words onto the paragraph; its last word meets `next`'s first
+// (when the paragraph goes on there) as the document sets them.
+void append_line(Block& para, const Line& l, const Line* next,
+                 const std::set<std::string>& compounds) {
+  if (para.text.empty()) {
+    para.page = l.page;
+  } else if (para.pages.empty() ? para.page != l.page : para.pages.back().second != l.page) {
+    para.pages.emplace_back(para.text.size(), l.page);
+  }
+  for (std::size_t k = 0; k < l.words.size(); ++k) {
+    const auto& w = l.words[k];
+    para.text += w.text;
+    const bool line_end = k + 1 == l.words.size();
+    const LineJoin join = line_end && next != nullptr
+                              ? line_join(w.text, next->words.front().text, compounds)
+                              : LineJoin::Space;
+    if (join == LineJoin::DropHyphen) para.text.pop_back();
+    if (join == LineJoin::Space) para.text += ' ';
+  }
+}
+
 std::vector<Block> lines_to_blocks(const std::vector<Line>& lines) {
   const auto compounds = inline_compounds(lines);
   std::vector<Block> out;
@@ -112,14 +161,8 @@ std::vector<Block> lines_to_blocks(const std::vector<Line>& lines) {
     const bool url_tail = continues_url(i);
     if (l.heading > 0) {
       flush();
-      std::string t = l.text();
-      // Consecutive heading lines of one entry form one heading.
-      while (i + 1 < lines.size() && lines[i + 1].heading == l.heading &&
-             (l.entry >= 0 ? lines[i + 1].entry == l.entry
-                           : lines[i + 1].page == l.page &&
-                                 lines[i + 1].top - lines[i].bottom < l.bottom - l.top)) {
-        t += ' ' + lines[++i].text();
-      }
+      std::string t;
+      i = heading_from(lines, i, t);
       out.push_back({l.heading, t, l.page, {}});
       prev = nullptr;
       continue;
@@ -148,23 +191,9 @@ std::vector<Block> lines_to_blocks(const std::vector<Line>& lines) {
       prev = nullptr;
       continue;
     }
-    if (prev != nullptr) {
-      const double height = std::max(1.0, prev->bottom - prev->top);
-      const bool new_page = l.page != prev->page;
-      const double gap = l.top - prev->bottom;
-      const bool big_gap = !new_page && gap > height * 0.8;
-      const bool size_change = std::fabs(l.font_size - prev->font_size) > prev->font_size * 0.15;
-      const bool short_end = ends_sentence(prev->text()) && prev->right < max_right * 0.8;
-      const bool page_end = new_page && ends_sentence(prev->text());
-      if (big_gap || size_change || short_end || page_end) {
-        flush();
-        max_right = 0;
-      }
-    }
-    if (para.text.empty()) {
-      para.page = l.page;
-    } else if (para.pages.empty() ? para.page != l.page : para.pages.back().second != l.page) {
-      para.pages.emplace_back(para.text.size(), l.page);
+    if (prev != nullptr && starts_paragraph(*prev, l, max_right)) {
+      flush();
+      max_right = 0;
     }
     const Line* next =
         continues_url(i + 1) ||
@@ -172,16 +201,7 @@ std::vector<Block> lines_to_blocks(const std::vector<Line>& lines) {
                  formula_run(lines, i + 1) == 0 && !lines[i + 1].words.empty())
             ? &lines[i + 1]
             : nullptr;
-    for (std::size_t k = 0; k < l.words.size(); ++k) {
-      const auto& w = l.words[k];
-      para.text += w.text;
-      const bool line_end = k + 1 == l.words.size();
-      const LineJoin join = line_end && next != nullptr
-                                ? line_join(w.text, next->words.front().text, compounds)
-                                : LineJoin::Space;
-      if (join == LineJoin::DropHyphen) para.text.pop_back();
-      if (join == LineJoin::Space) para.text += ' ';
-    }
+    append_line(para, l, next, compounds);
     max_right = std::max(max_right, l.right);
     prev = &l;
   }
