@@ -177,8 +177,9 @@ ItemChanges item_changes(const Json& body) {
   if (body.contains("title")) ch.title = require_string(body, "title", 1000, true);
   if (!body.contains("tags")) return ch;
   const Json& arr = body["tags"];
-  if (!arr.is_array() || arr.size() > 100) {
-    throw InvalidInput("The field \"tags\" must be a list of at most 100 tags.");
+  if (!arr.is_array() || arr.size() > kMaxTags) {
+    throw InvalidInput("The field \"tags\" must be a list of at most " + std::to_string(kMaxTags) +
+                       " tags.");
   }
   ch.tags.emplace();
   for (const auto& t : arr) {
@@ -208,8 +209,9 @@ std::int64_t milliseconds(const Json& value, const std::string& refusal) {
 
 std::vector<store::Note> notes_to_save(const Json& body) {
   auto it = body.find("notes");
-  if (it == body.end() || !it->is_array() || it->size() > 500) {
-    throw InvalidInput("The field \"notes\" must be a list of at most 500 notes.");
+  if (it == body.end() || !it->is_array() || it->size() > kMaxNotesPerSave) {
+    throw InvalidInput("The field \"notes\" must be a list of at most " +
+                       std::to_string(kMaxNotesPerSave) + " notes.");
   }
   std::vector<store::Note> notes;
   for (const auto& n : *it) {

@@ -29,6 +29,10 @@ using Json = nlohmann::json;
 // No request of the protocol nests deeper than a few levels.
 inline constexpr std::size_t kMaxJsonDepth = 64;
 
+// Tags on one item, and notes in one upsert.
+inline constexpr std::size_t kMaxTags = 100;
+inline constexpr std::size_t kMaxNotesPerSave = 500;
+
 // Deepest nesting of arrays and objects in JSON text (brackets inside
 // strings do not count); the text need not be valid.
 std::size_t nesting_depth(std::string_view text);

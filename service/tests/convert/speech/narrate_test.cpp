@@ -373,6 +373,7 @@ TEST(Details, ShapeAndIntervalsFollowTheWords) {
   preview.limit_ms = 1500;
   for (const auto& opts : {NarrateOptions{}, preview}) {
     const auto n = narrate_chapter(c, Voice::Scarlett, opts, dir.path / "d.mp3");
+    ASSERT_FALSE(n.words.empty());  // else the walk below would check nothing
     const auto j = chapter_details_json(c, n, {"chapter-7", 1700000000000});
     std::set<std::string> keys;
     for (const auto& [k, v] : j.items()) keys.insert(k);
