@@ -46,7 +46,7 @@ class FakePipeline final : public jobs::Pipeline {
   static constexpr std::int64_t kAudioBytesBefore = 1000;
 
   convert::Document extract(std::string_view bytes, std::string_view content_type,
-                            std::string_view name) override;
+                            std::string_view name, const convert::ReadLimits& limits) override;
   convert::Narration narrate(const convert::Chapter& chapter, std::string_view voice,
                              const convert::NarrateOptions& options,
                              const std::filesystem::path& out_mp3) override;

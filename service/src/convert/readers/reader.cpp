@@ -5,6 +5,7 @@
 #include <string>
 
 #include "convert/text.hpp"
+#include "util/text.hpp"
 
 namespace sonvera::convert {
 
@@ -36,7 +37,7 @@ std::string title_from_name(std::string_view name) {
   if (dot != std::string::npos && dot > 0 && base.size() - dot <= 6) base.resize(dot);
   for (auto& c : base)
     if (c == '_' || c == '-') c = ' ';
-  if (!detail::is_valid_utf8(base)) base = detail::latin1_to_utf8(base);
+  if (!util::is_utf8(base)) base = detail::latin1_to_utf8(base);
   return detail::normalize_space(base);
 }
 
@@ -91,21 +92,21 @@ std::optional<Kind> kind_of(const detail::Source& source) {
 
 namespace detail {
 
-Document document_from(const Extracted& extracted) {
+Document document_from(const Extracted& extracted, const ReadLimits& limits) {
   Document doc;
   doc.title = normalize_space(extracted.title);
   doc.pdf_title = doc.title;
   doc.language = extracted.language;
-  doc.chapters = build_chapters(extracted.blocks, doc.title);
+  doc.chapters = build_chapters(extracted.blocks, doc.title, limits);
   return doc;
 }
 
 }  // namespace detail
 
 Document extract_document(std::string_view bytes, std::string_view content_type,
-                          std::string_view file_name_or_url) {
+                          std::string_view file_name_or_url, const ReadLimits& limits) {
   if (bytes.empty()) throw ConvertError(ConvertError::Kind::Empty, "The document is empty");
-  const detail::Source source{bytes, content_type, file_name_or_url};
+  const detail::Source source{bytes, content_type, file_name_or_url, limits};
   const auto kind = kind_of(source);
   if (!kind)
     throw ConvertError(
@@ -114,6 +115,8 @@ Document extract_document(std::string_view bytes, std::string_view content_type,
             (content_type.empty() ? std::string() : " (" + std::string(content_type) + ")"));
   Document doc = detail::reader_for(*kind)(source);
   doc.document_type = kind_name(*kind);
+  for (std::string* field : {&doc.title, &doc.pdf_title, &doc.language})
+    if (!util::is_utf8(*field)) *field = util::repair_utf8(*field);
   if (doc.title.empty()) doc.title = title_from_name(file_name_or_url);
   if (doc.title.empty()) doc.title = "Untitled";
   if (doc.language.empty()) doc.language = "en";

@@ -173,10 +173,10 @@ TEST(Epub, APageTheSpineNamesManyTimesIsReadOnce) {
 
 TEST(Epub, ReadingStopsPastTheWordCapWithAReason) {
   std::string paragraph = "<p>";
-  for (int i = 0; i < 1000; ++i) paragraph += "w ";
+  for (int i = 0; i < 100; ++i) paragraph += "w ";
   paragraph += "</p>";
   std::string page = "<html><body>";
-  for (int i = 0; i < 1001; ++i) page += paragraph;  // 1,001,000 words
+  for (int i = 0; i < 11; ++i) page += paragraph;  // 1,100 words
   page += "</body></html>";
   const Entries entries = {
       {"META-INF/container.xml",
@@ -186,11 +186,14 @@ TEST(Epub, ReadingStopsPastTheWordCapWithAReason) {
       {"a.xhtml", page},
       {"b.xhtml", page},
   };
+  ReadLimits limits;
+  limits.max_words = 2000;
   try {
-    (void)extract_document(make_zip(entries), "application/epub+zip", "long.epub");
-    ADD_FAILURE() << "a document of 2,002,000 words was read whole";
+    (void)extract_document(make_zip(entries), "application/epub+zip", "long.epub", limits);
+    ADD_FAILURE() << "a document of 2,200 words was read whole";
   } catch (const ConvertError& e) {
-    EXPECT_NE(std::string(e.what()).find("more than 2000000 words"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("more than the limit of 2000 words"), std::string::npos)
+        << e.what();
   }
 }
 

@@ -127,16 +127,16 @@ int docx_heading_level(const xmlNode* p, bool& is_title) {
 
 Document read_docx(const Source& source) {
   const std::string_view bytes = source.bytes;
-  ZipReader zip(bytes);
+  ZipReader zip(bytes, zip_budget(source.limits));
   const auto body = zip.read("word/document.xml");
   if (!body) throw ConvertError(ConvertError::Kind::Broken, "The Word document has no body");
-  const DocPtr doc = xml::parse(*body);
+  const DocPtr doc = xml::parse(*body, source.limits);
   if (!doc) throw ConvertError(ConvertError::Kind::Broken, "The Word document is damaged");
 
   Extracted out;
-  read_core_properties(zip, out);
+  read_core_properties(zip, out, source.limits);
   Fields fields;
-  WordBudget words;
+  WordBudget words(source.limits.max_words);
   each_element(xmlDocGetRootElement(doc.get()), [&](const xmlNode* n) {
     if (is(n, "sdt") && is_contents_block(n)) return true;
     if (!is(n, "p")) return false;
@@ -150,11 +150,10 @@ Document read_docx(const Source& source) {
       if (out.title.empty()) out.title = text;
       return true;
     }
-    words.add(text);
-    out.blocks.push_back({level, std::move(text), 1, {}});
+    out.add(words, {level, std::move(text), 1, {}});
     return true;
   });
-  return document_from(out);
+  return document_from(out, source.limits);
 }
 
 }  // namespace sonvera::convert::detail

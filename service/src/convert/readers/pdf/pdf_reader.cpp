@@ -258,7 +258,7 @@ Document read_pdf(const Source& source) {
   if (toc_entries.empty() || mark_outline(lines, toc_entries) == 0) mark_by_font(lines);
 
   std::string title = doc.pdf_title;
-  doc.chapters = build_chapters(lines_to_blocks(lines), title);
+  doc.chapters = build_chapters(lines_to_blocks(lines), title, source.limits);
   doc.title = title;
   return doc;
 }
