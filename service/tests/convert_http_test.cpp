@@ -194,5 +194,39 @@ TEST_F(ConvertHttpTest, ImportMailNarratesTheNewTextAndEachAcceptedAttachment) {
   EXPECT_EQ(words_by_title["timetable"], split_words("Sailings every hour."));
 }
 
+// An attachment named in Latin-1 is read like any other, and no item of the
+// message is left waiting.
+TEST_F(ConvertHttpTest, ImportMailTakesAttachmentNamesThatAreNotUtf8) {
+  const std::string eml =
+      "Subject: Notes\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+      "--b\r\nContent-Type: text/plain\r\n\r\nThe notes are attached.\r\n"
+      "--b\r\nContent-Type: text/plain\r\n"
+      "Content-Disposition: attachment; filename=\"notes-\xff.txt\"\r\n\r\n"
+      "Bring a coat.\r\n--b--\r\n";
+  const auto file = h->dir.path() / "latin1.eml";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << eml;
+  }
+  std::vector<std::string> args = {"sonvera-service",     "import-mail", "--user",
+                                   "ann@example.org",     file.string(), "--data",
+                                   h->dir.path().string()};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  EXPECT_EQ(cli::run(static_cast<int>(argv.size()), argv.data()), cli::kOk);
+
+  auto user = h->store->find_user_by_email("ann@example.org");
+  EXPECT_TRUE(h->store->processing_queue(user->id, 0).empty());
+  json list = body_json(h->client().Get("/audio/", auth(token)))["data"];
+  ASSERT_EQ(list.size(), 2u) << list.dump();
+  std::map<std::string, std::vector<std::string>> words_by_title;
+  for (const auto& it : list) {
+    json item;
+    words_by_title[it["title"]] = narrated_words(*h, token, it["audioConversionID"], item);
+    EXPECT_EQ(item["status"], "complete");
+  }
+  EXPECT_EQ(words_by_title["notes \xC3\xBF"], split_words("Bring a coat."));
+}
+
 }  // namespace
 }  // namespace sonvera::test

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "domain/library.hpp"
 #include "jobs/job_runner.hpp"
 #include "test_support.hpp"
 #include "util/crypto.hpp"
@@ -240,6 +241,20 @@ TEST_F(JobsTest, ADocumentOverTheWordCapFailsWithItsReason) {
           << item->error_reason;
     }
   }
+}
+
+// A source that cannot be stored takes its new item with it.
+TEST_F(JobsTest, AnItemWhoseSourceCannotBeStoredIsNotLeftBehind) {
+  domain::NewItem fresh{user.id, user.voice, "mail:notes.txt", {}, {}};
+  EXPECT_THROW((void)domain::create_item_with_source(*db, *blobs, fresh, "text",
+                                                     {"text/plain", "notes-\xff.txt"}, 1),
+               std::exception);
+  EXPECT_TRUE(db->list_items(user.id).empty());
+  EXPECT_TRUE(db->processing_queue(user.id, 0).empty());
+  const store::Item kept =
+      domain::create_item_with_source(*db, *blobs, fresh, "text", {"text/plain", "notes.txt"}, 1);
+  EXPECT_TRUE(blobs->load_source(kept.id));
+  EXPECT_EQ(db->processing_queue(user.id, 0).size(), 1u);
 }
 
 TEST(Fetcher, ADownloadTricklingBelowTheMinimumRateIsGivenUp) {

@@ -401,8 +401,9 @@ int demo(int argc, char** argv) {
   int failed = 0;
   for (const auto& sample : demo_samples()) {
     domain::NewItem new_item{user.id, user.voice, "sample:" + sample.name, {}, sample.title};
-    store::Item item = domain::create_item(*d.store, new_item, util::now_ms());
-    d.blobs->save_source(item.id, sample.text, {sample.content_type, sample.name});
+    store::Item item =
+        domain::create_item_with_source(*d.store, *d.blobs, new_item, sample.text,
+                                        {sample.content_type, sample.name}, util::now_ms());
     runner.run_now(item.id);
     auto done = d.store->get_item_any_user(item.id);
     if (!done || done->status != store::status::kComplete) ++failed;
@@ -473,8 +474,15 @@ int import_mail(int argc, char** argv) {
   int failed = 0;
   for (const auto& src : sources) {
     domain::NewItem new_item{user->id, user->voice, "mail:" + src.name, {}, {}};
-    store::Item item = domain::create_item(*d.store, new_item, util::now_ms());
-    d.blobs->save_source(item.id, src.bytes, {src.content_type, src.name});
+    store::Item item;
+    try {
+      item = domain::create_item_with_source(*d.store, *d.blobs, new_item, src.bytes,
+                                             {src.content_type, src.name}, util::now_ms());
+    } catch (const std::exception& e) {
+      ++failed;
+      std::fprintf(stderr, "Could not add %s: %s\n", src.title.c_str(), e.what());
+      continue;
+    }
     std::printf("Narrating %s ...\n", src.title.c_str());
     std::fflush(stdout);
     runner.run_now(item.id);

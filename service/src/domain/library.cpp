@@ -41,6 +41,19 @@ store::Item create_item(store::Store& store, const NewItem& item, std::int64_t n
   return it;
 }
 
+store::Item create_item_with_source(store::Store& store, storage::BlobStore& blobs,
+                                    const NewItem& item, std::string_view bytes,
+                                    const storage::SourceMeta& meta, std::int64_t now_ms) {
+  store::Item created = create_item(store, item, now_ms);
+  try {
+    blobs.save_source(created.id, bytes, meta);
+  } catch (...) {
+    delete_item(store, blobs, created.user_id, created.id);
+    throw;
+  }
+  return created;
+}
+
 std::string display_name(const store::Item& item) {
   if (item.title) return *item.title;
   const std::string& src = item.source_url;

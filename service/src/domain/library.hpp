@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "storage/blob_store.hpp"
 #include "store/records.hpp"
@@ -43,6 +44,13 @@ NewItem conversion_request(store::Store& store, const store::User& user, const s
 // Records a new item awaiting conversion, with fresh ids and media key; the
 // caller hands it to the job runner (queued, or run at once by the demo seed).
 store::Item create_item(store::Store& store, const NewItem& item, std::int64_t now_ms);
+
+// Records a new item whose source the caller has at hand (a sample, a
+// forwarded message or its attachment) and stores that source beside it.
+// When storing fails, the item goes again: nothing is left half made.
+store::Item create_item_with_source(store::Store& store, storage::BlobStore& blobs,
+                                    const NewItem& item, std::string_view bytes,
+                                    const storage::SourceMeta& meta, std::int64_t now_ms);
 
 // A title the queue can show before extraction has found one.
 std::string display_name(const store::Item& item);
