@@ -71,7 +71,8 @@ class ConvertHttpTest : public ::testing::Test {
   }
 
   std::unique_ptr<jobs::Pipeline> pipeline;
-  jobs::CurlFetcher fetcher;
+  // The test's web sites are on loopback.
+  jobs::CurlFetcher fetcher{jobs::FetchLimits{.allow_private_addresses = true}};
   std::unique_ptr<ServiceHarness> h;
   std::string token;
 };

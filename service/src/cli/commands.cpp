@@ -43,7 +43,8 @@ const char* const kUsageText =
     R"(usage:
   sonvera-service serve [--listen HOST:PORT] [--data DIR] [--allow-origin ORIGIN]...
                         [--public-url URL] [--client-dir DIR] [--rate-limit N]
-                        [--max-upload-mb N] [--workers N] [--max-words N] [--quiet]
+                        [--max-upload-mb N] [--workers N] [--max-words N]
+                        [--allow-private-addresses] [--quiet]
   sonvera-service user add EMAIL [--data DIR]      (password read from standard input)
   sonvera-service user list [--data DIR]
   sonvera-service user delete EMAIL [--data DIR]
@@ -55,7 +56,9 @@ const char* const kUsageText =
 defaults: --listen 127.0.0.1:8787, --data $XDG_DATA_HOME/sonvera-service
           (~/.local/share/sonvera-service); --rate-limit 20 requests/s per caller (0: off);
           --max-upload-mb 512; --workers 3 conversions at once (one account takes at most
-          all but one); --max-words 1000000 per document
+          all but one); --max-words 1000000 per document; web addresses that lead to
+          loopback, private or other local networks are refused unless
+          --allow-private-addresses is given (a single-user machine, tests)
 )";
 
 struct UsageError : std::runtime_error {
@@ -179,7 +182,7 @@ int serve(int argc, char** argv) {
   Args a = parse(argc, argv, 2,
                  {"--listen", "--data", "--allow-origin", "--public-url", "--client-dir",
                   "--rate-limit", "--max-upload-mb", "--workers", "--max-words"},
-                 {"--quiet"});
+                 {"--quiet", "--allow-private-addresses"});
   if (!a.positional.empty()) throw UsageError("unexpected argument " + a.positional.front());
   std::string listen = a.one("--listen").value_or("127.0.0.1:8787");
   auto colon = listen.rfind(':');
@@ -247,7 +250,9 @@ int serve(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
 
   auto pipeline = jobs::make_convert_pipeline();
-  jobs::CurlFetcher fetcher;
+  jobs::FetchLimits fetch_limits;
+  fetch_limits.allow_private_addresses = a.flag("--allow-private-addresses");
+  jobs::CurlFetcher fetcher(fetch_limits);
   jobs::JobRunner runner(*d.store, *d.blobs, *pipeline, fetcher, job_options);
   http::Server server(cfg, *d.store, *d.blobs, runner);
   int bound = server.bind(host, port);

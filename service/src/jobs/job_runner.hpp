@@ -41,6 +41,9 @@ class JobRunner {
   // Runs one job on the calling thread.
   void run_now(const std::string& item_id);
 
+  // What fetches the jobs' web pages; its quick check serves requests too.
+  Fetcher& fetcher() const { return fetcher_; }
+
  private:
   struct Queued {
     std::string item_id;

@@ -41,29 +41,6 @@ std::string title_from_name(std::string_view name) {
   return detail::normalize_space(base);
 }
 
-// The kind the bytes themselves show, whatever they were called.
-std::optional<Kind> sniff(std::string_view bytes) {
-  if (bytes.substr(0, 5) == "%PDF-") return Kind::Pdf;
-  if (bytes.size() > 1024 && bytes.substr(0, 1024).find("%PDF-") != std::string_view::npos)
-    return Kind::Pdf;  // some writers put junk before the header
-  if (bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4)) {
-    // The first entry of an e-book is its uncompressed "mimetype" file.
-    if (bytes.size() >= 58 && bytes.substr(30, 8) == "mimetype" &&
-        bytes.substr(38, 20) == "application/epub+zip")
-      return Kind::Epub;
-    if (bytes.find("word/document.xml") != std::string_view::npos) return Kind::Docx;
-    if (bytes.find("ppt/presentation.xml") != std::string_view::npos) return Kind::Pptx;
-    if (bytes.find("META-INF/container.xml") != std::string_view::npos) return Kind::Epub;
-    return std::nullopt;
-  }
-  if (bytes.substr(0, 5) == "{\\rtf") return Kind::Rtf;
-  if (bytes.size() >= 68 && bytes.substr(60, 8) == "BOOKMOBI") return Kind::Mobi;
-  const std::string head = lower_ascii(bytes.substr(0, 2048));
-  if (head.find("<!doctype html") != std::string::npos || head.find("<html") != std::string::npos)
-    return Kind::Html;
-  return std::nullopt;
-}
-
 bool looks_like_text(std::string_view bytes) {
   const auto head = bytes.substr(0, 4096);
   std::size_t control = 0;
@@ -78,7 +55,10 @@ bool looks_like_text(std::string_view bytes) {
 // The bytes' own signature wins, then the type they came with, then the
 // name; an unnamed text is read as plain text.
 std::optional<Kind> kind_of(const detail::Source& source) {
-  if (const auto kind = sniff(source.bytes)) return kind;
+  const auto in_archive = [&](std::string_view name) {
+    return source.bytes.find(name) != std::string_view::npos;
+  };
+  if (const auto kind = kind_of_content(source.bytes, in_archive)) return kind;
   if (const auto kind = kind_of_media_type(source.content_type, Names::Readable)) return kind;
   if (const auto kind = kind_of_extension(extension_of(source.name), Names::Readable)) return kind;
   const std::string t = lower_ascii(source.content_type);
