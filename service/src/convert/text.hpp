@@ -35,6 +35,6 @@ std::string percent_decode(std::string_view s, bool plus_is_space);
 // UTF-8 helpers; a surrogate or a number past U+10FFFF becomes U+FFFD.
 void append_utf8(std::string& out, std::uint32_t code_point);
 std::string latin1_to_utf8(std::string_view s);
-std::size_t utf8_length(std::string_view s);
+using util::utf8_length;
 
 }  // namespace sonvera::convert::detail

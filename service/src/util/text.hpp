@@ -21,6 +21,9 @@ std::string trimmed(std::string_view s);
 // and code points past U+10FFFF included).
 std::size_t utf8_sequence_length(std::string_view s);
 
+// Characters of UTF-8 text (bytes that start one).
+std::size_t utf8_length(std::string_view s);
+
 // Whether `s` is well-formed UTF-8 throughout, by the same rule.
 bool is_utf8(std::string_view s);
 

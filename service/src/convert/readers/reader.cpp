@@ -41,6 +41,24 @@ std::string title_from_name(std::string_view name) {
   return detail::normalize_space(base);
 }
 
+// A title within the limit: cut at the last word that fits, and marked
+// as cut.
+std::string within_title_limit(std::string title) {
+  if (util::utf8_length(title) <= model::kMaxTitleChars) return title;
+  std::size_t chars = 0, cut = 0, last_space = 0;
+  for (std::size_t i = 0; i < title.size(); ++i) {
+    if ((static_cast<unsigned char>(title[i]) & 0xC0) == 0x80) continue;
+    if (chars == model::kMaxTitleChars - 1) {
+      cut = i;
+      break;
+    }
+    if (title[i] == ' ') last_space = i;
+    ++chars;
+  }
+  title.resize(last_space > 0 ? last_space : cut);
+  return title + "\xE2\x80\xA6";  // …
+}
+
 bool looks_like_text(std::string_view bytes) {
   const auto head = bytes.substr(0, 4096);
   std::size_t control = 0;
@@ -99,6 +117,7 @@ Document extract_document(std::string_view bytes, std::string_view content_type,
     if (!util::is_utf8(*field)) *field = util::repair_utf8(*field);
   if (doc.title.empty()) doc.title = title_from_name(file_name_or_url);
   if (doc.title.empty()) doc.title = "Untitled";
+  doc.title = within_title_limit(std::move(doc.title));
   if (doc.language.empty()) doc.language = "en";
   for (auto& c : doc.chapters)
     if (c.title == "Untitled") c.title = doc.title;
