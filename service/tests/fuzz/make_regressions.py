@@ -47,6 +47,10 @@ write("package", "ampersands.docx", docx(b"&" * 1600000))
 value = (b"word " * 40)[:200]
 write("package", "entity_bomb.docx",
       docx(b"&e;" * 7500000, b'<!DOCTYPE d [<!ENTITY e "' + value + b'">]>'))
+# Fields left open by the thousand, each looked through at every run.
+write("package", "open_fields.docx", docx(
+    b"</w:t></w:r>" + b'<w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:t>a</w:t></w:r>' *
+    100000 + b"<w:r><w:t>"))
 # One slide of about a megabyte listed fifty times.
 slide_text = "<a:p><a:r><a:t>" + "many words here " * 64 + "</a:t></a:r></a:p>"
 slide = ('<p:sld xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" '

@@ -81,6 +81,20 @@ TEST(Docx, ContentsFieldsAndStylesAreNotRead) {
   EXPECT_EQ(doc.chapters[1].text(), "Usage.");
 }
 
+TEST(Docx, FieldsInsideAContentsFieldAndFieldsLeftOpenKeepTheirPlace) {
+  std::string many_open;
+  for (int i = 0; i < 2000; ++i) many_open += "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>";
+  const std::string body =
+      docx_body("<w:p>" +
+                field(" TOC \\o ", field(" PAGEREF x ", "<w:r><w:t>Entry 9</w:t></w:r>") +
+                                       kFieldEnd + "<w:r><w:t>Entry 10</w:t></w:r>") +
+                kFieldEnd + "<w:r><w:t xml:space=\"preserve\">After. </w:t></w:r></w:p>" + "<w:p>" +
+                many_open + "<w:r><w:t>Still read.</w:t></w:r></w:p>");
+  const auto doc = extract_document(make_zip({{"word/document.xml", body}}), "", "f.docx");
+  ASSERT_EQ(doc.chapters.size(), 1u);
+  EXPECT_EQ(doc.chapters[0].text(), "After.\n\nStill read.");
+}
+
 TEST(Docx, TextAfterAnEntityReferenceIsKept) {
   const std::string body =
       "<?xml version=\"1.0\" standalone=\"yes\"?><!DOCTYPE w:document ["

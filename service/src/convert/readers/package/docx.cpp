@@ -25,12 +25,25 @@ using xml::is;
 
 // Fields open around the current run. A table-of-contents field's result
 // (its entries, often over many paragraphs) is not read.
-struct Fields {
-  struct Open {
-    std::string instruction;
-    bool contents = false;
-  };
-  std::vector<Open> open;
+class Fields {
+ public:
+  void begin() { open_.emplace_back(); }
+  void instruction(std::string_view text) {
+    if (!open_.empty()) open_.back().instruction += text;
+  }
+  // The field's result follows: hidden when the field is a table of contents.
+  void separate() {
+    if (open_.empty() || open_.back().contents) return;
+    open_.back().contents = is_contents(open_.back().instruction);
+    if (open_.back().contents) ++contents_open_;
+  }
+  void end() {
+    if (open_.empty()) return;
+    if (open_.back().contents) --contents_open_;
+    open_.pop_back();
+  }
+  // Counted, not searched: a document may leave thousands of fields open.
+  bool hiding() const { return contents_open_ > 0; }
 
   static bool is_contents(std::string_view instruction) {
     while (!instruction.empty() && instruction.front() == ' ') instruction.remove_prefix(1);
@@ -38,9 +51,14 @@ struct Fields {
            (instruction.substr(0, 3) == "TOC" || instruction.substr(0, 3) == "toc") &&
            (instruction.size() == 3 || instruction[3] == ' ' || instruction[3] == '\\');
   }
-  bool hiding() const {
-    return std::any_of(open.begin(), open.end(), [](const Open& o) { return o.contents; });
-  }
+
+ private:
+  struct Open {
+    std::string instruction;
+    bool contents = false;
+  };
+  std::vector<Open> open_;
+  std::size_t contents_open_ = 0;
 };
 
 void run_text(const xmlNode* n, std::string& out, Fields& fields) {
@@ -49,13 +67,13 @@ void run_text(const xmlNode* n, std::string& out, Fields& fields) {
     if (is(n, "fldChar")) {
       const std::string type = attr(n, "fldCharType");
       if (type == "begin")
-        fields.open.emplace_back();
-      else if (type == "separate" && !fields.open.empty())
-        fields.open.back().contents = Fields::is_contents(fields.open.back().instruction);
-      else if (type == "end" && !fields.open.empty())
-        fields.open.pop_back();
+        fields.begin();
+      else if (type == "separate")
+        fields.separate();
+      else if (type == "end")
+        fields.end();
     } else if (is(n, "instrText")) {
-      if (!fields.open.empty()) fields.open.back().instruction += content(n);
+      fields.instruction(content(n));
     } else if (is(n, "fldSimple")) {
       if (!Fields::is_contents(attr(n, "instr"))) run_text(n->children, out, fields);
     } else if (is(n, "t")) {
