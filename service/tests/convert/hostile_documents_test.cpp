@@ -145,6 +145,23 @@ TEST(HostileDocuments, EntityExpansionIsBoundedInBytesToo) {
   }
 }
 
+// A page parses into twenty to forty times its size: it may be no larger
+// than a package's part.
+TEST(HostileDocuments, APageLargerThanAPartIsRefused) {
+  ReadLimits limits;
+  limits.max_part_bytes = 1 << 20;
+  std::string page = "<html><body>";
+  while (page.size() <= limits.max_part_bytes) page += "<p>Words.</p>";
+  try {
+    (void)extract_document(page + "</body></html>", "text/html", "big.html", limits);
+    ADD_FAILURE() << "a page over the part size was read";
+  } catch (const ConvertError& e) {
+    EXPECT_NE(std::string(e.what()).find("larger than 1 MB"), std::string::npos) << e.what();
+  }
+  page.resize(limits.max_part_bytes - 100);
+  EXPECT_NO_THROW((void)extract_document(page + "</body></html>", "text/html", "a.html", limits));
+}
+
 TEST(HostileDocuments, ASlideListedManyTimesIsReadOnce) {
   std::string ids, rels;
   for (int i = 0; i < 50; ++i) {

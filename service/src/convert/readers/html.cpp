@@ -249,7 +249,12 @@ class Walker {
 
 Extracted extract_html_blocks(std::string_view bytes, bool is_xml, const ReadLimits& limits,
                               WordBudget& words) {
-  (void)limits;
+  // The parsed page costs twenty to forty times its size: a page is held to
+  // the size of a package's part.
+  if (bytes.size() > limits.max_part_bytes)
+    throw ConvertError(ConvertError::Kind::Broken,
+                       "The document is too large to convert: the page is larger than " +
+                           std::to_string(limits.max_part_bytes >> 20) + " MB.");
   // Without a declared charset the parser assumes Latin-1; most pages are UTF-8.
   const bool utf8 = looks_utf8(bytes);
   DocPtr doc(htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr,

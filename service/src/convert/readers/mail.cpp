@@ -362,6 +362,9 @@ std::string strip_quoted_text(std::string_view text) {
 }
 
 std::string strip_quoted_html(std::string_view html) {
+  // Past a page's size the reader refuses the message anyway: no need to
+  // parse it twice.
+  if (html.size() > ReadLimits{}.max_part_bytes) return std::string(html);
   detail::xml::DocPtr doc(htmlReadMemory(
       html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
       HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_RECOVER));
