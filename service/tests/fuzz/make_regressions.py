@@ -7,7 +7,10 @@ import os
 import sys
 import zipfile
 
-out = sys.argv[1]
+# --full: the sizes the faults were first seen at, for the benchmark (too
+# large for a run under the sanitizers).
+full = "--full" in sys.argv[1:]
+out = [a for a in sys.argv[1:] if a != "--full"][0]
 
 WORD_NS = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
 
@@ -55,7 +58,8 @@ write("package", "open_fields.docx", docx(
 slide_text = "<a:p><a:r><a:t>" + "many words here " * 64 + "</a:t></a:r></a:p>"
 slide = ('<p:sld xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" '
          'xmlns:p="http://schemas.openxmlformats.org/presentationml/2006/main"><p:cSld><p:spTree>'
-         "<p:sp><p:txBody>" + slide_text * 1000 + "</p:txBody></p:sp></p:spTree></p:cSld></p:sld>")
+         "<p:sp><p:txBody>" + slide_text * (4800 if full else 1000) +
+         "</p:txBody></p:sp></p:spTree></p:cSld></p:sld>")
 ids = "".join(f'<p:sldId id="{256 + i}" r:id="rId{i}"/>' for i in range(50))
 rels = "".join(f'<Relationship Id="rId{i}" Target="slides/slide1.xml"/>' for i in range(50))
 write("package", "repeated_slide.pptx", zipped([
@@ -74,3 +78,6 @@ write("mail", "latin1_name.eml",
       b"Content-Type: text/plain\r\n\r\nThe notes are attached.\r\n--b\r\n"
       b'Content-Type: text/plain\r\nContent-Disposition: attachment; filename="notes-\xff.txt"'
       b"\r\n\r\nBring a coat.\r\n--b--\r\n")
+if full:
+    # A large plain text, one word a line.
+    write("plain_text", "large.txt", "word\n" * (4 << 20))
