@@ -1,0 +1,47 @@
+# Sourced by the benchmarks: a private nginx from Debian's package, with its
+# configuration, logs, pid file and temporary folders under one folder of
+# ours, so it needs no root and touches nothing of the system's.
+#   start_nginx DIR PORT 'http-block directives…'   (sets nginx_pid)
+#   stop_nginx
+nginx_pid=""
+start_nginx() {
+  local dir="$1" port="$2" body="$3"
+  command -v nginx >/dev/null || [ -x /usr/sbin/nginx ] || { echo "nginx is not installed (scripts/install-deps.sh)"; return 1; }
+  mkdir -p "$dir/tmp" "$dir/logs"
+  cat >"$dir/nginx.conf" <<CONF
+worker_processes ${NGINX_WORKERS:-2};
+pid $dir/nginx.pid;
+error_log $dir/logs/error.log warn;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  client_body_temp_path $dir/tmp/body;
+  proxy_temp_path $dir/tmp/proxy;
+  fastcgi_temp_path $dir/tmp/fastcgi;
+  uwsgi_temp_path $dir/tmp/uwsgi;
+  scgi_temp_path $dir/tmp/scgi;
+  types { application/json json; text/html html; }
+  keepalive_requests 100000;
+  server {
+    listen 127.0.0.1:$port;
+    $body
+  }
+}
+CONF
+  "$(command -v nginx || echo /usr/sbin/nginx)" -e "$dir/logs/error.log" -p "$dir" -c "$dir/nginx.conf" \
+    -g 'daemon off;' 2>"$dir/logs/stderr" &
+  nginx_pid=$!
+  for _ in $(seq 1 50); do
+    curl -s -o /dev/null "http://127.0.0.1:$port/" && return 0
+    kill -0 "$nginx_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  cat "$dir/logs/stderr" "$dir/logs/error.log" 2>/dev/null
+  echo "nginx did not start"
+  return 1
+}
+
+stop_nginx() {
+  if [ -n "$nginx_pid" ]; then kill "$nginx_pid" 2>/dev/null || true; wait "$nginx_pid" 2>/dev/null || true; fi
+  nginx_pid=""
+}
