@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "store/sqlite_store.hpp"
+#include <atomic>
+#include <thread>
+
+#include "pg_server.hpp"
+#include "store/postgres.hpp"
+#include "store/sqlite.hpp"
+#include "store/store_url.hpp"
 #include "test_support.hpp"
 #include "util/crypto.hpp"
 
@@ -10,11 +16,30 @@ namespace {
 using store::Item;
 using store::Note;
 
-class StoreTest : public ::testing::Test {
+// Every case runs on each engine: the embedded default and the server.
+class StoreTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     util::use_minimal_password_cost_for_tests();
-    db = std::make_unique<store::SqliteStore>(dir.path() / "s.db");
+    url = GetParam() == "sqlite" ? "sqlite:" + dir.path().string() : shared_pg_server().fresh_url();
+    db = open();
+  }
+
+  std::unique_ptr<store::SqlStore> open() {
+    return store::open_store(store::parse_store_url(url, dir.path()));
+  }
+  void reopen() {
+    db.reset();
+    db = open();
+  }
+  // Runs SQL of the test's own on the store's database, past the store.
+  void exec_raw(const std::string& sql) {
+    auto where = store::parse_store_url(url, dir.path());
+    if (where.kind == store::StoreUrl::Kind::kSqlite) {
+      store::sql::SqliteConnection(where.sqlite_file).exec(sql);
+    } else {
+      store::sql::PostgresConnection(where.conninfo).exec(sql);
+    }
   }
 
   Item make_item(const std::string& user_id, const std::string& id) {
@@ -37,10 +62,11 @@ class StoreTest : public ::testing::Test {
   }
 
   TempDir dir;
-  std::unique_ptr<store::SqliteStore> db;
+  std::string url;
+  std::unique_ptr<store::SqlStore> db;
 };
 
-TEST_F(StoreTest, UsersAreUniqueByEmailIgnoringCase) {
+TEST_P(StoreTest, UsersAreUniqueByEmailIgnoringCase) {
   auto u = db->create_user("Ann@Example.org", "hash");
   EXPECT_EQ(u.email, "Ann@Example.org");
   EXPECT_EQ(u.voice, "WILL");
@@ -50,17 +76,16 @@ TEST_F(StoreTest, UsersAreUniqueByEmailIgnoringCase) {
   EXPECT_EQ(db->find_user_by_email("ANN@example.org")->id, u.id);
 }
 
-TEST_F(StoreTest, SchemaSurvivesReopeningAndKeepsData) {
+TEST_P(StoreTest, SchemaSurvivesReopeningAndKeepsData) {
   auto u = db->create_user("a@x", "h");
   db->create_item(make_item(u.id, "i1"));
   int version = db->schema_version();
-  db.reset();
-  db = std::make_unique<store::SqliteStore>(dir.path() / "s.db");
+  reopen();
   EXPECT_EQ(db->schema_version(), version);
   EXPECT_TRUE(db->get_item(u.id, "i1"));
 }
 
-TEST_F(StoreTest, TokensResolveToTheirUserUntilIdleTooLongOrPasswordChanges) {
+TEST_P(StoreTest, TokensResolveToTheirUserUntilIdleTooLongOrPasswordChanges) {
   auto u = db->create_user("a@x", "h");
   db->add_token(u.id, "digest1", 1000);
   ASSERT_TRUE(db->user_for_token("digest1", 2000, 10000));
@@ -73,7 +98,7 @@ TEST_F(StoreTest, TokensResolveToTheirUserUntilIdleTooLongOrPasswordChanges) {
   EXPECT_FALSE(db->user_for_token("digest2", 2000, 10000));
 }
 
-TEST_F(StoreTest, ProfileAndPreferencesUpdateOnlyGivenFields) {
+TEST_P(StoreTest, ProfileAndPreferencesUpdateOnlyGivenFields) {
   auto u = db->create_user("a@x", "h");
   store::ProfileUpdate p;
   p.first_name = std::optional<std::string>("Ann");
@@ -94,7 +119,7 @@ TEST_F(StoreTest, ProfileAndPreferencesUpdateOnlyGivenFields) {
   EXPECT_FALSE(after.audio_note_capture);
 }
 
-TEST_F(StoreTest, ItemsRoundTripWithChapterTreeAndStayWithTheirOwner) {
+TEST_P(StoreTest, ItemsRoundTripWithChapterTreeAndStayWithTheirOwner) {
   auto a = db->create_user("a@x", "h");
   auto b = db->create_user("b@x", "h");
   db->create_item(make_item(a.id, "i1"));
@@ -140,7 +165,7 @@ TEST_F(StoreTest, ItemsRoundTripWithChapterTreeAndStayWithTheirOwner) {
   EXPECT_TRUE(db->list_items(b.id).empty());
 }
 
-TEST_F(StoreTest, LibraryRevisionMovesWithEveryChangeToThatUsersItems) {
+TEST_P(StoreTest, LibraryRevisionMovesWithEveryChangeToThatUsersItems) {
   auto a = db->create_user("a@x", "h");
   auto b = db->create_user("b@x", "h");
   std::vector<std::int64_t> seen = {db->library_revision(a.id)};
@@ -171,7 +196,7 @@ TEST_F(StoreTest, LibraryRevisionMovesWithEveryChangeToThatUsersItems) {
   EXPECT_EQ(db->library_revision("nobody"), -1);
 }
 
-TEST_F(StoreTest, FailedJobsStayInTheQueueForAWhile) {
+TEST_P(StoreTest, FailedJobsStayInTheQueueForAWhile) {
   auto a = db->create_user("a@x", "h");
   db->create_item(make_item(a.id, "i1"));
   db->set_item_status("i1", store::status::kError, "no text", 5000);
@@ -180,7 +205,7 @@ TEST_F(StoreTest, FailedJobsStayInTheQueueForAWhile) {
   EXPECT_EQ(db->get_item(a.id, "i1")->error_reason, "no text");
 }
 
-TEST_F(StoreTest, UpdateItemChangesTitleAndTagsIndependently) {
+TEST_P(StoreTest, UpdateItemChangesTitleAndTagsIndependently) {
   auto a = db->create_user("a@x", "h");
   db->create_item(make_item(a.id, "i1"));
   std::vector<store::Tag> tags = {{"work", "#112233"}, {"fun", "#AABBCC"}};
@@ -194,7 +219,7 @@ TEST_F(StoreTest, UpdateItemChangesTitleAndTagsIndependently) {
   EXPECT_EQ(it->updated_at_ms, 8);
 }
 
-TEST_F(StoreTest, NotesPageNewestFirstWithCursorAndFilters) {
+TEST_P(StoreTest, NotesPageNewestFirstWithCursorAndFilters) {
   auto a = db->create_user("a@x", "h");
   auto b = db->create_user("b@x", "h");
   std::vector<std::string> ids;
@@ -235,7 +260,7 @@ TEST_F(StoreTest, NotesPageNewestFirstWithCursorAndFilters) {
   EXPECT_EQ(with_deleted[1].deleted_at_ms, 100);
 }
 
-TEST_F(StoreTest, UpsertUpdatesOwnNotesAndRejectsForeignOnesAtomically) {
+TEST_P(StoreTest, UpsertUpdatesOwnNotesAndRejectsForeignOnesAtomically) {
   auto a = db->create_user("a@x", "h");
   auto b = db->create_user("b@x", "h");
   auto mine = db->upsert_notes(a.id, one_note("i1", "first"), 10).at(0);
@@ -256,7 +281,7 @@ TEST_F(StoreTest, UpsertUpdatesOwnNotesAndRejectsForeignOnesAtomically) {
   EXPECT_EQ(db->list_notes(b.id, {}).notes.at(0).title, "theirs");
 }
 
-TEST_F(StoreTest, DeletingAUserRemovesEverythingTheyOwn) {
+TEST_P(StoreTest, DeletingAUserRemovesEverythingTheyOwn) {
   auto a = db->create_user("a@x", "h");
   auto b = db->create_user("b@x", "h");
   db->create_item(make_item(a.id, "i1"));
@@ -275,7 +300,7 @@ TEST_F(StoreTest, DeletingAUserRemovesEverythingTheyOwn) {
   EXPECT_TRUE(db->get_item_any_user("i2"));
 }
 
-TEST_F(StoreTest, AttemptsCountUntilReset) {
+TEST_P(StoreTest, AttemptsCountUntilReset) {
   auto a = db->create_user("a@x", "h");
   db->create_item(make_item(a.id, "i1"));
   EXPECT_EQ(db->start_attempt("i1"), 1);
@@ -283,6 +308,201 @@ TEST_F(StoreTest, AttemptsCountUntilReset) {
   db->reset_attempts("i1");
   EXPECT_EQ(db->start_attempt("i1"), 1);
   EXPECT_EQ(db->start_attempt("missing"), 0);
+}
+
+TEST_P(StoreTest, EmailCaseIsIgnoredForAsciiLettersOnly) {
+  db->create_user("zoe@example.org", "h");
+  EXPECT_THROW(db->create_user("ZOE@EXAMPLE.ORG", "h"), store::Conflict);
+  // Both engines fold ASCII only, so these are two addresses on either.
+  auto lower = db->create_user("\xC3\xA9lise@example.org", "h");  // élise
+  auto upper = db->create_user("\xC3\x89lise@example.org", "h");  // Élise
+  EXPECT_NE(lower.id, upper.id);
+  EXPECT_EQ(db->find_user_by_email("\xC3\x89LISE@example.org")->id, upper.id);
+  auto all = db->list_users();
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0].email, "zoe@example.org");  // a-z sort before bytes above ASCII
+}
+
+// Outside text only ever travels as a bound value: whatever it says, it is
+// stored whole and read back as it was, or refused whole.
+TEST_P(StoreTest, TextIsStoredWholeWhateverItSays) {
+  auto a = db->create_user("a@x", "h");
+  db->create_item(make_item(a.id, "i1"));
+  const std::vector<std::string> texts = {
+      "it's",
+      "'); DROP TABLE items; --",
+      "?1 ?2 $1 $2 :name @p",
+      "\xE2\x80\x9Cquoted\xE2\x80\x9D \xF0\x9F\x8E\xA7 \xE4\xB8\xAD\xE6\x96\x87",
+      std::string(100000, 'x'),
+      "",
+  };
+  for (const auto& text : texts) {
+    auto it = db->update_item(a.id, "i1", text, std::vector<store::Tag>{{text, "#000000"}}, 5);
+    ASSERT_TRUE(it);
+    EXPECT_EQ(it->title, text);
+    EXPECT_EQ(db->get_item(a.id, "i1")->tags.at(0).label, text);
+    auto saved = db->upsert_notes(a.id, one_note("i1", text), 6).at(0);
+    EXPECT_EQ(saved.title, text);
+  }
+  // Nothing was run as SQL: every row is still there.
+  EXPECT_TRUE(db->find_user(a.id));
+  EXPECT_TRUE(db->get_item(a.id, "i1"));
+  EXPECT_EQ(db->list_notes(a.id, {}).notes.size(), texts.size());
+}
+
+TEST_P(StoreTest, ATextWithANulCharacterIsNeverShortened) {
+  auto a = db->create_user("a@x", "h");
+  const std::string body("before\0after", 12);
+  auto notes = one_note("i1", "nul");
+  notes[0].body = body;
+  try {
+    auto saved = db->upsert_notes(a.id, notes, 1);
+    EXPECT_EQ(saved.at(0).body, body);
+  } catch (const std::exception&) {
+    EXPECT_TRUE(db->list_notes(a.id, {}).notes.empty()) << "refused, so nothing was kept";
+  }
+}
+
+TEST_P(StoreTest, ADatabaseNewerThanThisBuildIsRefused) {
+  ASSERT_GE(db->schema_version(), 2);
+  db.reset();
+  exec_raw(GetParam() == "sqlite" ? "PRAGMA user_version = 99"
+                                  : "UPDATE schema_version SET version = 99");
+  EXPECT_THROW(open(), store::StoreError);
+}
+
+// Several instances of the service on one database: each sees the others'
+// writes, and the list's revision moves whoever wrote.
+TEST_P(StoreTest, TwoStoresOnOneDatabaseSeeEachOthersWrites) {
+  auto other = open();
+  auto a = db->create_user("a@x", "h");
+  EXPECT_THROW(other->create_user("A@X", "h"), store::Conflict);
+  other->add_token(a.id, "tok", 1);
+  EXPECT_EQ(db->user_for_token("tok", 2, 1000)->id, a.id);
+  auto before = db->library_revision(a.id);
+  other->create_item(make_item(a.id, "i1"));
+  EXPECT_NE(db->library_revision(a.id), before);
+  EXPECT_EQ(db->processing_queue(a.id, 0).size(), 1u);
+}
+
+TEST_P(StoreTest, StoresOpenedTogetherOnAFreshDatabaseMigrateItOnce) {
+  db.reset();
+  std::vector<std::unique_ptr<store::SqlStore>> opened(4);
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (auto& slot : opened) {
+    threads.emplace_back([&] {
+      try {
+        slot = open();
+      } catch (const std::exception&) {
+        ++failures;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  ASSERT_EQ(failures, 0);
+  for (auto& s : opened) EXPECT_EQ(s->schema_version(), opened[0]->schema_version());
+}
+
+// Request threads outnumber the server's connections: they take turns, and
+// every answer is the one its own question asked for.
+TEST_P(StoreTest, ManyThreadsShareTheConnectionsAndEachGetsItsOwnAnswers) {
+  constexpr int kThreads = 24;
+  constexpr int kRounds = 40;
+  std::vector<std::string> users;
+  for (int t = 0; t < kThreads; ++t) {
+    auto u = db->create_user("u" + std::to_string(t) + "@x", "h");
+    db->add_token(u.id, "tok" + std::to_string(t), 1);
+    db->create_item(make_item(u.id, "item" + std::to_string(t)));
+    users.push_back(u.id);
+  }
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      const std::string id = "item" + std::to_string(t);
+      for (int r = 0; r < kRounds; ++r) {
+        auto user = db->user_for_token("tok" + std::to_string(t), 2, 1000);
+        if (!user || user->id != users[t]) ++wrong;
+        auto it = db->update_item(users[t], id, "round " + std::to_string(r), std::nullopt, r);
+        if (!it || it->title != "round " + std::to_string(r)) ++wrong;
+        if (db->library_revision(users[t]) < r) ++wrong;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(wrong, 0);
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(db->get_item(users[t], "item" + std::to_string(t))->title,
+              "round " + std::to_string(kRounds - 1));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StoreTest, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
+
+// ------------------------------------------------------------- store URLs
+
+TEST(StoreUrl, NamesTheEngineAndWhereItsDataIs) {
+  struct Case {
+    std::string url;
+    store::StoreUrl::Kind kind;
+    std::string where;  // the SQLite file, or the URL handed to the server's library
+  };
+  const std::vector<Case> cases = {
+      {"", store::StoreUrl::Kind::kSqlite, "/data/service.db"},
+      {"sqlite:", store::StoreUrl::Kind::kSqlite, "/data/service.db"},
+      {"sqlite:/srv/old", store::StoreUrl::Kind::kSqlite, "/srv/old/service.db"},
+      {"sqlite:relative/dir", store::StoreUrl::Kind::kSqlite, "relative/dir/service.db"},
+      {"postgresql://u:pw@db.internal:5433/sonvera", store::StoreUrl::Kind::kPostgres,
+       "postgresql://u:pw@db.internal:5433/sonvera"},
+      {"postgres:///sonvera?host=/run/postgresql", store::StoreUrl::Kind::kPostgres,
+       "postgres:///sonvera?host=/run/postgresql"},
+  };
+  for (const auto& c : cases) {
+    auto got = store::parse_store_url(c.url, "/data");
+    EXPECT_EQ(got.kind, c.kind) << c.url;
+    EXPECT_EQ(c.kind == store::StoreUrl::Kind::kSqlite ? got.sqlite_file.string() : got.conninfo,
+              c.where)
+        << c.url;
+  }
+}
+
+TEST(StoreUrl, OtherNamesAreRefusedWithoutRepeatingThem) {
+  for (const std::string url :
+       {"mysql://u:secret@h/db", "postgresql:secret", "sqlite://secret", "secret", "SQLITE:"}) {
+    try {
+      store::parse_store_url(url, "/data");
+      ADD_FAILURE() << url << " was accepted";
+    } catch (const store::BadStoreUrl& e) {
+      EXPECT_EQ(std::string(e.what()).find("secret"), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(StoreUrl, PasswordsAreHiddenForLogs) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"postgresql://u:pw@h/db", "postgresql://u:***@h/db"},
+      {"postgresql://u@h/db", "postgresql://u@h/db"},
+      {"postgresql://h/db?user=u&password=pw&sslmode=require",
+       "postgresql://h/db?user=u&password=***&sslmode=require"},
+      {"postgresql://u:p@ss:w@h:5432/db?password=x", "postgresql://u:***@h:5432/db?password=***"},
+      {"postgresql:///db?host=/tmp&passwordfile=f", "postgresql:///db?host=/tmp&passwordfile=f"},
+      {"sqlite:/srv/data", "sqlite:/srv/data"},
+  };
+  for (const auto& [url, shown] : cases) EXPECT_EQ(store::redact_store_url(url), shown) << url;
+}
+
+TEST(SqlText, NumberedParametersBecomeDollarsOutsideQuotes) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"SELECT a FROM t WHERE b = ?1 AND c = ?12", "SELECT a FROM t WHERE b = $1 AND c = $12"},
+      {"WHERE s IN ('a?1', 'it''s ?2') AND x = ?3", "WHERE s IN ('a?1', 'it''s ?2') AND x = $3"},
+      {"SELECT '?' || ?1", "SELECT '?' || $1"},
+      {"no parameters", "no parameters"},
+  };
+  for (const auto& [sqlite, postgres] : cases) {
+    EXPECT_EQ(store::sql::dollar_parameters(sqlite), postgres) << sqlite;
+  }
 }
 
 }  // namespace

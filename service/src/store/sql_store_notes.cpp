@@ -50,7 +50,7 @@ NotesPage SqlStore::list_notes(const std::string& user_id, const NoteQuery& q) {
   // Newest first; one extra row tells whether another page exists.
   sql::Query s(*db, kSelectNote +
                         "WHERE user_id = ?1 AND seq < ?2 "
-                        "AND (?3 IS NULL OR audio_conversion_id = ?3) "
+                        "AND (CAST(?3 AS TEXT) IS NULL OR audio_conversion_id = ?3) "
                         "AND (?4 = 1 OR deleted_at_ms IS NULL) "
                         "ORDER BY seq DESC LIMIT ?5");
   s->bind_all(user_id, before_seq, q.audio_conversion_id, q.include_deleted,

@@ -68,7 +68,7 @@ std::string redact_store_url(std::string_view url) {
   return out;
 }
 
-std::unique_ptr<Store> open_store(const StoreUrl& url) {
+std::unique_ptr<SqlStore> open_store(const StoreUrl& url) {
   if (url.kind == StoreUrl::Kind::kPostgres) return std::make_unique<PostgresStore>(url.conninfo);
   return std::make_unique<SqliteStore>(url.sqlite_file);
 }

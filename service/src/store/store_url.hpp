@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/store.hpp"
+#include "store/sql_store.hpp"
 
 namespace sonvera::store {
 
@@ -34,6 +34,6 @@ StoreUrl parse_store_url(std::string_view url, const std::filesystem::path& data
 std::string redact_store_url(std::string_view url);
 
 // Opens (and migrates) the store the URL names.
-std::unique_ptr<Store> open_store(const StoreUrl& url);
+std::unique_ptr<SqlStore> open_store(const StoreUrl& url);
 
 }  // namespace sonvera::store
