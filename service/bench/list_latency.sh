@@ -15,7 +15,7 @@ ITEMS="${ITEMS:-200}"
 export ITEMS
 CONNECTIONS="${CONNECTIONS:-64}"
 DURATION="${DURATION:-10s}"
-ROUNDS="${ROUNDS:-2}"
+ROUNDS="${ROUNDS:-3}"
 
 # shellcheck source=start_service.sh
 source "$ROOT/service/bench/start_service.sh"

@@ -1,7 +1,9 @@
 # Sourced by the benchmarks: a private nginx from Debian's package, with its
 # configuration, logs, pid file and temporary folders under one folder of
 # ours, so it needs no root and touches nothing of the system's.
-#   start_nginx DIR PORT 'http-block directives…'   (sets nginx_pid)
+#   start_nginx DIR PORT 'server-block directives…'   (sets nginx_pid)
+# NGINX_WORKERS sets its worker processes (default: one per core, as many
+# cores as the service's threads may use).
 #   stop_nginx
 nginx_pid=""
 start_nginx() {
@@ -9,7 +11,7 @@ start_nginx() {
   command -v nginx >/dev/null || [ -x /usr/sbin/nginx ] || { echo "nginx is not installed (scripts/install-deps.sh)"; return 1; }
   mkdir -p "$dir/tmp" "$dir/logs"
   cat >"$dir/nginx.conf" <<CONF
-worker_processes ${NGINX_WORKERS:-2};
+worker_processes ${NGINX_WORKERS:-auto};
 pid $dir/nginx.pid;
 error_log $dir/logs/error.log warn;
 events { worker_connections 1024; }

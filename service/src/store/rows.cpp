@@ -2,6 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+namespace sonvera::store {
+
+bool status::in_progress(const std::string& s) {
+  return s == kInitializing || s == kDownloaded || s == kExtracted || s == kIncomplete;
+}
+
+}  // namespace sonvera::store
+
 namespace sonvera::store::rows {
 
 User user(const sql::Statement& s, int first) {

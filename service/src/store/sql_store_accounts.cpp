@@ -6,10 +6,6 @@
 
 namespace sonvera::store {
 
-bool status::in_progress(const std::string& s) {
-  return s == kInitializing || s == kDownloaded || s == kExtracted || s == kIncomplete;
-}
-
 namespace {
 
 const std::string kSelectUser = std::string("SELECT ") + rows::kUserColumns + " FROM users ";
