@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 #include <thread>
 
 #include "pg_server.hpp"
@@ -440,6 +441,37 @@ TEST_P(StoreTest, ManyThreadsShareTheConnectionsAndEachGetsItsOwnAnswers) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, StoreTest, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& info) { return info.param; });
+
+// The two schema lists are kept by hand: at the newest version they must
+// describe the same tables, column for column.
+TEST(SchemaParity, BothEnginesHoldTheSameTablesAndColumns) {
+  TempDir dir;
+  auto sqlite_url = store::parse_store_url("sqlite:" + dir.path().string(), dir.path());
+  auto postgres_url = store::parse_store_url(shared_pg_server().fresh_url(), dir.path());
+  auto sqlite_store = store::open_store(sqlite_url);
+  auto postgres_store = store::open_store(postgres_url);
+  EXPECT_EQ(sqlite_store->schema_version(), postgres_store->schema_version());
+
+  using Columns = std::set<std::string>;  // "table.column"
+  Columns in_sqlite, in_postgres;
+  store::sql::SqliteConnection lite(sqlite_url.sqlite_file);
+  {
+    store::sql::Query s(lite,
+                        "SELECT m.name || '.' || p.name FROM sqlite_master m, "
+                        "pragma_table_info(m.name) p WHERE m.type = 'table' "
+                        "AND m.name NOT LIKE 'sqlite_%'");
+    while (s->step()) in_sqlite.insert(s->text(0));
+  }
+  store::sql::PostgresConnection pg(postgres_url.conninfo);
+  {
+    store::sql::Query s(pg,
+                        "SELECT table_name || '.' || column_name FROM information_schema.columns "
+                        "WHERE table_schema = current_schema() AND table_name <> 'schema_version'");
+    while (s->step()) in_postgres.insert(s->text(0));
+  }
+  EXPECT_FALSE(in_sqlite.empty());
+  EXPECT_EQ(in_sqlite, in_postgres);
+}
 
 // ------------------------------------------------------------- store URLs
 
