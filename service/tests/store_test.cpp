@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -437,6 +440,161 @@ TEST_P(StoreTest, ManyThreadsShareTheConnectionsAndEachGetsItsOwnAnswers) {
     EXPECT_EQ(db->get_item(users[t], "item" + std::to_string(t))->title,
               "round " + std::to_string(kRounds - 1));
   }
+}
+
+// ------------------------------------------------------------ the job queue
+
+TEST_P(StoreTest, AnItemInProgressIsQueuedUntilItsFinalState) {
+  auto a = db->create_user("a@x", "h");
+  EXPECT_FALSE(db->job_waiting(0));
+  db->create_item(make_item(a.id, "i1"));
+  auto done = make_item(a.id, "i2");
+  done.status = store::status::kComplete;
+  db->create_item(done);  // nothing to run
+  EXPECT_TRUE(db->job_waiting(0));
+  auto claim = db->claim_job("w1", 0, 1000);
+  ASSERT_TRUE(claim);
+  EXPECT_EQ(claim->item_id, "i1");
+  EXPECT_EQ(claim->user_id, a.id);
+  EXPECT_FALSE(db->job_waiting(10));
+  EXPECT_FALSE(db->claim_job("w2", 10, 1000)) << "one job, one holder";
+  EXPECT_TRUE(db->renew_job("i1", "w1", 2000));
+  db->set_item_status("i1", store::status::kComplete, "", 20);
+  EXPECT_FALSE(db->renew_job("i1", "w1", 3000)) << "a final state ends the job";
+  db->enqueue_job("i1", 30);
+  EXPECT_FALSE(db->job_waiting(5000)) << "a finished item is not queued again";
+}
+
+TEST_P(StoreTest, ALeaseThatRunsOutLetsAnotherWorkerTakeTheJob) {
+  auto a = db->create_user("a@x", "h");
+  db->create_item(make_item(a.id, "i1"));
+  ASSERT_TRUE(db->claim_job("dead", 0, 1000));
+  EXPECT_FALSE(db->claim_job("alive", 999, 1000));
+  auto taken = db->claim_job("alive", 1001, 1000);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->item_id, "i1");
+  EXPECT_FALSE(db->renew_job("i1", "dead", 5000)) << "the late owner learns it must stop";
+  db->finish_job("i1", "dead");
+  EXPECT_TRUE(db->renew_job("i1", "alive", 5000)) << "nor can it end the new owner's job";
+  db->release_job("i1", "alive");
+  EXPECT_TRUE(db->claim_job("next", 1002, 1000)) << "released: free at once";
+  db->finish_job("i1", "next");
+  EXPECT_FALSE(db->job_waiting(100000));
+  db->enqueue_job("i1", 3);
+  EXPECT_TRUE(db->job_waiting(0)) << "an item still in progress can be queued again";
+}
+
+// One account runs jobs on all the cluster's live workers but one; another
+// account's later job goes first once that share is taken.
+TEST_P(StoreTest, OneAccountNeverTakesEveryWorkerOfTheCluster) {
+  struct Case {
+    std::vector<int> instances;  // workers of each live instance
+    int share;                   // jobs one account may run at once
+  };
+  const std::vector<Case> cases = {{{}, 1}, {{1}, 1}, {{2}, 1}, {{3}, 2}, {{2, 2}, 3}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(n));
+    auto busy = db->create_user("busy" + std::to_string(n) + "@x", "h");
+    auto other = db->create_user("other" + std::to_string(n) + "@x", "h");
+    const std::int64_t t = 1'000'000 * (n + 1);  // earlier cases' leases have run out
+    for (std::size_t i = 0; i < c.instances.size(); ++i) {
+      db->register_workers("case" + std::to_string(n) + "-" + std::to_string(i), c.instances[i],
+                           t + 10000);
+    }
+    for (int i = 0; i < 6; ++i) {
+      auto it = make_item(busy.id, "b" + std::to_string(n) + "-" + std::to_string(i));
+      it.created_at_ms = t + i;
+      db->create_item(it);
+    }
+    auto late = make_item(other.id, "o" + std::to_string(n));
+    late.created_at_ms = t + 100;
+    db->create_item(late);
+    std::vector<std::string> order;
+    while (auto claim = db->claim_job("w", t + 200, 5000)) order.push_back(claim->user_id);
+    ASSERT_EQ(order.size(), static_cast<std::size_t>(c.share + 1));
+    EXPECT_EQ(std::count(order.begin(), order.end(), busy.id), c.share);
+    EXPECT_EQ(order.back(), other.id);
+    // Out of the next case's queue.
+    db->set_item_status(late.id, store::status::kComplete, "", t);
+    for (int i = 0; i < 6; ++i) {
+      db->set_item_status("b" + std::to_string(n) + "-" + std::to_string(i),
+                          store::status::kComplete, "", t);
+    }
+    ++n;
+  }
+}
+
+// Workers of two instances claim at once: every job goes to exactly one of
+// them, and no account runs more than its share even in the race.
+TEST_P(StoreTest, ClaimsRacingFromTwoInstancesTakeEachJobOnce) {
+  auto second = open();
+  db->register_workers("one", 4, 100000);
+  second->register_workers("two", 4, 100000);
+  std::vector<std::string> users;
+  for (int u = 0; u < 3; ++u) {
+    users.push_back(db->create_user("u" + std::to_string(u) + "@x", "h").id);
+    for (int i = 0; i < 10; ++i) {
+      db->create_item(make_item(users.back(), "j" + std::to_string(u) + "-" + std::to_string(i)));
+    }
+  }
+  std::mutex m;
+  std::vector<store::Store::JobClaim> claims;
+  std::vector<std::thread> workers;
+  for (int w = 0; w < 8; ++w) {
+    workers.emplace_back([&, w] {
+      store::Store& via = w % 2 ? *second : *db;
+      while (auto c = via.claim_job("w" + std::to_string(w), 50, 100000)) {
+        std::lock_guard lock(m);
+        claims.push_back(*c);
+      }
+    });
+  }
+  for (auto& t : workers) t.join();
+  std::set<std::string> items;
+  std::map<std::string, int> per_user;
+  for (const auto& c : claims) {
+    EXPECT_TRUE(items.insert(c.item_id).second) << c.item_id << " claimed twice";
+    ++per_user[c.user_id];
+  }
+  for (const auto& u : users) EXPECT_EQ(per_user[u], 7) << "all 8 live workers but one";
+}
+
+TEST_P(StoreTest, MigrationQueuesTheItemsAnOlderVersionLeftInProgress) {
+  auto a = db->create_user("a@x", "h");
+  db->create_item(make_item(a.id, "running"));
+  auto done = make_item(a.id, "done");
+  done.status = store::status::kComplete;
+  db->create_item(done);
+  db.reset();
+  // Back to the schema before the queue, as an installation of then has it.
+  exec_raw("DROP TABLE jobs; DROP TABLE instances; DROP TABLE upload_claims; DROP TABLE settings");
+  exec_raw(GetParam() == "sqlite" ? "PRAGMA user_version = 2"
+                                  : "UPDATE schema_version SET version = 2");
+  db = open();
+  auto claim = db->claim_job("w", 0, 1000);
+  ASSERT_TRUE(claim);
+  EXPECT_EQ(claim->item_id, "running");
+  EXPECT_FALSE(db->claim_job("w", 0, 1000));
+}
+
+TEST_P(StoreTest, AnUploadKeyIsClaimedOnceAcrossInstances) {
+  auto second = open();
+  auto a = db->create_user("a@x", "h");
+  EXPECT_TRUE(db->claim_upload_key("uploads/k1/f.pdf", 1));
+  EXPECT_FALSE(second->claim_upload_key("uploads/k1/f.pdf", 2));
+  db->release_upload_key("uploads/k1/f.pdf");
+  EXPECT_TRUE(second->claim_upload_key("uploads/k1/f.pdf", 3)) << "a failed upload frees it";
+  db->add_upload({"uploads/k1/f.pdf", a.id, "f.pdf", "application/pdf", 3, 4});
+  second->release_upload_key("uploads/k1/f.pdf");
+  EXPECT_FALSE(db->claim_upload_key("uploads/k1/f.pdf", 5)) << "stored: the policy is spent";
+}
+
+TEST_P(StoreTest, TheFirstInstanceToStoreASharedSettingDecidesForAll) {
+  auto second = open();
+  EXPECT_EQ(db->shared_setting("upload-signing-key", "first"), "first");
+  EXPECT_EQ(second->shared_setting("upload-signing-key", "second"), "first");
+  EXPECT_EQ(second->shared_setting("other", "second"), "second");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StoreTest, ::testing::Values("sqlite", "postgresql"),

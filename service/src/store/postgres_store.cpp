@@ -19,6 +19,11 @@ std::unique_ptr<sql::Pool> postgres_pool(const std::string& conninfo, std::size_
 constexpr Dialect kPostgres = {
     R"(lower(email COLLATE "C") = lower(?1 COLLATE "C"))",
     R"(ON CONFLICT ((lower(email COLLATE "C"))) DO NOTHING)",
+    // Claims take turns, cluster-wide, for the moment of choosing: each then
+    // sees every lease taken before it, so no account gets more than its
+    // share. Claims are rare (one per job run); renewals never wait on this.
+    "SELECT pg_advisory_xact_lock(7235107735447631002)",
+    " FOR UPDATE OF j SKIP LOCKED",
 };
 
 }  // namespace

@@ -138,10 +138,37 @@ $body$;
 CREATE TRIGGER chapters_rev AFTER INSERT OR UPDATE OR DELETE ON chapters
   FOR EACH ROW EXECUTE FUNCTION chapters_bump_library_rev();
 )sql",
+    R"sql(
+CREATE TABLE jobs(
+  item_id TEXT PRIMARY KEY REFERENCES items(id) ON DELETE CASCADE,
+  user_id TEXT NOT NULL,
+  queued_at_ms BIGINT NOT NULL,
+  lease_owner TEXT,
+  lease_until_ms BIGINT
+);
+CREATE INDEX jobs_queue ON jobs(queued_at_ms, item_id);
+CREATE INDEX jobs_user ON jobs(user_id, lease_until_ms);
+INSERT INTO jobs(item_id, user_id, queued_at_ms)
+  SELECT id, user_id, created_at_ms FROM items
+  WHERE status IN ('initializing', 'downloadedPDF', 'completedExtraction', 'incomplete');
+CREATE TABLE instances(
+  id TEXT PRIMARY KEY,
+  workers BIGINT NOT NULL,
+  alive_until_ms BIGINT NOT NULL
+);
+CREATE TABLE upload_claims(
+  key TEXT PRIMARY KEY,
+  claimed_at_ms BIGINT NOT NULL
+);
+CREATE TABLE settings(
+  name TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+);
+)sql",
 };
 
 // Instances starting together take turns; the number only has to differ
-// from other users' advisory locks in the same database.
+// from other advisory locks taken in the same database.
 constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(7235107735447631001)";
 
 }  // namespace

@@ -130,6 +130,36 @@ CREATE TRIGGER chapters_delete_rev AFTER DELETE ON chapters BEGIN
   WHERE id = (SELECT user_id FROM items WHERE id = OLD.item_id);
 END;
 )sql",
+    // What several instances on one database share: the job queue with
+    // leases (apart from items, so renewing a lease is no library change),
+    // the instances' worker counts, upload claims and shared settings.
+    R"sql(
+CREATE TABLE jobs(
+  item_id TEXT PRIMARY KEY REFERENCES items(id) ON DELETE CASCADE,
+  user_id TEXT NOT NULL,
+  queued_at_ms INTEGER NOT NULL,
+  lease_owner TEXT,
+  lease_until_ms INTEGER
+);
+CREATE INDEX jobs_queue ON jobs(queued_at_ms, item_id);
+CREATE INDEX jobs_user ON jobs(user_id, lease_until_ms);
+INSERT INTO jobs(item_id, user_id, queued_at_ms)
+  SELECT id, user_id, created_at_ms FROM items
+  WHERE status IN ('initializing', 'downloadedPDF', 'completedExtraction', 'incomplete');
+CREATE TABLE instances(
+  id TEXT PRIMARY KEY,
+  workers INTEGER NOT NULL,
+  alive_until_ms INTEGER NOT NULL
+);
+CREATE TABLE upload_claims(
+  key TEXT PRIMARY KEY,
+  claimed_at_ms INTEGER NOT NULL
+);
+CREATE TABLE settings(
+  name TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+);
+)sql",
 };
 
 }  // namespace

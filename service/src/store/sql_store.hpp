@@ -16,6 +16,11 @@ struct Dialect {
   const char* email_is;
   // Makes an INSERT into users do nothing when the e-mail address is taken.
   const char* on_email_conflict;
+  // Run first in a job claim's transaction so claims take turns across
+  // connections (empty where the transaction's write lock already does).
+  const char* serialize_claims;
+  // Ends the claim's choice of a job row: skip rows other claims hold.
+  const char* skip_locked;
 };
 
 class SqlStore : public Store {
@@ -76,6 +81,21 @@ class SqlStore : public Store {
 
   void add_upload(const Upload& upload) override;
   std::optional<Upload> find_upload(const std::string& key) override;
+  bool claim_upload_key(const std::string& key, std::int64_t now_ms) override;
+  void release_upload_key(const std::string& key) override;
+
+  std::string shared_setting(const std::string& name, const std::string& value_if_unset) override;
+
+  void enqueue_job(const std::string& item_id, std::int64_t now_ms) override;
+  void register_workers(const std::string& instance_id, int workers,
+                        std::int64_t until_ms) override;
+  bool job_waiting(std::int64_t now_ms) override;
+  std::optional<JobClaim> claim_job(const std::string& owner, std::int64_t now_ms,
+                                    std::int64_t lease_ms) override;
+  bool renew_job(const std::string& item_id, const std::string& owner,
+                 std::int64_t until_ms) override;
+  void finish_job(const std::string& item_id, const std::string& owner) override;
+  void release_job(const std::string& item_id, const std::string& owner) override;
 
  protected:
   using Migrate = void (*)(sql::Connection&);

@@ -60,14 +60,24 @@ constexpr const char* kInProgress =
 
 void SqlStore::create_item(const Item& it) {
   sql::Pool::Lease db(*pool_);
-  sql::Query s(*db, std::string("INSERT INTO items(") + rows::kItemColumns +
-                        ") VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, "
-                        "?15, ?16, ?17, ?18, ?19, ?20)");
-  s->bind_all(it.id, it.user_id, it.title, it.author, it.description, rows::tags_to_json(it.tags),
-              it.status, it.error_reason, it.created_at_ms, it.updated_at_ms, it.source_url,
-              it.upload_key, it.document_type, it.voice, it.language, it.word_count, it.num_pages,
-              it.pdf_title, it.media_key, it.listed)
-      .run();
+  sql::Transaction tx(*db);
+  {
+    sql::Query s(*db, std::string("INSERT INTO items(") + rows::kItemColumns +
+                          ") VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, "
+                          "?15, ?16, ?17, ?18, ?19, ?20)");
+    s->bind_all(it.id, it.user_id, it.title, it.author, it.description, rows::tags_to_json(it.tags),
+                it.status, it.error_reason, it.created_at_ms, it.updated_at_ms, it.source_url,
+                it.upload_key, it.document_type, it.voice, it.language, it.word_count, it.num_pages,
+                it.pdf_title, it.media_key, it.listed)
+        .run();
+  }
+  // With its job, in the same transaction: an instance that dies right
+  // after creating the item leaves no conversion nobody will run.
+  if (status::in_progress(it.status)) {
+    sql::Query q(*db, "INSERT INTO jobs(item_id, user_id, queued_at_ms) VALUES(?1, ?2, ?3)");
+    q->bind_all(it.id, it.user_id, it.created_at_ms).run();
+  }
+  tx.commit();
 }
 
 std::optional<Item> SqlStore::get_item(const std::string& user_id, const std::string& item_id) {
@@ -187,9 +197,19 @@ void SqlStore::reset_attempts(const std::string& item_id) {
 void SqlStore::set_item_status(const std::string& item_id, const std::string& st,
                                const std::string& error_reason, std::int64_t now_ms) {
   sql::Pool::Lease db(*pool_);
-  sql::Query s(*db,
-               "UPDATE items SET status = ?2, error_reason = ?3, updated_at_ms = ?4 WHERE id = ?1");
-  s->bind_all(item_id, st, error_reason, now_ms).run();
+  sql::Transaction tx(*db);
+  {
+    sql::Query s(*db,
+                 "UPDATE items SET status = ?2, error_reason = ?3, updated_at_ms = ?4 "
+                 "WHERE id = ?1");
+    s->bind_all(item_id, st, error_reason, now_ms).run();
+  }
+  // A final state ends the job, whoever holds its lease.
+  if (!status::in_progress(st)) {
+    sql::Query q(*db, "DELETE FROM jobs WHERE item_id = ?1");
+    q->bind(1, item_id).run();
+  }
+  tx.commit();
 }
 
 void SqlStore::set_item_extraction(const std::string& item_id, const Item& ex,

@@ -17,7 +17,9 @@ std::unique_ptr<sql::Pool> sqlite_pool(const std::filesystem::path& file) {
 }  // namespace
 
 SqliteStore::SqliteStore(const std::filesystem::path& file)
-    : SqlStore(sqlite_pool(file), {"email = ?1", "ON CONFLICT(email) DO NOTHING"},
-               schema::migrate_sqlite, schema::sqlite_version) {}
+    : SqlStore(sqlite_pool(file),
+               // BEGIN IMMEDIATE already makes job claims take turns.
+               {"email = ?1", "ON CONFLICT(email) DO NOTHING", "", ""}, schema::migrate_sqlite,
+               schema::sqlite_version) {}
 
 }  // namespace sonvera::store
