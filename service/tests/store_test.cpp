@@ -631,6 +631,104 @@ TEST(SchemaParity, BothEnginesHoldTheSameTablesAndColumns) {
   EXPECT_EQ(in_sqlite, in_postgres);
 }
 
+// ------------------------------------------------- moving an installation
+
+// Fills a store with one of every kind of record; returns the account's id.
+std::string fill_every_table(store::SqlStore& db) {
+  auto u = db.create_user("Moving@Example.org", "argon-hash");
+  store::ProfileUpdate p;
+  p.first_name = std::optional<std::string>("Mo");
+  db.update_profile(u.id, p);
+  db.set_plan(u.id, {"{\"plan\":\"yearly\"}", "", "2027-06-01", true});
+  db.add_token(u.id, "token-digest", 1000);
+  for (const std::string id : {"done", "running"}) {
+    store::Item it;
+    it.id = id;
+    it.user_id = u.id;
+    it.title = "Title of " + id;
+    it.tags = {{"t", "#123456"}};
+    it.created_at_ms = id == "done" ? 10 : 20;
+    it.updated_at_ms = 30;
+    it.source_url = "https://example.org/" + id;
+    it.media_key = "media-" + id;
+    db.create_item(it);
+    store::Item ex;
+    store::Chapter c;
+    c.chapter_id = "c1";
+    c.title = "One";
+    c.word_count = 7;
+    ex.chapters.push_back(c);
+    db.set_item_extraction(id, ex, 40);
+  }
+  db.set_chapter_audio("done", "c1", true, store::audio_status::kComplete, 1234, 50);
+  db.set_item_listed("done", true, 60);
+  db.set_item_status("done", store::status::kComplete, "", 70);
+  EXPECT_TRUE(db.claim_job("old-worker", 80, 100000));
+  for (int i = 0; i < 3; ++i) {
+    Note n;
+    n.audio_conversion_id = "done";
+    n.title = "note " + std::to_string(i);
+    n.body = "body";
+    db.upsert_notes(u.id, {n}, 100 + i);
+  }
+  db.add_survey(u.id, "{\"q\":1}", 200);
+  db.add_upload({"uploads/abc/f.pdf", u.id, "f.pdf", "application/pdf", 3, 300});
+  db.shared_setting("upload-signing-key", "the-key");
+  return u.id;
+}
+
+TEST(CopyStore, AnInstallationMovesWholeBetweenEnginesEitherWay) {
+  for (bool to_postgres : {true, false}) {
+    SCOPED_TRACE(to_postgres ? "SQLite to PostgreSQL" : "PostgreSQL to SQLite");
+    TempDir dir;
+    auto lite = store::open_store(store::parse_store_url("sqlite:" + dir.path().string(), {}));
+    auto pg = store::open_store(store::parse_store_url(shared_pg_server().fresh_url(), {}));
+    store::SqlStore& from = to_postgres ? *lite : *pg;
+    store::SqlStore& to = to_postgres ? *pg : *lite;
+    const std::string user_id = fill_every_table(from);
+    auto copied = from.copy_into(to);
+    std::map<std::string, std::int64_t> rows(copied.begin(), copied.end());
+    EXPECT_EQ(rows["users"], 1);
+    EXPECT_EQ(rows["chapters"], 2);
+    EXPECT_EQ(rows["notes"], 3);
+
+    // The account signs in with its old session, and its library is whole.
+    auto user = to.user_for_token("token-digest", 2000, 1000000);
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->id, user_id);
+    EXPECT_EQ(user->password_hash, "argon-hash");
+    EXPECT_EQ(user->first_name, "Mo");
+    EXPECT_EQ(user->plan.next_payment_date, "2027-06-01");
+    EXPECT_TRUE(to.find_user_by_email("moving@example.org"));
+    auto listed = to.list_items(user_id);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].title, "Title of done");
+    EXPECT_EQ(listed[0].tags, from.list_items(user_id)[0].tags);
+    EXPECT_EQ(listed[0].chapters.at(0).full_duration_ms, 1234);
+    EXPECT_EQ(to.find_item_by_media_key("media-done")->id, "done");
+    EXPECT_EQ(to.surveys(user_id), std::vector<std::string>{"{\"q\":1}"});
+    EXPECT_TRUE(to.find_upload("uploads/abc/f.pdf"));
+    EXPECT_EQ(to.shared_setting("upload-signing-key", "a-new-key"), "the-key");
+
+    // Notes keep their order, and a new one comes after them.
+    Note later;
+    later.audio_conversion_id = "done";
+    later.title = "after the move";
+    to.upsert_notes(user_id, {later}, 500);
+    auto notes = to.list_notes(user_id, {}).notes;
+    ASSERT_EQ(notes.size(), 4u);
+    EXPECT_EQ(notes[0].title, "after the move");
+    EXPECT_EQ(notes[3].title, "note 0");
+
+    // The unfinished conversion is queued and free to take at once.
+    auto claim = to.claim_job("new-worker", 90, 1000);
+    ASSERT_TRUE(claim);
+    EXPECT_EQ(claim->item_id, "running");
+
+    EXPECT_THROW(from.copy_into(to), store::StoreError) << "never into a store in use";
+  }
+}
+
 // ------------------------------------------------------------- store URLs
 
 TEST(StoreUrl, NamesTheEngineAndWhereItsDataIs) {

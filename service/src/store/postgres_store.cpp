@@ -24,6 +24,12 @@ constexpr Dialect kPostgres = {
     // share. Claims are rare (one per job run); renewals never wait on this.
     "SELECT pg_advisory_xact_lock(7235107735447631002)",
     " FOR UPDATE OF j SKIP LOCKED",
+    "SELECT column_name FROM information_schema.columns "
+    "WHERE table_schema = current_schema() AND table_name = ?1 ORDER BY ordinal_position",
+    "SELECT setval(pg_get_serial_sequence('notes', 'seq'), COALESCE(MAX(seq), 0) + 1, false) "
+    "FROM notes; "
+    "SELECT setval(pg_get_serial_sequence('surveys', 'id'), COALESCE(MAX(id), 0) + 1, false) "
+    "FROM surveys",
 };
 
 }  // namespace

@@ -21,11 +21,23 @@ struct Dialect {
   const char* serialize_claims;
   // Ends the claim's choice of a job row: skip rows other claims hold.
   const char* skip_locked;
+  // The columns of table ?1, in their order.
+  const char* columns_of_table;
+  // Run after rows were copied in with their own ids, so ids made later
+  // continue after them (empty where the engine does that by itself).
+  const char* after_copy;
 };
 
 class SqlStore : public Store {
  public:
   int schema_version();
+
+  // Copies every record of this store into `target`, an empty store at the
+  // same schema version of any engine, in one transaction there: accounts
+  // keep their passwords and sessions, the library its ids and revisions,
+  // notes their order. Returns the rows copied per table. Throws StoreError
+  // when the target holds accounts already or the versions differ.
+  std::vector<std::pair<std::string, std::int64_t>> copy_into(SqlStore& target);
 
   User create_user(const std::string& email, const std::string& password_hash) override;
   std::optional<User> find_user_by_email(const std::string& email) override;

@@ -19,7 +19,10 @@ std::unique_ptr<sql::Pool> sqlite_pool(const std::filesystem::path& file) {
 SqliteStore::SqliteStore(const std::filesystem::path& file)
     : SqlStore(sqlite_pool(file),
                // BEGIN IMMEDIATE already makes job claims take turns.
-               {"email = ?1", "ON CONFLICT(email) DO NOTHING", "", ""}, schema::migrate_sqlite,
-               schema::sqlite_version) {}
+               {"email = ?1", "ON CONFLICT(email) DO NOTHING", "", "",
+                "SELECT name FROM pragma_table_info(?1) ORDER BY cid",
+                // AUTOINCREMENT follows the largest id stored.
+                ""},
+               schema::migrate_sqlite, schema::sqlite_version) {}
 
 }  // namespace sonvera::store
