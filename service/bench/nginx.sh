@@ -6,6 +6,11 @@
 # cores as the service's threads may use).
 #   stop_nginx
 nginx_pid=""
+# nginx cannot be asked to pick a port and say which: a free one is probed.
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
+}
+
 start_nginx() {
   local dir="$1" port="$2" body="$3"
   command -v nginx >/dev/null || [ -x /usr/sbin/nginx ] || { echo "nginx is not installed (scripts/install-deps.sh)"; return 1; }

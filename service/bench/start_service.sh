@@ -6,16 +6,12 @@
 # server_pid. SERVICE_BIN runs another build of the service (side-by-side
 # comparisons).
 server_pid=""
-free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
-}
-
 start_service() {
   local build="$1"
   shift
   SONVERA_TOKEN="$("$build/bench/sonvera_bench_seed" "$work/data" "${ITEMS:-200}")"
   export SONVERA_TOKEN
-  port="$(free_port)"
+  port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
   "${SERVICE_BIN:-$build/sonvera-service}" serve --listen "127.0.0.1:$port" --data "$work/data" \
     --rate-limit 0 --quiet "$@" >"$work/serve.out" 2>"$work/serve.err" &
   server_pid=$!
