@@ -35,8 +35,7 @@ echo "GET /audio/ with $ITEMS items: $bytes bytes per answer, ETag $etag"
 # nginx's workers run as an unprivileged user when we are root.
 chmod a+rx "$work" "$work/static"
 chmod a+r "$work/static/list.json"
-nginx_port="$(free_port)"
-start_nginx "$work/nginx" "$nginx_port" "location / { root $work/static; }"
+start_nginx_anywhere "$work/nginx" "location / { root $work/static; }"
 
 # wrk prints latencies as 812.00us, 1.20ms or 1.05s: in milliseconds.
 to_ms() {

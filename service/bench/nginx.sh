@@ -6,9 +6,18 @@
 # cores as the service's threads may use).
 #   stop_nginx
 nginx_pid=""
-# nginx cannot be asked to pick a port and say which: a free one is probed.
-free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
+# nginx cannot be asked to pick a port and say which: a free one is probed,
+# and another tried should someone take it first.
+#   start_nginx_anywhere DIR 'server-block directives…'   (sets nginx_port too)
+nginx_port=""
+start_nginx_anywhere() {
+  for _ in 1 2 3 4 5; do
+    nginx_port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
+    start_nginx "$1" "$nginx_port" "$2" >/dev/null && return 0
+    stop_nginx
+  done
+  echo "nginx did not start"; cat "$1/logs/error.log" 2>/dev/null
+  return 1
 }
 
 start_nginx() {
