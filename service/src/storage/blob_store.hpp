@@ -41,8 +41,12 @@ class BlobStore {
   std::string load_or_create_signing_key();
 
   static std::string read_file(const std::filesystem::path& path);
-  // Writes to a temporary name and renames, so readers never see half a file.
+  // Writes to a temporary name and renames, so readers never see half a file
+  // and concurrent writers of one file (any instance) never mix their bytes.
   static void write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+  // A name in the same folder, unique to this writer: written there and
+  // renamed over `path`, a file appears whole.
+  static std::filesystem::path temporary_beside(const std::filesystem::path& path);
 
  private:
   std::filesystem::path root_;
