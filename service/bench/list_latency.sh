@@ -7,6 +7,8 @@
 # cost of HTTP alone), and nginx's static file — for ROUNDS rounds. Prints
 # every run, then the medians over the rounds as ratios: full p50 / nginx p50
 # (goal within 1.5x), the 304's p99 (goal 5 ms) and 304 / 401 throughput.
+# SONVERA_STORE=URL seeds and serves that store instead of the data folder's
+# SQLite (STORE=postgresql starts a private PostgreSQL server for the run).
 # Usage: service/bench/list_latency.sh [BUILD_DIR]   (default build/service)
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -22,9 +24,19 @@ source "$ROOT/service/bench/start_service.sh"
 # shellcheck source=nginx.sh
 source "$ROOT/service/bench/nginx.sh"
 
+# shellcheck source=../../scripts/pg-server.sh
+source "$ROOT/scripts/pg-server.sh"
+if [ "${STORE:-}" = postgresql ]; then
+  start_pg
+  export SONVERA_STORE="$PG_URL"
+fi
+serve_args=()
+if [ -n "${SONVERA_STORE:-}" ]; then serve_args=(--store "$SONVERA_STORE"); fi
+echo "store: ${SONVERA_STORE:-the data folder's SQLite}"
+
 mkdir -p "$work/static"
 echo '<!doctype html>' >"$work/static/index.html"
-start_service "$BUILD"
+start_service "$BUILD" "${serve_args[@]}"
 
 curl -s -D "$work/list.head" -H "Authorization: $SONVERA_TOKEN" "http://127.0.0.1:$port/audio/" \
   -o "$work/static/list.json"
