@@ -99,28 +99,13 @@ void BlobStore::remove_upload(std::string_view upload_id) {
   fs::remove(upload_path(upload_id), ec);
 }
 
-std::string BlobStore::load_or_create_signing_key() {
-  fs::path path = root_ / "upload-signing.key";
+std::optional<std::string> BlobStore::stored_signing_key() const {
+  const fs::path path = root_ / "upload-signing.key";
   std::error_code ec;
-  if (fs::exists(path, ec)) {
-    std::string key = read_file(path);
-    if (key.size() == 32) return key;
+  if (!fs::exists(path, ec)) return std::nullopt;
+  std::string key = read_file(path);
+  if (key.size() != 32)
     throw std::runtime_error("the upload signing key " + path.string() + " is damaged");
-  }
-  std::string key = util::generate_hmac_key();
-  const fs::path tmp = temporary_beside(path);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) throw std::runtime_error("cannot write " + tmp.string());
-  bool ok = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size());
-  ok = ::fsync(fd) == 0 && ok;
-  ::close(fd);
-  if (!ok) throw std::runtime_error("cannot write " + tmp.string());
-  // Another process may have made one meanwhile: link() keeps the first.
-  if (::link(tmp.c_str(), path.c_str()) != 0) {
-    fs::remove(tmp, ec);
-    return load_or_create_signing_key();
-  }
-  fs::remove(tmp, ec);
   return key;
 }
 

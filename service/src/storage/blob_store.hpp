@@ -37,8 +37,9 @@ class BlobStore {
   void remove_item(std::string_view item_id);
   void remove_upload(std::string_view upload_id);
 
-  // The upload-policy signing key: made once, kept with owner-only access.
-  std::string load_or_create_signing_key();
+  // The upload-policy signing key an older installation kept in the data
+  // folder, if any (the key now lives in the store, shared by instances).
+  std::optional<std::string> stored_signing_key() const;
 
   static std::string read_file(const std::filesystem::path& path);
   // Writes to a temporary name and renames, so readers never see half a file
