@@ -138,13 +138,14 @@ CREATE TABLE jobs(
   item_id TEXT PRIMARY KEY REFERENCES items(id) ON DELETE CASCADE,
   user_id TEXT NOT NULL,
   queued_at_ms INTEGER NOT NULL,
+  seq INTEGER NOT NULL,
   lease_owner TEXT,
   lease_until_ms INTEGER
 );
-CREATE INDEX jobs_queue ON jobs(queued_at_ms, item_id);
+CREATE INDEX jobs_queue ON jobs(seq, item_id);
 CREATE INDEX jobs_user ON jobs(user_id, lease_until_ms);
-INSERT INTO jobs(item_id, user_id, queued_at_ms)
-  SELECT id, user_id, created_at_ms FROM items
+INSERT INTO jobs(item_id, user_id, queued_at_ms, seq)
+  SELECT id, user_id, created_at_ms, ROW_NUMBER() OVER (ORDER BY created_at_ms, id) FROM items
   WHERE status IN ('initializing', 'downloadedPDF', 'completedExtraction', 'incomplete');
 CREATE TABLE instances(
   id TEXT PRIMARY KEY,

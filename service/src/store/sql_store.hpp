@@ -104,6 +104,8 @@ class SqlStore : public Store {
   bool job_waiting(std::int64_t now_ms) override;
   std::optional<JobClaim> claim_job(const std::string& owner, std::int64_t now_ms,
                                     std::int64_t lease_ms) override;
+  bool claim_this_job(const std::string& item_id, const std::string& owner, std::int64_t now_ms,
+                      std::int64_t lease_ms) override;
   bool renew_job(const std::string& item_id, const std::string& owner,
                  std::int64_t until_ms) override;
   void finish_job(const std::string& item_id, const std::string& owner) override;

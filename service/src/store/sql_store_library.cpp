@@ -74,7 +74,9 @@ void SqlStore::create_item(const Item& it) {
   // With its job, in the same transaction: an instance that dies right
   // after creating the item leaves no conversion nobody will run.
   if (status::in_progress(it.status)) {
-    sql::Query q(*db, "INSERT INTO jobs(item_id, user_id, queued_at_ms) VALUES(?1, ?2, ?3)");
+    sql::Query q(*db,
+                 "INSERT INTO jobs(item_id, user_id, queued_at_ms, seq) "
+                 "VALUES(?1, ?2, ?3, (SELECT COALESCE(MAX(seq), 0) + 1 FROM jobs))");
     q->bind_all(it.id, it.user_id, it.created_at_ms).run();
   }
   tx.commit();

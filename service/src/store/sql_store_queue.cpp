@@ -56,8 +56,9 @@ std::string SqlStore::shared_setting(const std::string& name, const std::string&
 void SqlStore::enqueue_job(const std::string& item_id, std::int64_t now_ms) {
   sql::Pool::Lease db(*pool_);
   sql::Query s(*db,
-               "INSERT INTO jobs(item_id, user_id, queued_at_ms) "
-               "SELECT id, user_id, ?2 FROM items WHERE id = ?1 AND status IN ('initializing', "
+               "INSERT INTO jobs(item_id, user_id, queued_at_ms, seq) "
+               "SELECT id, user_id, ?2, (SELECT COALESCE(MAX(seq), 0) + 1 FROM jobs) "
+               "FROM items WHERE id = ?1 AND status IN ('initializing', "
                "'downloadedPDF', 'completedExtraction', 'incomplete') "
                "ON CONFLICT(item_id) DO NOTHING");
   s->bind_all(item_id, now_ms).run();
@@ -88,7 +89,7 @@ std::optional<Store::JobClaim> SqlStore::claim_job(const std::string& owner, std
       " AND (SELECT count(*) FROM jobs r WHERE r.user_id = j.user_id "
       "AND r.lease_until_ms >= ?1) < (SELECT CASE WHEN count(*) = 0 OR sum(workers) < 2 THEN 1 "
       "ELSE sum(workers) - 1 END FROM instances WHERE alive_until_ms >= ?1) "
-      "ORDER BY j.queued_at_ms, j.item_id LIMIT 1 ";
+      "ORDER BY j.seq, j.item_id LIMIT 1 ";
   sql::Pool::Lease db(*pool_);
   sql::Transaction tx(*db);
   if (*dialect_.serialize_claims) db->exec(dialect_.serialize_claims);
@@ -101,6 +102,18 @@ std::optional<Store::JobClaim> SqlStore::claim_job(const std::string& owner, std
   }
   tx.commit();
   return claim;
+}
+
+bool SqlStore::claim_this_job(const std::string& item_id, const std::string& owner,
+                              std::int64_t now_ms, std::int64_t lease_ms) {
+  sql::Pool::Lease db(*pool_);
+  {
+    sql::Query s(*db, std::string("UPDATE jobs SET lease_owner = ?2, lease_until_ms = ?3 "
+                                  "WHERE item_id = ?4 AND ") +
+                          kFree);
+    s->bind_all(now_ms, owner, now_ms + lease_ms, item_id).run();
+  }
+  return db->changes() == 1;
 }
 
 bool SqlStore::renew_job(const std::string& item_id, const std::string& owner,

@@ -141,6 +141,9 @@ class Store {
   // to `owner` until now_ms + lease_ms.
   virtual std::optional<JobClaim> claim_job(const std::string& owner, std::int64_t now_ms,
                                             std::int64_t lease_ms) = 0;
+  // The item's own job, when it is free: for running one job at once.
+  virtual bool claim_this_job(const std::string& item_id, const std::string& owner,
+                              std::int64_t now_ms, std::int64_t lease_ms) = 0;
   // False when the lease is no longer the owner's (it ran out and another
   // worker took the job, or the job is gone): the owner must stop.
   virtual bool renew_job(const std::string& item_id, const std::string& owner,
