@@ -88,6 +88,9 @@ struct Extraction {
   convert::Document document;
   // Depth first, pointing into `document`, with the ids the store keeps.
   std::vector<model::NumberedChapter> chapters;
+  // When an earlier run of the job stored this same extraction: its stored
+  // chapters (one for each above), whose finished narrations are kept.
+  std::vector<const store::Chapter*> resumed;
 };
 
 // A run of the phases ends complete, stopped (to be run again), abandoned
