@@ -1,7 +1,8 @@
 # Sourced by the benchmarks: a private nginx from Debian's package, with its
 # configuration, logs, pid file and temporary folders under one folder of
 # ours, so it needs no root and touches nothing of the system's.
-#   start_nginx DIR PORT 'server-block directives…'   (sets nginx_pid)
+#   start_nginx DIR PORT 'server-block directives…' ['http-block directives…']
+#                                                   (sets nginx_pid)
 # NGINX_WORKERS sets its worker processes (default: one per core, as many
 # cores as the service's threads may use).
 #   stop_nginx
@@ -21,7 +22,7 @@ start_nginx_anywhere() {
 }
 
 start_nginx() {
-  local dir="$1" port="$2" body="$3"
+  local dir="$1" port="$2" body="$3" http="${4:-}"
   command -v nginx >/dev/null || [ -x /usr/sbin/nginx ] || { echo "nginx is not installed (scripts/install-deps.sh)"; return 1; }
   mkdir -p "$dir/tmp" "$dir/logs"
   cat >"$dir/nginx.conf" <<CONF
@@ -38,6 +39,7 @@ http {
   scgi_temp_path $dir/tmp/scgi;
   types { application/json json; text/html html; }
   keepalive_requests 100000;
+  $http
   server {
     listen 127.0.0.1:$port;
     $body

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Two sonvera-service instances on one private PostgreSQL server behind a
+# private nginx (the repo's service/deploy/nginx-two-instances.conf, its
+# ports replaced), sharing one data folder, each on CLUSTER_CORES cores of
+# its own (taskset). cluster.py then measures conversions per minute with
+# one instance and with two, and runs the fault test: 20 documents, the first
+# instance killed with SIGKILL mid-conversion, a listener streaming through
+# the balancer. Afterwards the database's own consistency checks
+# (pg_amcheck) and the queue's: no job left, no lease held, no temporary file.
+# Usage: service/bench/cluster.sh [BUILD_DIR]   (default build/service)
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+BUILD="${1:-$ROOT/build/service}"
+SERVICE="$BUILD/sonvera-service"
+CORES="${CLUSTER_CORES:-2}"
+
+# shellcheck source=../../scripts/pg-server.sh
+source "$ROOT/scripts/pg-server.sh"
+# shellcheck source=nginx.sh
+source "$ROOT/service/bench/nginx.sh"
+
+work="$(mktemp -d /tmp/sonvera-cluster.XXXXXX)"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+  stop_nginx
+  stop_pg
+  rm -rf "$work"
+}
+trap cleanup EXIT
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+start_pg
+"$SERVICE" migrate --data "$work/data" --store "$PG_URL"
+password="$(python3 -c 'import secrets; print(secrets.token_urlsafe(12))')"
+echo "$password" | "$SERVICE" user add cluster@sonvera.local --data "$work/data" --store "$PG_URL" >/dev/null
+
+# The balancer's address first: the instances name it as theirs.
+nginx_port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
+origin="http://127.0.0.1:$nginx_port"
+
+# start_instance N FIRST_CORE: an instance on a port of its own choosing.
+start_instance() {
+  local n="$1" first="$2"
+  taskset -c "$first-$((first + CORES - 1))" "$SERVICE" serve --listen 127.0.0.1:0 \
+    --data "$work/data" --store "$PG_URL" --public-url "$origin" --rate-limit 0 --workers "$CORES" \
+    >"$work/instance$n.out" 2>"$work/instance$n.log" &
+  pids+=($!)
+  eval "pid$n=$!"
+  for _ in $(seq 1 300); do
+    port="$(sed -n 's|^Listening on http://127\.0\.0\.1:\([0-9][0-9]*\)$|\1|p' "$work/instance$n.out")"
+    [ -n "$port" ] && break
+    sleep 0.1
+  done
+  [ -n "$port" ] || { cat "$work/instance$n.log"; echo "instance $n did not start"; return 1; }
+  eval "port$n=$port"
+}
+start_instance 1 0
+# The second instance's port is taken now and left unused until it starts,
+# so nginx knows both from the beginning.
+port2="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
+
+conf="$(sed -e "s/127.0.0.1:8801/127.0.0.1:$port1/" -e "s/127.0.0.1:8802/127.0.0.1:$port2/" \
+  -e "s/listen 127.0.0.1:8787;/listen 127.0.0.1:$nginx_port;/" \
+  "$ROOT/service/deploy/nginx-two-instances.conf")"
+mkdir -p "$work/nginx"
+upstream="$(sed -n '/^upstream/,/^}/p' <<<"$conf")"
+server_body="$(sed -n '/^server {/,/^}/p' <<<"$conf" | sed '1d;$d' | grep -v "^  listen ")"
+start_nginx "$work/nginx" "$nginx_port" "$server_body" "$upstream"
+curl -s -o /dev/null "$origin/health" || { cat "$work/nginx/logs/error.log"; exit 1; }
+
+second="taskset -c $CORES-$((2 * CORES - 1)) $SERVICE serve --listen 127.0.0.1:$port2 --data $work/data \
+  --store '$PG_URL' --public-url $origin --rate-limit 0 --workers $CORES \
+  >$work/instance2.out 2>$work/instance2.log & echo \$! >$work/pid2; sleep 1"
+status=0
+python3 "$ROOT/service/bench/cluster.py" "$origin" cluster@sonvera.local "$password" "$second" \
+  "$pid1" "$work/instance1.log" || status=$?
+if [ -f "$work/pid2" ]; then pids+=("$(cat "$work/pid2")"); fi
+
+bin="$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)"
+echo "pg_amcheck: $("$bin/pg_amcheck" -h "$PG_DIR" -U postgres --install-missing -d postgres >/dev/null 2>&1 && echo passed || echo FAILED)"
+left="$(psql "$PG_URL" -Atc "SELECT count(*) FROM jobs")"
+orphans="$(psql "$PG_URL" -Atc "SELECT count(*) FROM chapters c LEFT JOIN items i ON i.id = c.item_id WHERE i.id IS NULL")"
+temporaries="$(find "$work/data" -name '*.tmp-*' | wc -l)"
+echo "queue: $left jobs left, $orphans chapters without their item, $temporaries temporary files"
+[ "$left" = 0 ] && [ "$orphans" = 0 ] && [ "$temporaries" = 0 ] || status=1
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+exit "$status"
