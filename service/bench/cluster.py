@@ -56,13 +56,17 @@ def upload(token, n):
     _, headers, _ = call("POST", target["signed_upload_url"], raw=b"".join(parts),
                          headers={"Content-Type": f"multipart/form-data; boundary={boundary}"})
     _, _, body = call("POST", "/audio/convert-url", {"url": headers["Location"]}, token)
-    return json.loads(body)["audioConversionID"]
+    return json.loads(body)["audioConversion"]["id"]
 
 
 def flat(chapters):
     for c in chapters or []:
         yield c
         yield from flat(c.get("children"))
+
+
+def chapters_of(item):
+    return list(flat((item["audioConversion"]["chapters"] or {}).get("children")))
 
 
 def items(token):
@@ -113,7 +117,7 @@ print(f"two instances / one: {two / one:.2f}x conversions per minute")
 # A listener keeps streaming a finished chapter through the balancer.
 listened = {"ok": 0, "failed": 0}
 stop_listening = threading.Event()
-chapter_url = next(flat(items(token)[0]["chapters"]))["audio_url"]
+chapter_url = chapters_of(items(token)[0])[0]["audio_url"]
 
 
 def listen():
@@ -154,16 +158,16 @@ print(f"listener: {listened['ok']} range requests answered, {listened['failed']}
 if listened["failed"]:
     failures.append("the listener noticed the kill")
 
-library = {i["id"]: i for i in items(token)}
+library = {i["audioConversionID"]: i for i in items(token)}
 for i in ids:
     it = library.get(i)
     if not it:
         failures.append(f"{i} is not in the library")
         continue
-    chapter_ids = [c["chapter_id"] for c in flat(it["chapters"])]
+    chapter_ids = [c["chapter_id"] for c in chapters_of(it)]
     if not chapter_ids or len(chapter_ids) != len(set(chapter_ids)):
         failures.append(f"{i} has chapters {chapter_ids}")
-    if any(c["audio_url_status"] != "complete" for c in flat(it["chapters"])):
+    if any(c["audio_url_status"] != "complete" for c in chapters_of(it)):
         failures.append(f"{i} has chapters left unnarrated")
 print("checks:", "passed" if not failures else "; ".join(failures))
 sys.exit(1 if failures else 0)

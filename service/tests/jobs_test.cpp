@@ -280,7 +280,8 @@ TEST_F(JobsTest, AJobOfADeadInstanceIsResumedAfterItsLease) {
   jobs::JobOptions opts;
   opts.poll_ms = 10;
   opts.lease_ms = 300;
-  // The dead instance: took the job, narrated one chapter, and was gone.
+  // The dead instance: took the job, narrated one chapter, and was gone,
+  // killed in the middle of writing a file.
   ASSERT_TRUE(db->claim_this_job(id, "dead/0", util::now_ms(), opts.lease_ms));
   int asked = 0;
   const jobs::JobContext dying{*db, *blobs, pipeline, fetcher, opts, [&] { return ++asked > 1; }};
@@ -288,6 +289,10 @@ TEST_F(JobsTest, AJobOfADeadInstanceIsResumedAfterItsLease) {
             jobs::JobOutcome::End::Stopped);
   const int narrated_before = pipeline.narrations.load();
   EXPECT_EQ(narrated_before, 1);
+  const auto half_written =
+      storage::BlobStore::temporary_beside(blobs->chapter_audio(id, "c1", true));
+  storage::BlobStore::write_file_atomic(half_written.string() + "x", "");
+  std::filesystem::rename(half_written.string() + "x", half_written);
 
   store::SqliteStore other_db(dir.path() / "s.db");
   jobs::JobRunner survivor(other_db, *blobs, pipeline, fetcher, opts);
@@ -298,6 +303,7 @@ TEST_F(JobsTest, AJobOfADeadInstanceIsResumedAfterItsLease) {
   EXPECT_EQ(item->status, st::kComplete) << item->error_reason;
   EXPECT_EQ(pipeline.narrations.load() - narrated_before, 2) << "only the two chapters left";
   EXPECT_FALSE(db->renew_job(id, "dead/0", util::now_ms() + 1000)) << "the dead owner's lease";
+  EXPECT_FALSE(std::filesystem::exists(half_written)) << "its half-written file is gone";
 }
 
 TEST(Fetcher, ADownloadTricklingBelowTheMinimumRateIsGivenUp) {

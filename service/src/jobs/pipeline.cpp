@@ -241,6 +241,9 @@ bool narrate_in_full(const JobContext& ctx, const store::Item& item, const Extra
     if (finished(ctx, item, stored, true)) continue;
     narrate_and_record(ctx, item, extraction.chapters[i], true);
   }
+  // Whatever an earlier holder of the job was writing when it died is no
+  // one's now: the job is done.
+  ctx.blobs.remove_temporaries(item.id);
   set_status(ctx, item.id, st::kComplete);
   return true;
 }

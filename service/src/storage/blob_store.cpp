@@ -94,6 +94,15 @@ void BlobStore::remove_item(std::string_view item_id) {
   fs::remove_all(item_dir(item_id), ec);
 }
 
+void BlobStore::remove_temporaries(std::string_view item_id) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(item_dir(item_id), ec)) {
+    if (entry.path().filename().string().find(".tmp-") != std::string::npos) {
+      fs::remove(entry.path(), ec);
+    }
+  }
+}
+
 void BlobStore::remove_upload(std::string_view upload_id) {
   std::error_code ec;
   fs::remove(upload_path(upload_id), ec);

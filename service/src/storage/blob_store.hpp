@@ -35,6 +35,9 @@ class BlobStore {
   std::optional<std::pair<std::string, SourceMeta>> load_source(std::string_view item_id) const;
 
   void remove_item(std::string_view item_id);
+  // Removes what writers left under temporary names in the item's folder (a
+  // writer killed mid-write leaves its temporary behind).
+  void remove_temporaries(std::string_view item_id);
   void remove_upload(std::string_view upload_id);
 
   // The upload-policy signing key an older installation kept in the data
