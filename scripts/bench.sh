@@ -20,8 +20,14 @@ section "service: narration speed and word-onset accuracy"
 section "service: reading quality on packaged manuals (furniture, contents, chapters, letters, hyphens)"
 bash service/bench/reading/run.sh "$ROOT/$BUILD/service/bench/reading/reading_bench" || echo "reading bench failed"
 
-section "service: library-list latency under load"
+section "service: library-list latency under load (SQLite)"
 bash service/bench/list_latency.sh "$ROOT/$BUILD/service" || echo "list_latency.sh failed"
+
+section "service: library-list latency under load (PostgreSQL)"
+STORE=postgresql bash service/bench/list_latency.sh "$ROOT/$BUILD/service" || echo "list_latency.sh (PostgreSQL) failed"
+
+section "service: two instances behind nginx: conversions per minute, one instance killed"
+bash service/bench/cluster.sh "$ROOT/$BUILD/service" || echo "cluster.sh failed"
 
 section "service: resident memory through the hostile battery"
 bash service/bench/load_hostile.sh "$ROOT/$BUILD/service" || echo "load_hostile.sh failed"

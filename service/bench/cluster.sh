@@ -7,12 +7,17 @@
 # instance killed with SIGKILL mid-conversion, a listener streaming through
 # the balancer. Afterwards the database's own consistency checks
 # (pg_amcheck) and the queue's: no job left, no lease held, no temporary file.
+# CLUSTER_LEASE_S sets the instances' job lease (default 10 s: the survivor
+# takes the dead instance's jobs over that long after the kill).
 # Usage: service/bench/cluster.sh [BUILD_DIR]   (default build/service)
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 BUILD="${1:-$ROOT/build/service}"
 SERVICE="$BUILD/sonvera-service"
 CORES="${CLUSTER_CORES:-2}"
+# Two instances on cores of their own: on a small machine, fewer each.
+if [ $((2 * CORES)) -gt "$(nproc)" ]; then CORES=$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 )); fi
+LEASE_S="${CLUSTER_LEASE_S:-10}"
 
 # shellcheck source=../../scripts/pg-server.sh
 source "$ROOT/scripts/pg-server.sh"
@@ -44,7 +49,7 @@ start_instance() {
   local n="$1" first="$2"
   taskset -c "$first-$((first + CORES - 1))" "$SERVICE" serve --listen 127.0.0.1:0 \
     --data "$work/data" --store "$PG_URL" --public-url "$origin" --rate-limit 0 --workers "$CORES" \
-    >"$work/instance$n.out" 2>"$work/instance$n.log" &
+    --job-lease-s "$LEASE_S" >"$work/instance$n.out" 2>"$work/instance$n.log" &
   pids+=($!)
   eval "pid$n=$!"
   for _ in $(seq 1 300); do
@@ -70,7 +75,7 @@ start_nginx "$work/nginx" "$nginx_port" "$server_body" "$upstream"
 curl -s -o /dev/null "$origin/health" || { cat "$work/nginx/logs/error.log"; exit 1; }
 
 second="taskset -c $CORES-$((2 * CORES - 1)) $SERVICE serve --listen 127.0.0.1:$port2 --data $work/data \
-  --store '$PG_URL' --public-url $origin --rate-limit 0 --workers $CORES \
+  --store '$PG_URL' --public-url $origin --rate-limit 0 --workers $CORES --job-lease-s $LEASE_S \
   >$work/instance2.out 2>$work/instance2.log & echo \$! >$work/pid2; sleep 1"
 status=0
 python3 "$ROOT/service/bench/cluster.py" "$origin" cluster@sonvera.local "$password" "$second" \

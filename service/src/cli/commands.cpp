@@ -43,7 +43,8 @@ const char* const kUsageText =
     R"(usage:
   sonvera-service serve [--listen HOST:PORT] [--data DIR] [--store URL] [--allow-origin ORIGIN]...
                         [--public-url URL] [--client-dir DIR] [--rate-limit N]
-                        [--max-upload-mb N] [--workers N] [--max-words N] [--quiet]
+                        [--max-upload-mb N] [--workers N] [--max-words N] [--job-lease-s N]
+                        [--quiet]
   sonvera-service migrate [--data DIR] [--store URL]   (brings the store's schema up to date)
   sonvera-service migrate --from sqlite:DIR --to postgresql://...   (copies an installation)
   sonvera-service user add EMAIL [--data DIR]      (password read from standard input)
@@ -60,7 +61,8 @@ with --data a folder they share).
 defaults: --listen 127.0.0.1:8787, --data $XDG_DATA_HOME/sonvera-service
           (~/.local/share/sonvera-service); --rate-limit 20 requests/s per caller (0: off);
           --max-upload-mb 512; --workers 3 conversions at once (one account takes at most
-          all but one); --max-words 1000000 per document
+          all but one); --max-words 1000000 per document; --job-lease-s 60 (a dead
+          instance's jobs are taken over this long after its last renewal)
 )";
 
 struct UsageError : std::runtime_error {
@@ -195,7 +197,7 @@ std::optional<long long> whole_number(const Args& a, const char* option, long lo
 int serve(int argc, char** argv) {
   Args a = parse(argc, argv, 2,
                  {"--listen", "--data", "--store", "--allow-origin", "--public-url", "--client-dir",
-                  "--rate-limit", "--max-upload-mb", "--workers", "--max-words"},
+                  "--rate-limit", "--max-upload-mb", "--workers", "--max-words", "--job-lease-s"},
                  {"--quiet"});
   if (!a.positional.empty()) throw UsageError("unexpected argument " + a.positional.front());
   std::string listen = a.one("--listen").value_or("127.0.0.1:8787");
@@ -250,6 +252,9 @@ int serve(int argc, char** argv) {
   jobs::JobOptions job_options;
   if (auto w = whole_number(a, "--max-words", 1'000'000'000, "a whole number of words")) {
     job_options.max_words = *w;
+  }
+  if (auto l = whole_number(a, "--job-lease-s", 3600, "a number of seconds from 1 to 3600")) {
+    job_options.lease_ms = *l * 1000;
   }
   cfg.log_requests = !a.flag("--quiet");
   fs::path dir = data_dir(a);
