@@ -114,6 +114,20 @@ time.sleep(1)
 two = convert_batch(token, 8, "two instances")
 print(f"two instances / one: {two / one:.2f}x conversions per minute")
 
+# Polls answered by either instance: an unchanged list is a 304 from both.
+_, headers, _ = call("GET", "/audio/", token=token)
+etag = headers.get("ETag")
+answers = []
+for _ in range(6):
+    try:
+        call("GET", "/audio/", token=token, headers={"If-None-Match": etag})
+        answers.append(200)
+    except urllib.error.HTTPError as e:
+        answers.append(e.code)
+print(f"unchanged list polled 6 times through the balancer: {answers}")
+if any(a != 304 for a in answers):
+    failures.append("the instances disagree on the list's ETag")
+
 # A listener keeps streaming a finished chapter through the balancer.
 listened = {"ok": 0, "failed": 0}
 stop_listening = threading.Event()

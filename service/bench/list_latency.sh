@@ -32,7 +32,7 @@ if [ "${STORE:-}" = postgresql ]; then
 fi
 serve_args=()
 if [ -n "${SONVERA_STORE:-}" ]; then serve_args=(--store "$SONVERA_STORE"); fi
-echo "store: ${SONVERA_STORE:-the data folder's SQLite}"
+echo "store: ${SONVERA_STORE:-SQLite in the data folder}"
 
 mkdir -p "$work/static"
 echo '<!doctype html>' >"$work/static/index.html"
