@@ -23,13 +23,13 @@ LEASE_S="${CLUSTER_LEASE_S:-10}"
 source "$ROOT/scripts/pg-server.sh"
 # shellcheck source=nginx.sh
 source "$ROOT/service/bench/nginx.sh"
+# shellcheck source=../../scripts/cluster-lib.sh
+source "$ROOT/scripts/cluster-lib.sh"
 
 work="$(mktemp -d /tmp/sonvera-cluster.XXXXXX)"
-pids=()
+RUN="$work"
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
-  stop_nginx
-  stop_pg
+  stop_cluster
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -41,37 +41,16 @@ password="$(python3 -c 'import secrets; print(secrets.token_urlsafe(12))')"
 echo "$password" | "$SERVICE" user add cluster@sonvera.local --data "$work/data" --store "$PG_URL" >/dev/null
 
 # The balancer's address first: the instances name it as theirs.
-nginx_port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
+nginx_port="$(probe_port)"
 origin="http://127.0.0.1:$nginx_port"
-
-# start_instance N FIRST_CORE: an instance on a port of its own choosing.
-start_instance() {
-  local n="$1" first="$2"
-  taskset -c "$first-$((first + CORES - 1))" "$SERVICE" serve --listen 127.0.0.1:0 \
-    --data "$work/data" --store "$PG_URL" --public-url "$origin" --rate-limit 0 --workers "$CORES" \
-    --job-lease-s "$LEASE_S" >"$work/instance$n.out" 2>"$work/instance$n.log" &
-  pids+=($!)
-  eval "pid$n=$!"
-  for _ in $(seq 1 300); do
-    port="$(sed -n 's|^Listening on http://127\.0\.0\.1:\([0-9][0-9]*\)$|\1|p' "$work/instance$n.out")"
-    [ -n "$port" ] && break
-    sleep 0.1
-  done
-  [ -n "$port" ] || { cat "$work/instance$n.log"; echo "instance $n did not start"; return 1; }
-  eval "port$n=$port"
-}
-start_instance 1 0
-# The second instance's port is taken now and left unused until it starts,
+start_instance 1 taskset -c "0-$((CORES - 1))" "$SERVICE" serve --listen 127.0.0.1:0 \
+  --data "$work/data" --store "$PG_URL" --public-url "$origin" --rate-limit 0 --workers "$CORES" \
+  --job-lease-s "$LEASE_S"
+pid1="$instance_pid"
+# The second instance's port is probed now and left unused until it starts,
 # so nginx knows both from the beginning.
-port2="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
-
-conf="$(sed -e "s/127.0.0.1:8801/127.0.0.1:$port1/" -e "s/127.0.0.1:8802/127.0.0.1:$port2/" \
-  -e "s/listen 127.0.0.1:8787;/listen 127.0.0.1:$nginx_port;/" \
-  "$ROOT/service/deploy/nginx-two-instances.conf")"
-mkdir -p "$work/nginx"
-upstream="$(sed -n '/^upstream/,/^}/p' <<<"$conf")"
-server_body="$(sed -n '/^server {/,/^}/p' <<<"$conf" | sed '1d;$d' | grep -v "^  listen ")"
-start_nginx "$work/nginx" "$nginx_port" "$server_body" "$upstream"
+port2="$(probe_port)"
+start_balancer "$nginx_port" "$instance_port" "$port2"
 curl -s -o /dev/null "$origin/health" || { cat "$work/nginx/logs/error.log"; exit 1; }
 
 second="taskset -c $CORES-$((2 * CORES - 1)) $SERVICE serve --listen 127.0.0.1:$port2 --data $work/data \
@@ -80,7 +59,7 @@ second="taskset -c $CORES-$((2 * CORES - 1)) $SERVICE serve --listen 127.0.0.1:$
 status=0
 python3 "$ROOT/service/bench/cluster.py" "$origin" cluster@sonvera.local "$password" "$second" \
   "$pid1" "$work/instance1.log" || status=$?
-if [ -f "$work/pid2" ]; then pids+=("$(cat "$work/pid2")"); fi
+if [ -f "$work/pid2" ]; then instance_pids+=("$(cat "$work/pid2")"); fi
 
 bin="$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)"
 echo "pg_amcheck: $("$bin/pg_amcheck" -h "$PG_DIR" -U postgres --install-missing -d postgres >/dev/null 2>&1 && echo passed || echo FAILED)"

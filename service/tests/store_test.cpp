@@ -198,6 +198,10 @@ TEST_P(StoreTest, LibraryRevisionMovesWithEveryChangeToThatUsersItems) {
   EXPECT_TRUE(changed()) << "delete";
   EXPECT_EQ(db->library_revision(b.id), b_before);
   EXPECT_EQ(db->library_revision("nobody"), -1);
+  // The sign-in lookup brings the same revision along.
+  db->add_token(a.id, "tok", 1);
+  EXPECT_EQ(db->user_for_token("tok", 2, 1000)->library_rev, db->library_revision(a.id));
+  EXPECT_EQ(db->find_user(a.id)->library_rev, seen.back());
 }
 
 TEST_P(StoreTest, FailedJobsStayInTheQueueForAWhile) {

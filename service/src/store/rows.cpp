@@ -29,6 +29,7 @@ User user(const sql::Statement& s, int first) {
   u.plan.revenue_cat_json = s.text(c++);
   u.plan.next_payment_date = s.text(c++);
   u.plan.active = s.integer(c++) != 0;
+  u.library_rev = s.integer(c++);
   return u;
 }
 

@@ -12,8 +12,8 @@ namespace sonvera::store::rows {
 
 inline constexpr const char* kUserColumns =
     "id, email, password_hash, created_at_ms, first_name, last_name, dob, voice, "
-    "audio_note_capture, feed_key, plan_stripe, plan_revenue_cat, plan_next_payment, plan_active";
-inline constexpr int kUserColumnCount = 14;
+    "audio_note_capture, feed_key, plan_stripe, plan_revenue_cat, plan_next_payment, plan_active, "
+    "library_rev";
 
 inline constexpr const char* kItemColumns =
     "id, user_id, title, author, description, tags, status, error_reason, created_at_ms, "

@@ -186,7 +186,8 @@ std::optional<User> SqlStore::user_for_token(const std::string& token_digest, st
                                    "u.id, u.email, u.password_hash, u.created_at_ms, "
                                    "u.first_name, u.last_name, u.dob, u.voice, "
                                    "u.audio_note_capture, u.feed_key, u.plan_stripe, "
-                                   "u.plan_revenue_cat, u.plan_next_payment, u.plan_active "
+                                   "u.plan_revenue_cat, u.plan_next_payment, u.plan_active, "
+                                   "u.library_rev "
                                    "FROM tokens t JOIN users u ON u.id = t.user_id "
                                    "WHERE t.digest = ?1";
     sql::Query s(*db, sql);

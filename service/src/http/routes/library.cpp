@@ -99,8 +99,7 @@ const std::string& build_identity() {
 // public address (the answer holds addresses built from it): instances
 // behind one balancer give the same tag, so a poll answered by either is a
 // 304.
-std::string list_etag(const std::string& public_url, const std::string& user_id,
-                      std::int64_t rev) {
+std::string list_etag(const std::string& public_url, const std::string& user_id, std::int64_t rev) {
   const std::string served = util::token_digest_hex(build_identity() + " " + public_url);
   return "\"" + served.substr(0, 12) + "-" + user_id + "-" + std::to_string(rev) + "\"";
 }
@@ -120,7 +119,7 @@ bool etag_matches(const std::string& if_none_match, const std::string& etag) {
 
 void list_items(const App& app, ListCache& cache, const Req& req, Res& res) {
   auto ctx = app.authenticate(req);
-  std::int64_t rev = app.store.library_revision(ctx.user.id);
+  const std::int64_t rev = ctx.user.library_rev;
   // The web view revalidates every poll; an unchanged list costs a 304.
   const std::string etag = list_etag(app.urls.public_url, ctx.user.id, rev);
   res.set_header("ETag", etag);
