@@ -4,8 +4,9 @@
 #   start_instance N COMMAND...   runs COMMAND (a `serve --listen 127.0.0.1:0 …`)
 #                                 with its output in $RUN/instanceN.{out,log};
 #                                 sets instance_port and instance_pid
-#   start_balancer PORT UPSTREAM_PORT_1 UPSTREAM_PORT_2
-#                                 nginx on PORT with the repo's configuration
+#   start_balancer                nginx with the repo's configuration on a port
+#                                 of its own (nginx_port), pointing nowhere yet
+#   point_balancer PORT_1 PORT_2  round-robin over these two instances
 #   probe_port                    prints a loopback port free at the moment
 #   stop_cluster                  stops the instances, nginx and PostgreSQL
 instance_pids=()
@@ -32,14 +33,32 @@ start_instance() {
   return 1
 }
 
-start_balancer() {
-  local port="$1" first="$2" second="$3" root conf upstream body
+# The balancer's configuration with these two instance ports.
+balancer_conf() {
+  local root
   root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-  conf="$(sed -e "s/127.0.0.1:8801/127.0.0.1:$first/" -e "s/127.0.0.1:8802/127.0.0.1:$second/" \
-    "$root/service/deploy/nginx-two-instances.conf")"
-  upstream="$(sed -n '/^upstream/,/^}/p' <<<"$conf")"
-  body="$(sed -n '/^server {/,/^}/p' <<<"$conf" | sed '1d;$d' | grep -v "^  listen ")"
-  start_nginx "$RUN/nginx" "$port" "$body" "$upstream"
+  sed -e "s/127.0.0.1:8801/127.0.0.1:$1/" -e "s/127.0.0.1:8802/127.0.0.1:$2/" \
+    "$root/service/deploy/nginx-two-instances.conf"
+}
+balancer_upstream() { sed -n '/^upstream/,/^}/p' <<<"$(balancer_conf "$@")"; }
+balancer_body() { sed -n '/^server {/,/^}/p' <<<"$(balancer_conf "$@")" | sed '1d;$d' | grep -v "^  listen "; }
+
+# nginx first, before its address goes anywhere (it cannot bind port 0 and
+# say which it got: start_nginx_anywhere tries another port when a probed
+# one was taken meanwhile). It points nowhere until point_balancer.
+start_balancer() {
+  start_nginx_anywhere "$RUN/nginx" "$(balancer_body 1 1)" "$(balancer_upstream 1 1)"
+}
+
+# point_balancer PORT_1 PORT_2: round-robin over these instances from now on.
+point_balancer() {
+  reload_nginx "$RUN/nginx" "$nginx_port" "$(balancer_body "$1" "$2")" "$(balancer_upstream "$1" "$2")"
+  for _ in $(seq 1 100); do
+    [ "$(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$nginx_port/health")" = 200 ] && return 0
+    sleep 0.1
+  done
+  echo "the balancer does not reach the instances" >&2
+  return 1
 }
 
 stop_cluster() {

@@ -27,8 +27,8 @@ cleanup() {
 trap cleanup EXIT
 
 start_pg
-# The balancer's port is chosen first: the instances and the client name it.
-nginx_port="$(probe_port)"
+# The balancer first: the instances and the client name its address.
+start_balancer
 ORIGIN="http://127.0.0.1:$nginx_port"
 echo "e2e-cluster: building the client for $ORIGIN"
 (cd client && VITE_BACKEND_URL="$ORIGIN" npx vite build --outDir "$RUN/dist" --emptyOutDir --logLevel warn)
@@ -47,10 +47,10 @@ chmod +x "$RUN/sonvera-service"
 ports=()
 for n in 1 2; do
   start_instance "$n" "$SERVICE" serve --listen 127.0.0.1:0 --data "$RUN/data" --store "$PG_URL" \
-    --client-dir "$RUN/dist" --public-url "$ORIGIN" --rate-limit 0
+    --client-dir "$RUN/dist" --public-url "$ORIGIN"
   ports+=("$instance_port")
 done
-start_balancer "$nginx_port" "${ports[0]}" "${ports[1]}"
+point_balancer "${ports[0]}" "${ports[1]}"
 echo "e2e-cluster: instances on ${ports[*]}, balancer on $nginx_port"
 
 export E2E_EMAIL E2E_PASSWORD E2E_BASE_URL="$ORIGIN" E2E_DATA="$RUN/data" E2E_SERVICE="$RUN/sonvera-service"

@@ -40,22 +40,31 @@ start_pg
 password="$(python3 -c 'import secrets; print(secrets.token_urlsafe(12))')"
 echo "$password" | "$SERVICE" user add cluster@sonvera.local --data "$work/data" --store "$PG_URL" >/dev/null
 
-# The balancer's address first: the instances name it as theirs.
-nginx_port="$(probe_port)"
+# The balancer first: the instances name its address as theirs.
+start_balancer
 origin="http://127.0.0.1:$nginx_port"
 start_instance 1 taskset -c "0-$((CORES - 1))" "$SERVICE" serve --listen 127.0.0.1:0 \
   --data "$work/data" --store "$PG_URL" --public-url "$origin" --rate-limit 0 --workers "$CORES" \
   --job-lease-s "$LEASE_S"
 pid1="$instance_pid"
-# The second instance's port is probed now and left unused until it starts,
-# so nginx knows both from the beginning.
-port2="$(probe_port)"
-start_balancer "$nginx_port" "$instance_port" "$port2"
-curl -s -o /dev/null "$origin/health" || { cat "$work/nginx/logs/error.log"; exit 1; }
+port1="$instance_port"
+point_balancer "$port1" "$port1"  # one instance to begin with
 
-second="taskset -c $CORES-$((2 * CORES - 1)) $SERVICE serve --listen 127.0.0.1:$port2 --data $work/data \
-  --store '$PG_URL' --public-url $origin --rate-limit 0 --workers $CORES --job-lease-s $LEASE_S \
-  >$work/instance2.out 2>$work/instance2.log & echo \$! >$work/pid2; sleep 1"
+# cluster.py starts the second instance when it is time, on cores of its own.
+cat >"$work/start-second.sh" <<SECOND
+set -euo pipefail
+source "$ROOT/service/bench/nginx.sh"
+source "$ROOT/scripts/cluster-lib.sh"
+RUN="$work"
+nginx_pid="$nginx_pid"
+nginx_port="$nginx_port"
+start_instance 2 taskset -c "$CORES-$((2 * CORES - 1))" "$SERVICE" serve --listen 127.0.0.1:0 \
+  --data "$work/data" --store "$PG_URL" --public-url "$origin" --rate-limit 0 --workers "$CORES" \
+  --job-lease-s "$LEASE_S"
+echo "\$instance_pid" >"$work/pid2"
+point_balancer "$port1" "\$instance_port"
+SECOND
+second="bash $work/start-second.sh"
 status=0
 python3 "$ROOT/service/bench/cluster.py" "$origin" cluster@sonvera.local "$password" "$second" \
   "$pid1" "$work/instance1.log" || status=$?

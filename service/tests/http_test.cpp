@@ -22,16 +22,26 @@ void expect_error_body(const httplib::Result& r, int status, const std::string& 
 
 class HttpTest : public ::testing::Test {
  protected:
-  // Posts a TXT document through the signed upload and converts it.
+  // Posts a document through the signed upload: the storage's answer, and
+  // the upload's key in `key` when asked.
+  httplib::Result post_upload(const std::string& token, const std::string& name,
+                              const std::string& content, const std::string& type = "text/plain",
+                              std::string* key = nullptr) {
+    auto c = h.client();
+    json fields =
+        body_json(c.Post("/pdf/get-upload-url", auth(token), json({{"filename", name}}).dump(),
+                         "application/json"))["fields"];
+    if (key != nullptr && fields.contains("key")) *key = fields["key"];
+    httplib::MultipartFormDataItems form;
+    for (const auto& [k, v] : fields.items()) form.push_back({k, v, "", ""});
+    form.push_back({"file", content, name, type});
+    return c.Post("/storage/upload", form);
+  }
+
+  // A TXT document's storage address once uploaded; empty when refused.
   std::string upload(const std::string& token, const std::string& name,
                      const std::string& content) {
-    auto c = h.client();
-    json target = body_json(c.Post("/pdf/get-upload-url", auth(token),
-                                   json({{"filename", name}}).dump(), "application/json"));
-    httplib::MultipartFormDataItems form;
-    for (const auto& [k, v] : target["fields"].items()) form.push_back({k, v, "", ""});
-    form.push_back({"file", content, name, "text/plain"});
-    auto r = c.Post("/storage/upload", form);
+    auto r = post_upload(token, name, content);
     if (!r || r->status != 201) return {};
     return r->get_header_value("Location");
   }
@@ -486,7 +496,6 @@ TEST_F(HttpTest, UploadsRefuseTamperedExpiredAndOversizedForms) {
 
 TEST_F(HttpTest, AnUploadWithoutATypeOfItsOwnIsTypedByItsName) {
   std::string t = h.add_user_and_login("ann@example.org");
-  auto c = h.client();
   const struct {
     const char* name;
     const char* sent;
@@ -499,15 +508,10 @@ TEST_F(HttpTest, AnUploadWithoutATypeOfItsOwnIsTypedByItsName) {
       {"blob.bin", "", "application/octet-stream"},
   };
   for (const auto& k : cases) {
-    json fields =
-        body_json(c.Post("/pdf/get-upload-url", auth(t), json({{"filename", k.name}}).dump(),
-                         "application/json"))["fields"];
-    httplib::MultipartFormDataItems form;
-    for (const auto& [key, v] : fields.items()) form.push_back({key, v, "", ""});
-    form.push_back({"file", "some bytes", k.name, k.sent});
-    auto up = c.Post("/storage/upload", form);
+    std::string key;
+    auto up = post_upload(t, k.name, "some bytes", k.sent, &key);
     ASSERT_TRUE(up && up->status == 201) << k.name;
-    auto stored = h.store->find_upload(fields["key"].get<std::string>());
+    auto stored = h.store->find_upload(key);
     ASSERT_TRUE(stored) << k.name;
     EXPECT_EQ(stored->content_type, k.stored) << k.name;
   }
@@ -549,12 +553,7 @@ TEST_F(HttpTest, AKindOutsideTheAcceptedTableIsRefusedWhenItsConversionIsRequest
   } cases[] = {{"essay.odt", "application/vnd.oasis.opendocument.text", "ODT files"},
                {"paper.ps", "application/postscript", "PS files"}};
   for (const auto& k : cases) {
-    json target = body_json(c.Post("/pdf/get-upload-url", auth(t),
-                                   json({{"filename", k.name}}).dump(), "application/json"));
-    httplib::MultipartFormDataItems form;
-    for (const auto& [key, v] : target["fields"].items()) form.push_back({key, v, "", ""});
-    form.push_back({"file", "not a document we read", k.name, k.type});
-    auto up = c.Post("/storage/upload", form);
+    auto up = post_upload(t, k.name, "not a document we read", k.type);
     ASSERT_TRUE(up && up->status == 201) << k.name;
     auto r = c.Post("/audio/convert-url", auth(t),
                     json({{"url", up->get_header_value("Location")}}).dump(), "application/json");
@@ -672,6 +671,30 @@ TEST(HttpLimits, ConfiguredOriginsAndRateLimits) {
     }
   }
   EXPECT_GE(limited, 4);
+}
+
+TEST(HttpLimits, TheClientsOwnFilesAreNotLimited) {
+  TempDir site;
+  std::filesystem::create_directories(site.path() / "assets");
+  storage::BlobStore::write_file_atomic(site.path() / "index.html", "<html>app</html>");
+  storage::BlobStore::write_file_atomic(site.path() / "assets" / "app.js", "console.log(1)");
+  http::ServerConfig cfg;
+  cfg.client_dir = site.path();
+  cfg.rate_per_s = 1;
+  cfg.rate_burst = 5;
+  ServiceHarness h(cfg);
+  auto c = h.client();
+  // More than a burst's worth of page loads, as a browser without a cache makes.
+  for (int i = 0; i < 20; ++i) {
+    auto r = c.Get(i % 2 ? "/assets/app.js" : "/home");
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->status, 200) << "file request " << i;
+  }
+  int limited = 0;
+  for (int i = 0; i < 10; ++i) {
+    if (c.Get("/audio/", {{"Authorization", "whatever"}})->status == 429) ++limited;
+  }
+  EXPECT_GE(limited, 4) << "the service's own paths stay limited";
 }
 
 TEST_F(HttpTest, DeletingTheAccountRemovesItsDataAndSessions) {

@@ -26,6 +26,17 @@ class UploadReceiptTest : public ::testing::Test {
     return sign_policy(policy, key);
   }
 
+  // Why `step` was refused; nullopt when it was not.
+  template <typename F>
+  static std::optional<UploadRefusal> refusal_of(const F& step) {
+    try {
+      step();
+    } catch (const UploadRefused& e) {
+      return e.why();
+    }
+    return std::nullopt;
+  }
+
   bool nothing_left_but(std::size_t stored) const {
     std::size_t files = 0;
     for (const auto& e : fs::directory_iterator(dir.path() / "uploads")) {
@@ -76,17 +87,14 @@ TEST_F(UploadReceiptTest, EveryRefusalLeavesNothingBehindAndFreesTheAddress) {
     SCOPED_TRACE(c.what);
     const store::User owner = db.create_user(std::string(c.what) + "@example.org", "h");
     const SignedPolicy s = policy_for(owner.id);
-    std::optional<UploadRefusal> why;
-    try {
-      UploadReceipt r(db, blobs, claims, key);
-      r.open(s.policy, s.signature, policy.key, "text/plain", c.now_ms);
-      r.write(std::string(c.bytes, 'x').data(), c.bytes);
-      if (c.delete_account) db.delete_user(owner.id);
-      (void)r.commit(c.now_ms);
-    } catch (const UploadRefused& e) {
-      why = e.why();
-    }
-    EXPECT_EQ(why, c.why);
+    EXPECT_EQ(refusal_of([&] {
+                UploadReceipt r(db, blobs, claims, key);
+                r.open(s.policy, s.signature, policy.key, "text/plain", c.now_ms);
+                r.write(std::string(c.bytes, 'x').data(), c.bytes);
+                if (c.delete_account) db.delete_user(owner.id);
+                (void)r.commit(c.now_ms);
+              }),
+              c.why);
     EXPECT_TRUE(nothing_left_but(0));
     EXPECT_FALSE(db.find_upload(policy.key));
     EXPECT_TRUE(claims.claim(policy.key)) << "the address stayed claimed";
@@ -99,24 +107,18 @@ TEST_F(UploadReceiptTest, APolicyBringsOneFileOnly) {
   UploadReceipt first(db, blobs, claims, key);
   first.open(s.policy, s.signature, policy.key, "text/plain", 2000);
   UploadReceipt second(db, blobs, claims, key);
-  try {
-    second.open(s.policy, s.signature, policy.key, "text/plain", 2000);
-    ADD_FAILURE() << "a second receipt took the address being written";
-  } catch (const UploadRefused& e) {
-    EXPECT_EQ(e.why(), UploadRefusal::AlreadyUsed);
-  }
+  EXPECT_EQ(refusal_of([&] { second.open(s.policy, s.signature, policy.key, "text/plain", 2000); }),
+            UploadRefusal::AlreadyUsed)
+      << "a second receipt took the address being written";
   first.write("a", 1);
   (void)first.commit(3000);
   UploadReceipt third(db, blobs, claims, key);
-  EXPECT_THROW(third.open(s.policy, s.signature, policy.key, "text/plain", 4000), UploadRefused);
-  const SignedPolicy forged{s.policy, std::string(s.signature.size(), '0')};
+  EXPECT_EQ(refusal_of([&] { third.open(s.policy, s.signature, policy.key, "text/plain", 4000); }),
+            UploadRefusal::AlreadyUsed);
   UploadReceipt fourth(db, blobs, claims, key);
-  try {
-    fourth.open(forged.policy, forged.signature, policy.key, "text/plain", 2000);
-    ADD_FAILURE() << "a forged signature was taken";
-  } catch (const UploadRefused& e) {
-    EXPECT_EQ(e.why(), UploadRefusal::NotAllowed);
-  }
+  const std::string forged(s.signature.size(), '0');
+  EXPECT_EQ(refusal_of([&] { fourth.open(s.policy, forged, policy.key, "text/plain", 2000); }),
+            UploadRefusal::NotAllowed);
 }
 
 }  // namespace

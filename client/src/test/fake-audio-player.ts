@@ -1,12 +1,11 @@
-// Only types come from the real module, so tests may replace that module with this fake.
-import type { AudioLoadOptions, AudioPlayer, AudioPlayerState } from "@/lib/audio-player";
-
-const IDLE: AudioPlayerState = { playing: false, isLoading: false, duration: 0, rate: 1, looping: false };
+// Built on the real player's base, not on the real player: tests replace the
+// real player's module with this stand-in, so it must not import that module
+// for anything but types.
+import type { AudioLoadOptions, AudioPlayer } from "@/lib/audio-player";
+import { IDLE_PLAYER_STATE, ObservablePlayer, roundUpToTenth } from "@/lib/player-base";
 
 /** An in-memory stand-in for the player, driven by hand from tests. */
-export class FakeAudioPlayer implements AudioPlayer {
-  private state: AudioPlayerState = IDLE;
-  private listeners = new Set<() => void>();
+export class FakeAudioPlayer extends ObservablePlayer implements AudioPlayer {
   loads: { src: string; options: AudioLoadOptions }[] = [];
   position = 0;
   volume = 1;
@@ -22,7 +21,7 @@ export class FakeAudioPlayer implements AudioPlayer {
     this.position = 0;
     this.pendingSeek = null;
     this.volume = options.volume;
-    this.setState({ ...IDLE, isLoading: true });
+    this.setState({ ...IDLE_PLAYER_STATE, isLoading: true });
   }
 
   /** The sound became ready; autoplay starts it. */
@@ -31,7 +30,7 @@ export class FakeAudioPlayer implements AudioPlayer {
     if (!current) return;
     this.setState({
       isLoading: false,
-      duration: Math.ceil(durationSec * 10) / 10,
+      duration: roundUpToTenth(durationSec),
       rate: current.options.rate,
       looping: false,
     });
@@ -59,11 +58,11 @@ export class FakeAudioPlayer implements AudioPlayer {
     this.loads = [];
     this.position = 0;
     this.pendingSeek = null;
-    this.setState(IDLE);
+    this.setState(IDLE_PLAYER_STATE);
   }
 
   seek(seconds: number): void {
-    if (!this.current || seconds < 0) return;
+    if (!this.current || !Number.isFinite(seconds) || seconds < 0) return;
     if (this.state.isLoading) this.pendingSeek = seconds;
     else this.position = seconds;
   }
@@ -85,21 +84,5 @@ export class FakeAudioPlayer implements AudioPlayer {
   loop(on: boolean): void {
     if (!this.current) return;
     this.setState({ looping: on });
-  }
-
-  getState(): AudioPlayerState {
-    return this.state;
-  }
-
-  subscribe(listener: () => void): () => void {
-    this.listeners.add(listener);
-    return () => {
-      this.listeners.delete(listener);
-    };
-  }
-
-  private setState(patch: Partial<AudioPlayerState>): void {
-    this.state = { ...this.state, ...patch };
-    for (const listener of [...this.listeners]) listener();
   }
 }
