@@ -27,7 +27,7 @@ section "service: library-list latency under load (PostgreSQL)"
 STORE=postgresql bash service/bench/list_latency.sh "$ROOT/$BUILD/service" || echo "list_latency.sh (PostgreSQL) failed"
 
 section "service: two instances behind nginx: conversions per minute, one instance killed"
-bash service/bench/cluster.sh "$ROOT/$BUILD/service" || echo "cluster.sh failed"
+CLUSTER_DOCS=24 bash service/bench/cluster.sh "$ROOT/$BUILD/service" || echo "cluster.sh failed"
 
 section "service: resident memory through the hostile battery"
 bash service/bench/load_hostile.sh "$ROOT/$BUILD/service" || echo "load_hostile.sh failed"

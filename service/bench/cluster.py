@@ -108,10 +108,11 @@ def convert_batch(token, n, label):
 _, _, body = call("POST", "/user/login", {"email": EMAIL, "password": PASSWORD})
 token = json.loads(body)["Authorization"]
 
-one = convert_batch(token, 8, "one instance")
-os.system(START_SECOND)
-time.sleep(1)
-two = convert_batch(token, 8, "two instances")
+batch = int(os.environ.get("CLUSTER_DOCS", "8"))
+one = convert_batch(token, batch, "one instance")
+if os.system(START_SECOND) != 0:
+    failures.append("the second instance did not start")
+two = convert_batch(token, batch, "two instances")
 print(f"two instances / one: {two / one:.2f}x conversions per minute")
 
 # Polls answered by either instance: an unchanged list is a 304 from both.

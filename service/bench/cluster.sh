@@ -8,7 +8,8 @@
 # the balancer. Afterwards the database's own consistency checks
 # (pg_amcheck) and the queue's: no job left, no lease held, no temporary file.
 # CLUSTER_LEASE_S sets the instances' job lease (default 10 s: the survivor
-# takes the dead instance's jobs over that long after the kill).
+# takes the dead instance's jobs over that long after the kill); CLUSTER_DOCS
+# the documents of each throughput batch (default 8).
 # Usage: service/bench/cluster.sh [BUILD_DIR]   (default build/service)
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
