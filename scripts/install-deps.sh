@@ -17,6 +17,8 @@ PACKAGES=(
   # service
   libcpp-httplib-dev libsqlite3-dev libpoppler-cpp-dev libxml2-dev
   libespeak-ng-dev espeak-ng-data libmp3lame-dev zlib1g-dev
+  # scanned pages: recognition, its English model and page orientation
+  libtesseract-dev libleptonica-dev tesseract-ocr-eng tesseract-ocr-osd
   # converters of old Word documents and Mobipocket e-books (old presentations
   # need the office suite's soffice, too large to install here: optional)
   catdoc libmobi-tools
@@ -24,6 +26,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils
   minisign chromium fonts-dejavu-core hyperfine wrk sox espeak-ng lame
   python3-gi gir1.2-webkit2-4.1
+  # scanned fixtures drawn from a real manual's pages
+  poppler-utils img2pdf bzip2-doc
   # client build (Node 20 or newer is expected; Debian's is used when none is present)
   ca-certificates
 )

@@ -1,0 +1,124 @@
+// Recognition figures on scanned fixtures made from real PDFs.
+//   ocr_bench evidence FILE.pdf...          the scan rule's evidence per page
+//   ocr_bench read SCAN.pdf REFERENCE.pdf   word accuracy of the scan against the reference's text
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-page.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "convert.hpp"
+#include "ocr_support.hpp"
+#include "readers/ocr/ocr_text.hpp"
+#include "readers/ocr/page_render.hpp"
+#include "readers/ocr/recognizer.hpp"
+#include "readers/ocr/scan_rule.hpp"
+#include "word_accuracy.hpp"
+
+namespace ocr = sonvera::convert::ocr;
+
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string utf8(const poppler::ustring& s) {
+  const auto b = s.to_utf8();
+  return std::string(b.begin(), b.end());
+}
+
+std::unique_ptr<poppler::document> open(const std::string& bytes) {
+  return std::unique_ptr<poppler::document>(
+      poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
+}
+
+std::string document_text(const sonvera::convert::Document& doc) {
+  std::string out;
+  for (const auto& c : sonvera::convert::flatten_chapters(doc)) {
+    out += c->title + "\n";
+    for (const auto& p : c->paragraphs) {
+      for (const auto& s : p.sentences)
+        for (const auto& w : s.words) out += w.text + " ";
+      out += "\n";
+    }
+  }
+  return out;
+}
+
+int evidence(int argc, char** argv) {
+  for (int a = 2; a < argc; ++a) {
+    const std::string bytes = slurp(argv[a]);
+    auto pdf = open(bytes);
+    if (!pdf) continue;
+    for (int i = 0; i < pdf->pages(); ++i) {
+      std::unique_ptr<poppler::page> page(pdf->create_page(i));
+      if (!page) continue;
+      std::string text;
+      std::vector<ocr::TextBox> boxes;
+      for (const auto& b : page->text_list()) {
+        text += utf8(b.text()) + " ";
+        const auto r = b.bbox();
+        boxes.push_back({r.x(), r.y(), r.width(), r.height()});
+      }
+      const auto e = ocr::measure_page(*page, text, boxes);
+      std::printf("%s\t%d\tchars=%d\tgarbled=%.2f\tunread_ink=%.5f\tink_chars=%.0f\tscan=%d\n",
+                  argv[a], i + 1, e.text_chars, e.garbled, e.unread_ink,
+                  e.unread_ink / ocr::kStrokeInkPerChar, ocr::is_scanned_page(e) ? 1 : 0);
+    }
+  }
+  return 0;
+}
+
+int read(const std::string& scan_path, const std::string& ref_path) {
+  const std::string scan = slurp(scan_path);
+  const std::string ref = slurp(ref_path);
+  const std::string reference =
+      document_text(sonvera::convert::extract_document(ref, "application/pdf", ref_path));
+  auto pdf = open(scan);
+  ocr::Recognizer rec("en");
+  std::vector<ocr::OcrPage> pages;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < pdf->pages(); ++i) {
+    std::unique_ptr<poppler::page> page(pdf->create_page(i));
+    auto drawn = ocr::render_page(*page);
+    pages.push_back(rec.recognize(*drawn.image, drawn.dpi));
+    std::fprintf(stderr, "page %d: turned %d (confidence %.1f), deskew %.2f, %zu lines\n", i + 1,
+                 pages.back().turned_deg, pages.back().orientation_confidence,
+                 pages.back().deskew_deg, pages.back().lines.size());
+  }
+  const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  for (float wc : {0.f, 20.f, 30.f, 40.f, 50.f, 60.f, 70.f}) {
+    for (float lc : {0.f, 40.f, 50.f, 60.f}) {
+      std::string text;
+      for (const auto& p : pages)
+        text += sonvera::testing::lines_text(ocr::readable_lines(p, {wc, lc})) + "\n";
+      std::printf("%s\tword_conf>=%.0f\tline_conf>=%.0f\taccuracy=%.4f\n", scan_path.c_str(), wc,
+                  lc, sonvera::testing::word_accuracy(reference, text));
+    }
+  }
+  std::printf("%s\tpages=%d\tseconds=%.1f\n", scan_path.c_str(), pdf->pages(), secs);
+  if (std::getenv("OCR_TEXT")) {
+    std::string text;
+    for (const auto& p : pages) text += sonvera::testing::lines_text(ocr::readable_lines(p)) + "\n";
+    std::printf("--- reference\n%s\n--- recognised\n%s\n", reference.c_str(), text.c_str());
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "evidence") return evidence(argc, argv);
+  if (mode == "read" && argc == 4) return read(argv[2], argv[3]);
+  std::fprintf(stderr, "usage: ocr_bench evidence FILE.pdf... | read SCAN.pdf REFERENCE.pdf\n");
+  return 2;
+}
