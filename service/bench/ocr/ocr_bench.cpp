@@ -40,19 +40,6 @@ std::unique_ptr<poppler::document> open(const std::string& bytes) {
       poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
 }
 
-std::string document_text(const sonvera::convert::Document& doc) {
-  std::string out;
-  for (const auto& c : sonvera::convert::flatten_chapters(doc)) {
-    out += c->title + "\n";
-    for (const auto& p : c->paragraphs) {
-      for (const auto& s : p.sentences)
-        for (const auto& w : s.words) out += w.text + " ";
-      out += "\n";
-    }
-  }
-  return out;
-}
-
 int evidence(int argc, char** argv) {
   for (int a = 2; a < argc; ++a) {
     const std::string bytes = slurp(argv[a]);
@@ -80,8 +67,8 @@ int evidence(int argc, char** argv) {
 int read(const std::string& scan_path, const std::string& ref_path) {
   const std::string scan = slurp(scan_path);
   const std::string ref = slurp(ref_path);
-  const std::string reference =
-      document_text(sonvera::convert::extract_document(ref, "application/pdf", ref_path));
+  const std::string reference = sonvera::testing::document_text(
+      sonvera::convert::extract_document(ref, "application/pdf", ref_path));
   auto pdf = open(scan);
   ocr::Recognizer rec("en");
   std::vector<ocr::OcrPage> pages;

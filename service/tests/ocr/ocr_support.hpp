@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "convert.hpp"
 #include "pdf_layout.hpp"
 #include "readers/ocr/ocr_page.hpp"
 
@@ -27,6 +28,20 @@ inline std::string lines_text(const std::vector<convert::ocr::OcrLine>& lines) {
       } else {
         out += ' ';
       }
+    }
+  }
+  return out;
+}
+
+// The words a document's chapters narrate, titles included, in order.
+inline std::string document_text(const convert::Document& doc) {
+  std::string out;
+  for (const auto* c : convert::flatten_chapters(doc)) {
+    out += c->title + "\n";
+    for (const auto& p : c->paragraphs) {
+      for (const auto& s : p.sentences)
+        for (const auto& w : s.words) out += w.text + " ";
+      out += "\n";
     }
   }
   return out;

@@ -36,6 +36,9 @@ struct OcrPage {
   float orientation_confidence = 0;  // the detector's margin for its answer (0 when none)
   double deskew_deg = 0;             // small rotation applied to level the lines
   std::string model;                 // recognition model used ("eng", …)
+  // Recognition stopped before the end of the page (cancelled, or past its
+  // deadline): the lines are what was read until then.
+  bool cut_short = false;
 };
 
 }  // namespace sonvera::convert::ocr

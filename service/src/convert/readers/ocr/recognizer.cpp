@@ -1,6 +1,7 @@
 #include "readers/ocr/recognizer.hpp"
 
 #include <leptonica/allheaders.h>
+#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
@@ -45,6 +46,13 @@ std::unique_ptr<tesseract::TessBaseAPI> load(const std::string& model,
   api->SetVariable("debug_file", "/dev/null");
   return api;
 }
+
+// The engine spreads each line over a team of threads of its own. Pages
+// are read in parallel by the workers already, and on a machine that has
+// fewer cores than workers × team the teams only wait for each other: one
+// page took 2.9 s of wall time and 6.2 s of CPU time with teams, 2.0 s and
+// 1.9 s without. Parallel regions started on this thread stay on it.
+void one_thread_per_page() { omp_set_max_active_levels(0); }
 
 // Quarter turns clockwise; the engine reports the turn the image has.
 int turns_from_orientation(int orient_deg) { return ((360 - orient_deg) / 90) % 4; }
@@ -132,6 +140,7 @@ int Recognizer::upright_turns(const Pix& grey, double dpi, float& confidence) {
 }
 
 OcrPage Recognizer::recognize(const Pix& grey, double dpi, const RecognizeOptions& options) {
+  one_thread_per_page();
   OcrPage page;
   page.dpi = dpi;
   page.model = model_;
@@ -162,8 +171,11 @@ OcrPage Recognizer::recognize(const Pix& grey, double dpi, const RecognizeOption
   };
   monitor.cancel_this = const_cast<std::function<bool()>*>(&options.cancelled);
   monitor.set_deadline_msecs(options.deadline_ms);
-  if (text_->Recognize(&monitor) != 0) {
+  const bool failed = text_->Recognize(&monitor) != 0;
+  page.cut_short = monitor.deadline_exceeded() || (options.cancelled && options.cancelled());
+  if (failed) {
     text_->Clear();
+    page.cut_short = true;
     return page;
   }
 

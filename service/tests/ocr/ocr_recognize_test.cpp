@@ -1,0 +1,195 @@
+// Recognition of scanned pages drawn from a real manual (see
+// fixtures/make_scanned_pdfs.sh), compared with the manual's own text layer.
+#include <gtest/gtest.h>
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-page.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "convert.hpp"
+#include "ocr_support.hpp"
+#include "readers/ocr/ocr_text.hpp"
+#include "readers/ocr/page_render.hpp"
+#include "readers/ocr/recognizer.hpp"
+#include "readers/ocr/scan_rule.hpp"
+#include "word_accuracy.hpp"
+
+namespace ocr = sonvera::convert::ocr;
+using sonvera::testing::word_accuracy;
+
+namespace {
+
+std::string scanned(const std::string& name) {
+  const char* dir = std::getenv("SONVERA_SCANNED_DIR");
+  std::ifstream in(std::string(dir ? dir : ".") + "/" + name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::unique_ptr<poppler::document> open_pdf(const std::string& bytes) {
+  return std::unique_ptr<poppler::document>(
+      poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
+}
+
+std::string reference(const std::string& name) {
+  return sonvera::testing::document_text(
+      sonvera::convert::extract_document(scanned(name), "application/pdf", name));
+}
+
+struct Read {
+  std::string text;
+  std::vector<ocr::OcrPage> pages;
+};
+
+Read read_scan(const std::string& name, ocr::Recognizer& rec) {
+  const std::string bytes = scanned(name);
+  auto pdf = open_pdf(bytes);
+  if (!pdf) {
+    ADD_FAILURE() << name << " is missing";
+    return {};
+  }
+  Read out;
+  for (int i = 0; i < pdf->pages(); ++i) {
+    std::unique_ptr<poppler::page> page(pdf->create_page(i));
+    const ocr::RenderedPage drawn = ocr::render_page(*page);
+    out.pages.push_back(rec.recognize(*drawn.image, drawn.dpi));
+    out.text += sonvera::testing::lines_text(ocr::readable_lines(out.pages.back())) + "\n";
+  }
+  return out;
+}
+
+class Scanned : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { rec_ = std::make_unique<ocr::Recognizer>("en"); }
+  static void TearDownTestSuite() { rec_.reset(); }
+  static std::unique_ptr<ocr::Recognizer> rec_;
+};
+std::unique_ptr<ocr::Recognizer> Scanned::rec_;
+
+TEST_F(Scanned, PagesReadLikeTheirTextLayer) {
+  struct Case {
+    const char* scan;
+    const char* source;
+    double min_accuracy;
+  };
+  // Below the benchmark's figures (0.98 clean, 0.96 noisy), so that only a
+  // real loss of words or of their order fails.
+  const Case cases[] = {
+      {"clean-300.pdf", "source.pdf", 0.95},
+      {"noisy-200.pdf", "source.pdf", 0.90},
+      {"two-columns.pdf", "first.pdf", 0.95},
+  };
+  for (const auto& c : cases) {
+    const Read got = read_scan(c.scan, *rec_);
+    EXPECT_GE(word_accuracy(reference(c.source), got.text), c.min_accuracy) << c.scan << "\n"
+                                                                            << got.text;
+  }
+}
+
+TEST_F(Scanned, TurnedAndSkewedPagesAreStraightened) {
+  const std::string want = reference("first.pdf");
+  const Read turned = read_scan("rotated-90.pdf", *rec_);
+  ASSERT_EQ(turned.pages.size(), 1u);
+  // Drawn a quarter turn clockwise, read after three more.
+  EXPECT_EQ(turned.pages[0].turned_deg, 270);
+  EXPECT_FALSE(turned.pages[0].cut_short);
+  EXPECT_GE(word_accuracy(want, turned.text), 0.95);
+
+  const Read skewed = read_scan("skewed-2.pdf", *rec_);
+  ASSERT_EQ(skewed.pages.size(), 1u);
+  EXPECT_EQ(skewed.pages[0].turned_deg, 0);
+  EXPECT_NEAR(std::fabs(skewed.pages[0].deskew_deg), 2.0, 0.3);
+  EXPECT_GE(word_accuracy(want, skewed.text), 0.95);
+}
+
+TEST_F(Scanned, LinesComeWithTheirBoxesAndSizes) {
+  const Read got = read_scan("rotated-90.pdf", *rec_);
+  ASSERT_FALSE(got.pages.empty());
+  const ocr::OcrPage& page = got.pages[0];
+  // The upright page is portrait again, as drawn from the manual.
+  EXPECT_GT(page.height, page.width);
+  ASSERT_GT(page.lines.size(), 5u);
+  int previous_top = -1;
+  for (const auto& line : page.lines) {
+    EXPECT_GT(line.font_pt, 5);
+    EXPECT_LT(line.font_pt, 40);
+    for (const auto& w : line.words) {
+      EXPECT_GE(w.box.left, line.box.left - 2);
+      EXPECT_LE(w.box.right, line.box.right + 2);
+    }
+    // One column: lines go down the page.
+    EXPECT_GT(line.box.top, previous_top);
+    previous_top = line.box.top;
+  }
+}
+
+TEST_F(Scanned, MixedDocumentKeepsItsTextPage) {
+  const std::string bytes = scanned("mixed.pdf");
+  auto pdf = open_pdf(bytes);
+  ASSERT_TRUE(pdf);
+  ASSERT_EQ(pdf->pages(), 2);
+  std::vector<bool> scans;
+  for (int i = 0; i < 2; ++i) {
+    std::unique_ptr<poppler::page> page(pdf->create_page(i));
+    std::string text;
+    std::vector<ocr::TextBox> boxes;
+    for (const auto& b : page->text_list()) {
+      const auto u = b.text().to_utf8();
+      text += std::string(u.begin(), u.end()) + " ";
+      boxes.push_back({b.bbox().x(), b.bbox().y(), b.bbox().width(), b.bbox().height()});
+    }
+    scans.push_back(ocr::is_scanned_page(ocr::measure_page(*page, text, boxes)));
+  }
+  EXPECT_EQ(scans, (std::vector<bool>{false, true}));
+}
+
+TEST(Recognizer, MissingLanguageModelFallsBackToEnglish) {
+  for (const char* language : {"tlh", "x-none", "../eng"}) {
+    ocr::Recognizer rec(language);
+    EXPECT_EQ(rec.model(), "eng") << language;
+  }
+}
+
+TEST_F(Scanned, CancelledPageStopsEarly) {
+  const std::string bytes = scanned("first.pdf");
+  auto pdf = open_pdf(bytes);
+  ASSERT_TRUE(pdf);
+  std::unique_ptr<poppler::page> page(pdf->create_page(0));
+  const ocr::RenderedPage drawn = ocr::render_page(*page);
+  int asked = 0;
+  ocr::RecognizeOptions options;
+  options.cancelled = [&] { return ++asked > 0; };
+  const ocr::OcrPage cut = rec_->recognize(*drawn.image, drawn.dpi, options);
+  EXPECT_GT(asked, 0);
+  EXPECT_TRUE(cut.cut_short);
+  std::size_t words = 0;
+  for (const auto& l : cut.lines) words += l.words.size();
+  EXPECT_LT(words, 20u);
+}
+
+TEST(Recognizer, OneEnginePerThreadReadsTheSame) {
+  const std::string bytes = scanned("skewed-2.pdf");
+  std::string texts[2];
+  std::thread workers[2];
+  for (int t = 0; t < 2; ++t) {
+    workers[t] = std::thread([&, t] {
+      ocr::Recognizer rec("en");
+      auto pdf = open_pdf(bytes);
+      std::unique_ptr<poppler::page> page(pdf->create_page(0));
+      const ocr::RenderedPage drawn = ocr::render_page(*page);
+      texts[t] =
+          sonvera::testing::lines_text(ocr::readable_lines(rec.recognize(*drawn.image, drawn.dpi)));
+    });
+  }
+  for (auto& w : workers) w.join();
+  EXPECT_FALSE(texts[0].empty());
+  EXPECT_EQ(texts[0], texts[1]);
+}
+
+}  // namespace
