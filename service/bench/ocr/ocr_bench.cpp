@@ -100,12 +100,37 @@ int read(const std::string& scan_path, const std::string& ref_path) {
   return 0;
 }
 
+int lines(const std::string& scan_path) {
+  const std::string scan = slurp(scan_path);
+  auto pdf = open(scan);
+  if (!pdf) return 1;
+  ocr::Recognizer rec("en");
+  for (int i = 0; i < pdf->pages(); ++i) {
+    std::unique_ptr<poppler::page> page(pdf->create_page(i));
+    auto drawn = ocr::render_page(*page);
+    const ocr::OcrPage read = rec.recognize(*drawn.image, drawn.dpi);
+    for (const auto& l : read.lines) {
+      float sum = 0;
+      std::string text;
+      for (const auto& w : l.words) {
+        sum += w.confidence;
+        text += w.text + " ";
+      }
+      std::printf("p%d b%d %s %4.1fpt conf %3.0f top %5d | %s\n", i + 1, l.block,
+                  l.paragraph_start ? "¶" : " ", l.font_pt, sum / l.words.size(), l.box.top,
+                  text.c_str());
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "evidence") return evidence(argc, argv);
   if (mode == "read" && argc == 4) return read(argv[2], argv[3]);
+  if (mode == "lines" && argc == 3) return lines(argv[2]);
   std::fprintf(stderr, "usage: ocr_bench evidence FILE.pdf... | read SCAN.pdf REFERENCE.pdf\n");
   return 2;
 }

@@ -13,7 +13,9 @@
 
 #include "convert.hpp"
 #include "ocr_support.hpp"
+#include "pdf_builder.hpp"
 #include "readers/ocr/ocr_text.hpp"
+#include "readers/ocr/page_pool.hpp"
 #include "readers/ocr/page_render.hpp"
 #include "readers/ocr/recognizer.hpp"
 #include "readers/ocr/scan_rule.hpp"
@@ -190,6 +192,48 @@ TEST(Recognizer, OneEnginePerThreadReadsTheSame) {
   for (auto& w : workers) w.join();
   EXPECT_FALSE(texts[0].empty());
   EXPECT_EQ(texts[0], texts[1]);
+}
+
+TEST_F(Scanned, PagesReadOnTheSharedThreadsMatchOneEngine) {
+  ocr::set_page_threads(2);
+  const std::string bytes = scanned("clean-300.pdf");
+  const Read alone = read_scan("clean-300.pdf", *rec_);
+  ASSERT_EQ(alone.pages.size(), 2u);
+  ocr::ScannedPages pages(bytes, "en");
+  pages.add(0);
+  pages.add(1);
+  // Taken in any order, each page is its own.
+  const ocr::PageResult second = pages.take(1);
+  const ocr::PageResult first = pages.take(0);
+  EXPECT_TRUE(first.refusal.empty()) << first.refusal;
+  EXPECT_EQ(sonvera::testing::lines_text(ocr::readable_lines(first.page)) + "\n" +
+                sonvera::testing::lines_text(ocr::readable_lines(second.page)) + "\n",
+            alone.text);
+  EXPECT_EQ(pages.take(5).refusal, "the page was not queued");
+}
+
+TEST(ScannedPages, RefusedPageSaysWhy) {
+  sonvera::testing::PdfPage sheet;
+  sheet.width = sheet.height = 14400;
+  ocr::ScannedPages pages(sonvera::testing::build_pdf({sheet, {}}), "en");
+  pages.add(0);
+  pages.add(1);
+  EXPECT_EQ(pages.take(0).refusal, "the page is too large to read as an image (200 × 200 in)");
+  const ocr::PageResult blank = pages.take(1);
+  EXPECT_TRUE(blank.refusal.empty());
+  EXPECT_TRUE(blank.page.lines.empty());
+}
+
+TEST(ScannedPages, LeftBeforeTheEndDropsTheRest) {
+  const std::string bytes = scanned("clean-300.pdf");
+  {
+    ocr::ScannedPages pages(bytes, "en");
+    for (int i = 0; i < 2; ++i) pages.add(i);
+  }
+  // The shared threads carry on with other documents.
+  ocr::ScannedPages again(bytes, "en");
+  again.add(0);
+  EXPECT_FALSE(again.take(0).page.lines.empty());
 }
 
 }  // namespace
