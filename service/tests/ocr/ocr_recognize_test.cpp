@@ -19,6 +19,7 @@
 #include "readers/ocr/page_render.hpp"
 #include "readers/ocr/recognizer.hpp"
 #include "readers/ocr/scan_rule.hpp"
+#include "readers/ocr/scanned_pdf.hpp"
 #include "word_accuracy.hpp"
 
 namespace ocr = sonvera::convert::ocr;
@@ -218,7 +219,7 @@ TEST(ScannedPages, RefusedPageSaysWhy) {
   ocr::ScannedPages pages(sonvera::testing::build_pdf({sheet, {}}), "en");
   pages.add(0);
   pages.add(1);
-  EXPECT_EQ(pages.take(0).refusal, "the page is too large to read as an image (200 × 200 in)");
+  EXPECT_EQ(pages.take(0).refusal, "is too large to read as an image (200 × 200 in)");
   const ocr::PageResult blank = pages.take(1);
   EXPECT_TRUE(blank.refusal.empty());
   EXPECT_TRUE(blank.page.lines.empty());
@@ -234,6 +235,80 @@ TEST(ScannedPages, LeftBeforeTheEndDropsTheRest) {
   ocr::ScannedPages again(bytes, "en");
   again.add(0);
   EXPECT_FALSE(again.take(0).page.lines.empty());
+}
+
+TEST(RecognisedLines, AreInPointsWithTheirParagraphsTypeSize) {
+  std::vector<ocr::OcrLine> lines(4);
+  const int sizes[] = {20, 9, 8, 9};
+  for (int i = 0; i < 4; ++i) {
+    lines[i].paragraph_start = i < 2;
+    lines[i].font_pt = sizes[i];
+    lines[i].box = {300, 300 + 50 * i, 1500, 340 + 50 * i};
+    lines[i].words.push_back({"w" + std::to_string(i), {300, 300 + 50 * i, 600, 340 + 50 * i}, 90});
+  }
+  const auto got = sonvera::convert::detail::recognised_lines(lines, 300, 7);
+  ASSERT_EQ(got.size(), 4u);
+  // 300 px at 300 dpi is an inch: 72 pt.
+  EXPECT_DOUBLE_EQ(got[1].top, 350 * 72.0 / 300);
+  EXPECT_DOUBLE_EQ(got[1].left, 72);
+  EXPECT_DOUBLE_EQ(got[1].words[0].w, 72);
+  EXPECT_EQ(got[3].page, 7);
+  // The heading keeps its size; the paragraph's lines share their median.
+  EXPECT_EQ(got[0].font_size, 20);
+  for (int i = 1; i < 4; ++i) {
+    EXPECT_EQ(got[i].font_size, 9) << i;
+    EXPECT_EQ(got[i].words[0].font_size, 9) << i;
+  }
+}
+
+TEST_F(Scanned, PdfReaderSideQueuesScansAndSaysWhyNothingWasRead) {
+  namespace detail = sonvera::convert::detail;
+  const std::string bytes = scanned("mixed.pdf");
+  auto pdf = open_pdf(bytes);
+  ASSERT_TRUE(pdf);
+  detail::ScannedPdfPages scans(bytes);
+  // The text page as the reader saw it: one line standing for its layer.
+  std::vector<std::vector<detail::PdfLine>> pages(2);
+  for (const auto& b : std::unique_ptr<poppler::page>(pdf->create_page(0))->text_list()) {
+    const auto u = b.text().to_utf8();
+    detail::PdfLine l;
+    l.words.push_back({std::string(u.begin(), u.end()), b.bbox().x(), b.bbox().y(),
+                       b.bbox().width(), b.bbox().height(), 9, true, false, false});
+    pages[0].push_back(l);
+  }
+  const auto text_page = pages[0];
+  for (int i = 0; i < 2; ++i) {
+    std::unique_ptr<poppler::page> page(pdf->create_page(i));
+    scans.consider(*page, i, pages[i]);
+  }
+  EXPECT_EQ(scans.fill(pages), 1);
+  EXPECT_EQ(pages[0].size(), text_page.size());
+  std::string recognised;
+  for (const auto& l : pages[1]) {
+    EXPECT_EQ(l.page, 2);
+    recognised += l.text() + "\n";
+  }
+  EXPECT_GE(word_accuracy(reference("second.pdf"), recognised), 0.9);
+
+  // A poster of 83 inches square covered by a picture: seen as a scan, too
+  // large to draw at a readable resolution within the budget.
+  sonvera::testing::PdfPage poster;
+  poster.width = poster.height = 6000;
+  sonvera::testing::PdfImage picture{0, 0, 6000, 6000, 64, 64, std::vector<std::uint8_t>(64 * 64)};
+  for (int i = 0; i < 64 * 64; ++i) picture.grey[i] = (i / 64 + i % 64) % 4 == 0 ? 0 : 255;
+  poster.images.push_back(picture);
+  const std::string huge = sonvera::testing::build_pdf({poster});
+  detail::ScannedPdfPages refused(huge);
+  auto doc = open_pdf(huge);
+  std::unique_ptr<poppler::page> page(doc->create_page(0));
+  std::vector<std::vector<detail::PdfLine>> none(1);
+  refused.consider(*page, 0, none[0]);
+  EXPECT_EQ(refused.fill(none), 0);
+  EXPECT_EQ(refused.nothing_read_reason(),
+            "No readable text was found in this document: page 1 is too large to read as an image "
+            "(83 × 83 in).");
+  detail::ScannedPdfPages blank(sonvera::testing::build_pdf({{}}));
+  EXPECT_EQ(blank.nothing_read_reason(), "No readable text was found in this document.");
 }
 
 }  // namespace

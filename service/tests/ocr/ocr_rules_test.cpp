@@ -68,7 +68,7 @@ TEST(PageRender, PlansWithinThePixelBudget) {
 
 TEST(PageRender, RefusalSaysThePageSize) {
   const auto plan = ocr::plan_render(14400, 7200);
-  EXPECT_EQ(plan.refusal, "the page is too large to read as an image (200 × 100 in)");
+  EXPECT_EQ(plan.refusal, "is too large to read as an image (200 × 100 in)");
 }
 
 std::unique_ptr<poppler::document> open_pdf(const std::string& bytes) {
@@ -108,7 +108,7 @@ TEST(PageRender, RefusesAPageBeyondTheBudgetWithItsReason) {
     ocr::render_page(*page);
     FAIL() << "a 200-inch page was drawn";
   } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "the page is too large to read as an image (200 × 200 in)");
+    EXPECT_STREQ(e.what(), "is too large to read as an image (200 × 200 in)");
   }
 }
 

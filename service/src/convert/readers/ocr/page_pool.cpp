@@ -94,6 +94,7 @@ Recognizer& engine_for(const std::string& language) {
 PageResult read_page(const std::string& pdf, int index, const std::string& language,
                      const RenderLimits& limits) {
   PageResult out;
+  RenderedPage drawn;
   try {
     // A document of its own per page: one poppler document must not be
     // drawn from two threads at once.
@@ -101,18 +102,25 @@ PageResult read_page(const std::string& pdf, int index, const std::string& langu
         poppler::document::load_from_raw_data(pdf.data(), static_cast<int>(pdf.size())));
     std::unique_ptr<poppler::page> page(doc ? doc->create_page(index) : nullptr);
     if (!page) {
-      out.refusal = "the page could not be read";
+      out.refusal = "could not be read";
       return out;
     }
-    const RenderedPage drawn = render_page(*page, limits);
-    out.page = engine_for(language).recognize(*drawn.image, drawn.dpi);
-    if (out.page.cut_short)
-      std::fprintf(stderr, "ocr: page %d took too long; read up to where it stopped\n", index + 1);
+    drawn = render_page(*page, limits);
   } catch (const std::bad_alloc&) {
-    out.refusal = "the page is too large to read as an image";
+    out.refusal = "is too large to read as an image";
+    return out;
   } catch (const std::exception& e) {
-    out.refusal = e.what();
+    out.refusal = e.what();  // said of the page by the renderer
+    return out;
   }
+  try {
+    out.page = engine_for(language).recognize(*drawn.image, drawn.dpi);
+  } catch (const std::exception& e) {
+    out.refusal = std::string("could not be recognised (") + e.what() + ")";
+    return out;
+  }
+  if (out.page.cut_short)
+    std::fprintf(stderr, "ocr: page %d took too long; read up to where it stopped\n", index + 1);
   return out;
 }
 

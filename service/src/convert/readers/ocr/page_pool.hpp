@@ -31,8 +31,8 @@ void set_page_threads(int threads);
 
 struct PageResult {
   OcrPage page;
-  // Why the page was not read (too large to draw, not drawable); empty when
-  // it was.
+  // Why the page was not read, said of the page ("is too large to read as
+  // an image (…)"); empty when it was.
   std::string refusal;
 };
 

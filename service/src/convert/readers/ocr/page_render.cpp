@@ -15,7 +15,7 @@ RenderPlan plan_render(double width_pt, double height_pt, const RenderLimits& li
   RenderPlan plan;
   if (!(width_pt > 0) || !(height_pt > 0) || !std::isfinite(width_pt) ||
       !std::isfinite(height_pt)) {
-    plan.refusal = "the page has no size";
+    plan.refusal = "has no size";
     return plan;
   }
   const double w_in = width_pt / 72.0;
@@ -29,8 +29,7 @@ RenderPlan plan_render(double width_pt, double height_pt, const RenderLimits& li
   const auto height = static_cast<std::int64_t>(std::floor(h_in * dpi));
   if (dpi < limits.min_dpi || width < 1 || height < 1) {
     char buf[160];
-    std::snprintf(buf, sizeof buf, "the page is too large to read as an image (%.0f × %.0f in)",
-                  w_in, h_in);
+    std::snprintf(buf, sizeof buf, "is too large to read as an image (%.0f × %.0f in)", w_in, h_in);
     plan.refusal = buf;
     return plan;
   }
@@ -52,11 +51,11 @@ RenderedPage render_page(const poppler::page& page, const RenderLimits& limits) 
   renderer.set_paper_color(0xffffffff);
   const poppler::image img = renderer.render_page(&page, plan.dpi, plan.dpi);
   if (!img.is_valid() || img.width() <= 0 || img.height() <= 0)
-    throw std::runtime_error("the page could not be drawn");
+    throw std::runtime_error("could not be drawn");
   // Rounding inside the renderer may add a row or column; never more.
   if (static_cast<std::int64_t>(img.width()) * img.height() >
       limits.max_pixels + img.width() + img.height() + 1)
-    throw std::runtime_error("the page was drawn larger than planned");
+    throw std::runtime_error("was drawn larger than planned");
 
   RenderedPage out;
   out.image = grey_pix(reinterpret_cast<const unsigned char*>(img.const_data()), img.width(),

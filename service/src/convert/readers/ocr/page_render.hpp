@@ -33,7 +33,8 @@ struct RenderPlan {
   double dpi = 0;
   int width = 0;   // pixels
   int height = 0;  // pixels
-  // Why the page is not drawn; empty when it is.
+  // Why the page is not drawn, said of the page ("is too large to read as
+  // an image (200 × 100 in)"); empty when it is drawn.
   std::string refusal;
   bool ok() const { return refusal.empty(); }
 };
@@ -48,7 +49,8 @@ struct RenderedPage {
 };
 
 // Draws the page (its own rotation applied) as planned. Throws
-// std::runtime_error with the plan's refusal when the page is too large.
+// std::runtime_error with the plan's refusal when the page is too large, or
+// with what else went wrong, said of the page as well.
 RenderedPage render_page(const poppler::page& page, const RenderLimits& limits = {});
 
 }  // namespace sonvera::convert::ocr

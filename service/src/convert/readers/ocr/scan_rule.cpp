@@ -47,16 +47,18 @@ PageEvidence measure_page(const poppler::page& page, std::string_view layer_text
   e.garbled = visible > 0 ? static_cast<double>(garbled) / visible : 0;
 
   // 72 dpi: strokes of body type still leave dark pixels, and a Letter page
-  // is 0.5 Mpx, a few milliseconds to draw and scan.
-  constexpr double kDpi = 72;
+  // is 0.5 Mpx, a few milliseconds to draw and scan. A page larger than
+  // 4 Mpx at that is drawn coarser still: whether it holds marks at all is
+  // all the rule can use of it (the reader's own budget decides the rest).
   poppler::page_renderer renderer;
   renderer.set_image_format(poppler::image::format_gray8);
   renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
   renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
   renderer.set_paper_color(0xffffffff);
   const poppler::rectf rect = page.page_rect(poppler::crop_box);
-  // A page too large to draw coarsely is left to the reader's own budget.
-  if (rect.width() * rect.height() > 64e6) return e;
+  const double area_in = rect.width() / 72.0 * rect.height() / 72.0;
+  if (!(area_in > 0)) return e;
+  const double kDpi = std::min(72.0, std::sqrt(4e6 / area_in));
   const poppler::image img = renderer.render_page(&page, kDpi, kDpi);
   if (!img.is_valid() || img.width() < 3 || img.height() < 3) return e;
   const int w = img.width(), h = img.height(), stride = img.bytes_per_row();
