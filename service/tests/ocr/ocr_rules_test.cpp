@@ -263,6 +263,11 @@ TEST(ScanRule, CountsGarbledCharacters) {
   EXPECT_NEAR(g.garbled, 5.0 / 7.0, 1e-9);
   EXPECT_EQ(g.text_chars, 2);
   EXPECT_EQ(measure("").garbled, 0);
+  // Bytes that only look like long characters: past U+10FFFF and overlong
+  // (each byte one broken character), a surrogate (one).
+  EXPECT_NEAR(measure("\xf6\x9c\x9c\x9c a").garbled, 4.0 / 5.0, 1e-9);
+  EXPECT_NEAR(measure("\xc0\xaf a").garbled, 2.0 / 3.0, 1e-9);
+  EXPECT_EQ(measure("\xed\xa0\x80 a").garbled, 0.5);
 }
 
 // ------------------------------------------------- what is narrated

@@ -7,7 +7,7 @@ namespace sonvera::convert::ocr {
 char32_t next_char(std::string_view s, std::size_t& i) {
   const auto b = static_cast<unsigned char>(s[i++]);
   if (b < 0x80) return b;
-  const int extra = b >= 0xf8 ? -1 : b >= 0xf0 ? 3 : b >= 0xe0 ? 2 : b >= 0xc0 ? 1 : -1;
+  const int extra = b >= 0xf5 ? -1 : b >= 0xf0 ? 3 : b >= 0xe0 ? 2 : b >= 0xc2 ? 1 : -1;
   if (extra < 0 || i + extra > s.size()) return 0xfffd;
   char32_t c = b & (0x3f >> extra);
   for (int k = 0; k < extra; ++k) {
@@ -16,6 +16,10 @@ char32_t next_char(std::string_view s, std::size_t& i) {
     c = (c << 6) | (n & 0x3f);
     ++i;
   }
+  // Overlong forms, surrogates and code points past Unicode's end are no
+  // characters.
+  static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+  if (c < kLeast[extra] || (c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff) return 0xfffd;
   return c;
 }
 

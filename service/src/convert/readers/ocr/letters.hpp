@@ -7,7 +7,8 @@
 
 namespace sonvera::convert::ocr {
 
-// The character at `i` (advanced past it); invalid UTF-8 reads as U+FFFD.
+// The character at `i` (advanced past it); invalid UTF-8 (overlong forms
+// and surrogates included) reads as U+FFFD.
 char32_t next_char(std::string_view s, std::size_t& i);
 
 // What a font without a usable character map yields: replacement and

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "readers/ocr/languages.hpp"
 #include "readers/ocr/ocr_page.hpp"
 #include "readers/ocr/pix.hpp"
 
@@ -16,10 +17,6 @@ class TessBaseAPI;
 }
 
 namespace sonvera::convert::ocr {
-
-// The recognition model for a document language ("en", "de-AT", "fra"):
-// the engine's name for it, or empty when the text is no language code.
-std::string model_for_language(std::string_view language);
 
 struct RecognizeOptions {
   // Returns true when the caller no longer wants the page (a stop, a deleted
