@@ -1,6 +1,9 @@
 // Recognition figures on scanned fixtures made from real PDFs.
 //   ocr_bench evidence FILE.pdf...          the scan rule's evidence per page
 //   ocr_bench read SCAN.pdf REFERENCE.pdf   word accuracy of the scan against the reference's text
+//   ocr_bench sweep SCAN.pdf REFERENCE.pdf  the same for a range of noise limits
+//   ocr_bench lines SCAN.pdf                the recognised lines with their blocks, sizes,
+//   confidences
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-page.h>
 
@@ -64,7 +67,7 @@ int evidence(int argc, char** argv) {
   return 0;
 }
 
-int read(const std::string& scan_path, const std::string& ref_path) {
+int read(const std::string& scan_path, const std::string& ref_path, bool sweep) {
   const std::string scan = slurp(scan_path);
   const std::string ref = slurp(ref_path);
   const std::string reference = sonvera::testing::document_text(
@@ -82,6 +85,13 @@ int read(const std::string& scan_path, const std::string& ref_path) {
                  pages.back().deskew_deg, pages.back().lines.size());
   }
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  if (!sweep) {
+    std::string text;
+    for (const auto& p : pages) text += sonvera::testing::lines_text(ocr::readable_lines(p)) + "\n";
+    std::printf("%.4f\t%d\t%.1f\n", sonvera::testing::word_accuracy(reference, text), pdf->pages(),
+                secs);
+    return 0;
+  }
   for (float wc : {0.f, 20.f, 30.f, 40.f, 50.f, 60.f, 70.f}) {
     for (float lc : {0.f, 40.f, 50.f, 60.f}) {
       std::string text;
@@ -92,7 +102,7 @@ int read(const std::string& scan_path, const std::string& ref_path) {
     }
   }
   std::printf("%s\tpages=%d\tseconds=%.1f\n", scan_path.c_str(), pdf->pages(), secs);
-  if (std::getenv("OCR_TEXT")) {
+  if (std::getenv("OCR_BENCH_TEXT")) {
     std::string text;
     for (const auto& p : pages) text += sonvera::testing::lines_text(ocr::readable_lines(p)) + "\n";
     std::printf("--- reference\n%s\n--- recognised\n%s\n", reference.c_str(), text.c_str());
@@ -129,8 +139,11 @@ int lines(const std::string& scan_path) {
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "evidence") return evidence(argc, argv);
-  if (mode == "read" && argc == 4) return read(argv[2], argv[3]);
+  if ((mode == "read" || mode == "sweep") && argc == 4)
+    return read(argv[2], argv[3], mode == "sweep");
   if (mode == "lines" && argc == 3) return lines(argv[2]);
-  std::fprintf(stderr, "usage: ocr_bench evidence FILE.pdf... | read SCAN.pdf REFERENCE.pdf\n");
+  std::fprintf(stderr,
+               "usage: ocr_bench evidence FILE.pdf... | read|sweep SCAN.pdf REFERENCE.pdf | lines "
+               "SCAN.pdf\n");
   return 2;
 }

@@ -1,6 +1,7 @@
 // Word accuracy of recognised text against a reference: 1 − (word edit
-// distance ÷ reference words), on words folded to lower case without the
-// marks around them. Words out of order count as errors, so the figure also
+// distance ÷ reference words), on words folded to lower case without marks
+// (ASCII ones and typographic quotes and dashes, which a page may set
+// either way round). Words out of order count as errors, so the figure also
 // shows whether the reading order was kept.
 #pragma once
 
@@ -19,8 +20,16 @@ inline std::vector<std::string> folded_words(std::string_view text) {
   std::string w;
   while (in >> w) {
     std::string f;
-    for (char c : w) {
-      const auto b = static_cast<unsigned char>(c);
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      const auto b = static_cast<unsigned char>(w[i]);
+      // U+2010 to U+205F, general punctuation: E2 80 xx and E2 81 80–9F.
+      if (b == 0xe2 && i + 2 < w.size() &&
+          (static_cast<unsigned char>(w[i + 1]) == 0x80 ||
+           (static_cast<unsigned char>(w[i + 1]) == 0x81 &&
+            static_cast<unsigned char>(w[i + 2]) < 0xa0))) {
+        i += 2;
+        continue;
+      }
       if (b >= 0x80 || std::isalnum(b)) f += static_cast<char>(std::tolower(b));
     }
     if (!f.empty()) out.push_back(std::move(f));

@@ -10,15 +10,16 @@ namespace sonvera::convert::ocr {
 
 struct NoiseLimits {
   // Words recognised with less confidence than this are dropped. On the
-  // benchmark's scans of a Debian manual, word accuracy peaked here: at 0
-  // the noisy 200 dpi pages scored 0.958, at 20 0.961, at 40 0.957, and the
-  // clean pages lost more real words the higher it went (0.979 at 0 and
-  // 20, 0.975 at 40, 0.971 at 70).
+  // benchmark's scans of the bzip2 manual, word accuracy was best here:
+  // noisy 200 dpi pages 0.975 with every word kept, 0.977 at 20, 0.971 at
+  // 40; clean pages lost real words the higher it went (0.992 at 0, 0.991
+  // at 20, 0.986 at 40, 0.981 at 70).
   float min_word_confidence = 20;
   // A line whose words average less than this is noise the layout took for
-  // text (a smudge, the spine's shadow in a book copy). At 40 no line of
-  // those scans was lost (the figures equal those with no line limit); at
-  // 60 real lines began to go (clean pages 0.979 → 0.978).
+  // text (a smudge, the spine's shadow in a book copy). At 40 the figures
+  // moved by a word either way (noisy pages 0.975 → 0.976 with every word
+  // kept, 0.977 → 0.976 at the word limit); at 60 real lines went (clean
+  // pages 0.991 → 0.986).
   float min_line_confidence = 40;
 };
 
