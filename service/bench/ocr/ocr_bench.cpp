@@ -16,6 +16,7 @@
 
 #include "convert.hpp"
 #include "ocr_support.hpp"
+#include "poppler_support.hpp"
 #include "readers/ocr/ocr_text.hpp"
 #include "readers/ocr/page_render.hpp"
 #include "readers/ocr/recognizer.hpp"
@@ -33,32 +34,15 @@ std::string slurp(const std::string& path) {
   return s.str();
 }
 
-std::string utf8(const poppler::ustring& s) {
-  const auto b = s.to_utf8();
-  return std::string(b.begin(), b.end());
-}
-
-std::unique_ptr<poppler::document> open(const std::string& bytes) {
-  return std::unique_ptr<poppler::document>(
-      poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
-}
-
 int evidence(int argc, char** argv) {
   for (int a = 2; a < argc; ++a) {
     const std::string bytes = slurp(argv[a]);
-    auto pdf = open(bytes);
+    auto pdf = sonvera::testing::open_pdf(bytes);
     if (!pdf) continue;
     for (int i = 0; i < pdf->pages(); ++i) {
       std::unique_ptr<poppler::page> page(pdf->create_page(i));
       if (!page) continue;
-      std::string text;
-      std::vector<ocr::TextBox> boxes;
-      for (const auto& b : page->text_list()) {
-        text += utf8(b.text()) + " ";
-        const auto r = b.bbox();
-        boxes.push_back({r.x(), r.y(), r.width(), r.height()});
-      }
-      const auto e = ocr::measure_page(*page, text, boxes);
+      const auto e = sonvera::testing::layer_evidence(*page);
       std::printf("%s\t%d\tchars=%d\tgarbled=%.2f\tunread_ink=%.5f\tink_chars=%.0f\tscan=%d\n",
                   argv[a], i + 1, e.text_chars, e.garbled, e.unread_ink,
                   e.unread_ink / ocr::kStrokeInkPerChar, ocr::is_scanned_page(e) ? 1 : 0);
@@ -72,7 +56,7 @@ int read(const std::string& scan_path, const std::string& ref_path, bool sweep) 
   const std::string ref = slurp(ref_path);
   const std::string reference = sonvera::testing::document_text(
       sonvera::convert::extract_document(ref, "application/pdf", ref_path));
-  auto pdf = open(scan);
+  auto pdf = sonvera::testing::open_pdf(scan);
   ocr::Recognizer rec("en");
   std::vector<ocr::OcrPage> pages;
   const auto t0 = std::chrono::steady_clock::now();
@@ -112,7 +96,7 @@ int read(const std::string& scan_path, const std::string& ref_path, bool sweep) 
 
 int lines(const std::string& scan_path) {
   const std::string scan = slurp(scan_path);
-  auto pdf = open(scan);
+  auto pdf = sonvera::testing::open_pdf(scan);
   if (!pdf) return 1;
   ocr::Recognizer rec("en");
   for (int i = 0; i < pdf->pages(); ++i) {

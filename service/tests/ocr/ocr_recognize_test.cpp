@@ -14,6 +14,7 @@
 #include "convert.hpp"
 #include "ocr_support.hpp"
 #include "pdf_builder.hpp"
+#include "poppler_support.hpp"
 #include "readers/ocr/ocr_text.hpp"
 #include "readers/ocr/page_pool.hpp"
 #include "readers/ocr/page_render.hpp"
@@ -23,6 +24,7 @@
 #include "word_accuracy.hpp"
 
 namespace ocr = sonvera::convert::ocr;
+using sonvera::testing::open_pdf;
 using sonvera::testing::word_accuracy;
 
 namespace {
@@ -33,11 +35,6 @@ std::string scanned(const std::string& name) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-std::unique_ptr<poppler::document> open_pdf(const std::string& bytes) {
-  return std::unique_ptr<poppler::document>(
-      poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
 }
 
 std::string reference(const std::string& name) {
@@ -140,14 +137,7 @@ TEST_F(Scanned, MixedDocumentKeepsItsTextPage) {
   std::vector<bool> scans;
   for (int i = 0; i < 2; ++i) {
     std::unique_ptr<poppler::page> page(pdf->create_page(i));
-    std::string text;
-    std::vector<ocr::TextBox> boxes;
-    for (const auto& b : page->text_list()) {
-      const auto u = b.text().to_utf8();
-      text += std::string(u.begin(), u.end()) + " ";
-      boxes.push_back({b.bbox().x(), b.bbox().y(), b.bbox().width(), b.bbox().height()});
-    }
-    scans.push_back(ocr::is_scanned_page(ocr::measure_page(*page, text, boxes)));
+    scans.push_back(ocr::is_scanned_page(sonvera::testing::layer_evidence(*page)));
   }
   EXPECT_EQ(scans, (std::vector<bool>{false, true}));
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "pdf_builder.hpp"
+#include "poppler_support.hpp"
 #include "readers/ocr/ocr_text.hpp"
 #include "readers/ocr/page_render.hpp"
 #include "readers/ocr/recognizer.hpp"
@@ -17,6 +18,7 @@
 
 namespace ocr = sonvera::convert::ocr;
 using sonvera::testing::build_pdf;
+using sonvera::testing::open_pdf;
 using sonvera::testing::PdfImage;
 using sonvera::testing::PdfPage;
 using sonvera::testing::PdfText;
@@ -69,11 +71,6 @@ TEST(PageRender, PlansWithinThePixelBudget) {
 TEST(PageRender, RefusalSaysThePageSize) {
   const auto plan = ocr::plan_render(14400, 7200);
   EXPECT_EQ(plan.refusal, "is too large to read as an image (200 × 100 in)");
-}
-
-std::unique_ptr<poppler::document> open_pdf(const std::string& bytes) {
-  return std::unique_ptr<poppler::document>(
-      poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
 }
 
 TEST(PageRender, DrawsAHugePageWithinTheBudget) {
@@ -199,14 +196,7 @@ ocr::PageEvidence evidence_of(const PdfPage& page) {
   const std::string bytes = build_pdf({page});
   auto pdf = open_pdf(bytes);
   std::unique_ptr<poppler::page> p(pdf->create_page(0));
-  std::string text;
-  std::vector<ocr::TextBox> boxes;
-  for (const auto& b : p->text_list()) {
-    const auto u = b.text().to_utf8();
-    text += std::string(u.begin(), u.end()) + " ";
-    boxes.push_back({b.bbox().x(), b.bbox().y(), b.bbox().width(), b.bbox().height()});
-  }
-  return ocr::measure_page(*p, text, boxes);
+  return sonvera::testing::layer_evidence(*p);
 }
 
 TEST(ScanRule, MeasuresRealPages) {
