@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "readers/ocr/languages.hpp"
-#include "readers/ocr/letters.hpp"
+#include "convert/readers/ocr/languages.hpp"
+#include "convert/readers/ocr/letters.hpp"
 
 namespace ocr = sonvera::convert::ocr;
 

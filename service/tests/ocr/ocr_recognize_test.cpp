@@ -12,15 +12,15 @@
 #include <thread>
 
 #include "convert.hpp"
+#include "convert/readers/ocr/ocr_text.hpp"
+#include "convert/readers/ocr/page_pool.hpp"
+#include "convert/readers/ocr/page_render.hpp"
+#include "convert/readers/ocr/recognizer.hpp"
+#include "convert/readers/ocr/scan_rule.hpp"
+#include "convert/readers/ocr/scanned_pdf.hpp"
 #include "ocr_support.hpp"
 #include "pdf_builder.hpp"
 #include "poppler_support.hpp"
-#include "readers/ocr/ocr_text.hpp"
-#include "readers/ocr/page_pool.hpp"
-#include "readers/ocr/page_render.hpp"
-#include "readers/ocr/recognizer.hpp"
-#include "readers/ocr/scan_rule.hpp"
-#include "readers/ocr/scanned_pdf.hpp"
 #include "word_accuracy.hpp"
 
 namespace ocr = sonvera::convert::ocr;

@@ -9,12 +9,12 @@
 #include <cmath>
 #include <memory>
 
+#include "convert/readers/ocr/ocr_text.hpp"
+#include "convert/readers/ocr/page_render.hpp"
+#include "convert/readers/ocr/recognizer.hpp"
+#include "convert/readers/ocr/scan_rule.hpp"
 #include "pdf_builder.hpp"
 #include "poppler_support.hpp"
-#include "readers/ocr/ocr_text.hpp"
-#include "readers/ocr/page_render.hpp"
-#include "readers/ocr/recognizer.hpp"
-#include "readers/ocr/scan_rule.hpp"
 
 namespace ocr = sonvera::convert::ocr;
 using sonvera::testing::build_pdf;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "convert.hpp"
+#include "convert/readers/ocr/ocr_page.hpp"
 #include "pdf_layout.hpp"
-#include "readers/ocr/ocr_page.hpp"
 
 namespace sonvera::testing {
 

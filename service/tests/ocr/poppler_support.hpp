@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "readers/ocr/scan_rule.hpp"
+#include "convert/readers/ocr/scan_rule.hpp"
 
 namespace sonvera::testing {
 

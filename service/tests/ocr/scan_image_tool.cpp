@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "readers/ocr/pix.hpp"
+#include "convert/readers/ocr/pix.hpp"
 
 using sonvera::convert::ocr::PixPtr;
 

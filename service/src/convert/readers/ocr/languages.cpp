@@ -1,4 +1,4 @@
-#include "readers/ocr/languages.hpp"
+#include "convert/readers/ocr/languages.hpp"
 
 #include <algorithm>
 #include <cctype>

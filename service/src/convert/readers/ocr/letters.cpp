@@ -1,4 +1,4 @@
-#include "readers/ocr/letters.hpp"
+#include "convert/readers/ocr/letters.hpp"
 
 #include <cctype>
 

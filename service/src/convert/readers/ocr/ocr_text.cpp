@@ -1,9 +1,9 @@
-#include "readers/ocr/ocr_text.hpp"
+#include "convert/readers/ocr/ocr_text.hpp"
 
 #include <algorithm>
 #include <string_view>
 
-#include "readers/ocr/letters.hpp"
+#include "convert/readers/ocr/letters.hpp"
 
 namespace sonvera::convert::ocr {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "readers/ocr/ocr_page.hpp"
+#include "convert/readers/ocr/ocr_page.hpp"
 
 namespace sonvera::convert::ocr {
 

@@ -1,4 +1,4 @@
-#include "readers/ocr/page_pool.hpp"
+#include "convert/readers/ocr/page_pool.hpp"
 
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-page.h>
@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstdio>
 
-#include "readers/ocr/recognizer.hpp"
+#include "convert/readers/ocr/recognizer.hpp"
 
 namespace sonvera::convert::ocr {
 

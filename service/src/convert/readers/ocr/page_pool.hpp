@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "readers/ocr/ocr_page.hpp"
-#include "readers/ocr/page_render.hpp"
+#include "convert/readers/ocr/ocr_page.hpp"
+#include "convert/readers/ocr/page_render.hpp"
 
 namespace sonvera::convert::ocr {
 

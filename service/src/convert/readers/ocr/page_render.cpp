@@ -1,4 +1,4 @@
-#include "readers/ocr/page_render.hpp"
+#include "convert/readers/ocr/page_render.hpp"
 
 #include <poppler/cpp/poppler-image.h>
 #include <poppler/cpp/poppler-page-renderer.h>

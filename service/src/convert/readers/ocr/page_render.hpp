@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "readers/ocr/pix.hpp"
+#include "convert/readers/ocr/pix.hpp"
 
 namespace poppler {
 class page;

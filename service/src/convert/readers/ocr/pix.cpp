@@ -1,4 +1,4 @@
-#include "readers/ocr/pix.hpp"
+#include "convert/readers/ocr/pix.hpp"
 
 #include <leptonica/allheaders.h>
 

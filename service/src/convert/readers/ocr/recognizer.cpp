@@ -1,4 +1,4 @@
-#include "readers/ocr/recognizer.hpp"
+#include "convert/readers/ocr/recognizer.hpp"
 
 #include <leptonica/allheaders.h>
 #include <omp.h>

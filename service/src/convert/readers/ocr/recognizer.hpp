@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "readers/ocr/languages.hpp"
-#include "readers/ocr/ocr_page.hpp"
-#include "readers/ocr/pix.hpp"
+#include "convert/readers/ocr/languages.hpp"
+#include "convert/readers/ocr/ocr_page.hpp"
+#include "convert/readers/ocr/pix.hpp"
 
 namespace tesseract {
 class TessBaseAPI;

@@ -1,4 +1,4 @@
-#include "readers/ocr/scan_rule.hpp"
+#include "convert/readers/ocr/scan_rule.hpp"
 
 #include <poppler/cpp/poppler-image.h>
 #include <poppler/cpp/poppler-page-renderer.h>
@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "readers/ocr/letters.hpp"
+#include "convert/readers/ocr/letters.hpp"
 
 namespace sonvera::convert::ocr {
 

@@ -1,11 +1,11 @@
-#include "readers/ocr/scanned_pdf.hpp"
+#include "convert/readers/ocr/scanned_pdf.hpp"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "readers/ocr/ocr_text.hpp"
-#include "readers/ocr/page_pool.hpp"
-#include "readers/ocr/scan_rule.hpp"
+#include "convert/readers/ocr/ocr_text.hpp"
+#include "convert/readers/ocr/page_pool.hpp"
+#include "convert/readers/ocr/scan_rule.hpp"
 
 namespace sonvera::convert::detail {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/readers/ocr/ocr_page.hpp"
 #include "pdf_layout.hpp"
-#include "readers/ocr/ocr_page.hpp"
 
 namespace poppler {
 class page;
