@@ -201,7 +201,9 @@ ocr::PageEvidence evidence_of(const PdfPage& page) {
 
 TEST(ScanRule, MeasuresRealPages) {
   const PdfPage text = page_of_text(40);
-  PdfPage with_logo = text;
+  // A short letter with its letterhead: few enough characters that the
+  // page is drawn and the logo's ink weighed.
+  PdfPage with_logo = page_of_text(8);
   with_logo.images.push_back(logo(430, 20, 110));
   PdfPage scan;
   scan.images.push_back(scan_of(text));
@@ -230,10 +232,13 @@ TEST(ScanRule, MeasuresRealPages) {
     EXPECT_TRUE(ocr::is_scanned_page(evidence_of(page))) << name;
 
   // What the measure sees: the layer's letters, and far more unread ink
-  // on the scan than the logo adds.
+  // on the scan than the logo adds; a long layer is not drawn at all.
   const auto e_text = evidence_of(text), e_logo = evidence_of(with_logo),
              e_scan = evidence_of(scan);
-  EXPECT_GT(e_text.text_chars, 40 * 50);
+  EXPECT_GT(e_text.text_chars, ocr::kLayerAlwaysText);
+  EXPECT_EQ(e_text.unread_ink, 0);
+  EXPECT_LT(e_logo.text_chars, ocr::kLayerAlwaysText);
+  EXPECT_GT(e_logo.unread_ink, 0);
   EXPECT_EQ(e_scan.text_chars, 0);
   EXPECT_GT(e_scan.unread_ink, 4 * e_logo.unread_ink);
 }

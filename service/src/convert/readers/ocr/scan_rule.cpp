@@ -45,6 +45,7 @@ PageEvidence measure_page(const poppler::page& page, std::string_view layer_text
     if (is_letter_or_digit(c)) ++e.text_chars;
   }
   e.garbled = visible > 0 ? static_cast<double>(garbled) / visible : 0;
+  if (e.text_chars >= kLayerAlwaysText && e.garbled < 0.5) return e;
 
   // 72 dpi: strokes of body type still leave dark pixels, and a Letter page
   // is 0.5 Mpx, a few milliseconds to draw and scan. A page larger than

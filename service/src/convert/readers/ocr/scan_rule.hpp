@@ -20,9 +20,16 @@ struct PageEvidence {
   double garbled = 0;
   // Share of the page's area that is stroke ink outside the text layer's
   // boxes: the edge pixels of dark marks, which text drawn as an image is
-  // made of, while a photo or a filled logo has few for its size.
+  // made of, while a photo or a filled logo has few for its size. Left at
+  // 0 (the page not drawn) when the layer alone settles the question.
   double unread_ink = 0;
 };
+
+// A layer this long is text whatever else the page holds: only more than
+// 0.12 of the page in stroke ink would outweigh it, over twice the densest
+// scanned page measured (0.056, 2776 characters of type). Such pages are
+// not drawn, which spares a long text PDF a drawing of every page.
+inline constexpr int kLayerAlwaysText = 1500;
 
 // Share of a page's area that one character of body type adds as stroke
 // ink in the drawing measure_page makes: pages of a typeset manual drawn as
