@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "convert.hpp"
+#include "convert/convert.hpp"
 #include "convert/readers/ocr/ocr_text.hpp"
 #include "convert/readers/ocr/page_render.hpp"
 #include "convert/readers/ocr/recognizer.hpp"

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "convert.hpp"
+#include "convert/convert.hpp"
 #include "convert/readers/ocr/ocr_text.hpp"
 #include "convert/readers/ocr/page_pool.hpp"
 #include "convert/readers/ocr/page_render.hpp"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "convert.hpp"
+#include "convert/convert.hpp"
 #include "convert/readers/ocr/ocr_page.hpp"
-#include "pdf_layout.hpp"
+#include "convert/readers/pdf/pdf_layout.hpp"
 
 namespace sonvera::testing {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "convert/readers/ocr/ocr_page.hpp"
-#include "pdf_layout.hpp"
+#include "convert/readers/pdf/pdf_layout.hpp"
 
 namespace poppler {
 class page;
