@@ -21,6 +21,7 @@ void JobRunner::start(int workers) {
     std::lock_guard lock(mutex_);
     stop_ = false;
     workers_ += std::max(1, workers);
+    pipeline_.set_workers(workers_);
     for (const auto& id : store_.items_in_progress()) queue_locked(id);
   }
   for (int i = 0; i < std::max(1, workers); ++i) threads_.emplace_back([this] { worker(); });

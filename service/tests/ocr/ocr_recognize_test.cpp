@@ -301,4 +301,69 @@ TEST_F(Scanned, PdfReaderSideQueuesScansAndSaysWhyNothingWasRead) {
   EXPECT_EQ(blank.nothing_read_reason(), "No readable text was found in this document.");
 }
 
+// ------------------------------------------------ through the PDF reader
+
+std::string read_document(const std::string& name) {
+  return sonvera::testing::document_text(
+      sonvera::convert::extract_document(scanned(name), "application/pdf", name));
+}
+
+TEST(PdfReader, ReadsScansThroughTheRulesOfTextPages) {
+  struct Case {
+    const char* scan;
+    const char* source;
+    double min_accuracy;
+  };
+  const Case cases[] = {
+      {"clean-300.pdf", "source.pdf", 0.95},
+      {"rotated-90.pdf", "first.pdf", 0.95},
+      {"two-columns.pdf", "first.pdf", 0.95},
+      // A text page, then a scanned one: both read, in page order.
+      {"mixed.pdf", "source.pdf", 0.95},
+  };
+  for (const auto& c : cases) {
+    const std::string got = read_document(c.scan);
+    EXPECT_GE(word_accuracy(read_document(c.source), got), c.min_accuracy) << c.scan << "\n" << got;
+  }
+}
+
+TEST(PdfReader, MixedDocumentKeepsPageNumbersInOrder) {
+  const auto doc =
+      sonvera::convert::extract_document(scanned("mixed.pdf"), "application/pdf", "mixed.pdf");
+  EXPECT_EQ(doc.num_pages, 2);
+  std::vector<int> pages;
+  for (const auto* c : sonvera::convert::flatten_chapters(doc))
+    for (const auto& p : c->paragraphs)
+      for (const auto& s : p.sentences)
+        for (const auto& w : s.words)
+          if (pages.empty() || pages.back() != w.page) pages.push_back(w.page);
+  EXPECT_EQ(pages, (std::vector<int>{1, 2}));
+}
+
+TEST(PdfReader, ScanWithNothingToReadSaysSo) {
+  // A page of specks and smudges, drawn as an image: marks enough to be
+  // taken for a scan, no words in them.
+  sonvera::testing::PdfImage dirt{
+      0, 0, 612, 792, 612, 792, std::vector<std::uint8_t>(612 * 792, 235)};
+  std::uint32_t seed = 7;
+  for (int i = 0; i < 3000; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const int x = static_cast<int>(seed % 610), y = static_cast<int>((seed >> 12) % 790);
+    dirt.grey[y * 612 + x] = dirt.grey[y * 612 + x + 1] = 20;
+  }
+  sonvera::testing::PdfPage page;
+  page.images.push_back(dirt);
+  const std::string pdf = sonvera::testing::build_pdf({page, page});
+  auto doc = open_pdf(pdf);
+  ASSERT_TRUE(ocr::is_scanned_page(
+      sonvera::testing::layer_evidence(*std::unique_ptr<poppler::page>(doc->create_page(0)))));
+  try {
+    sonvera::convert::extract_document(pdf, "application/pdf", "dirt.pdf");
+    FAIL() << "a page of specks was read as text";
+  } catch (const sonvera::convert::ConvertError& e) {
+    EXPECT_EQ(e.kind(), sonvera::convert::ConvertError::Kind::Empty);
+    EXPECT_STREQ(e.what(), "No readable text was found in this document.");
+  }
+}
+
 }  // namespace

@@ -7,6 +7,12 @@
 #include "convert/readers/ocr/page_pool.hpp"
 #include "convert/readers/ocr/scan_rule.hpp"
 
+namespace sonvera::convert {
+
+void set_page_recognition_threads(int threads) { ocr::set_page_threads(threads); }
+
+}  // namespace sonvera::convert
+
 namespace sonvera::convert::detail {
 
 std::vector<PdfLine> recognised_lines(const std::vector<ocr::OcrLine>& lines, double dpi,

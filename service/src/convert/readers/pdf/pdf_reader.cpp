@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "convert/readers/ocr/scanned_pdf.hpp"
 #include "convert/readers/pdf/pdf_layout.hpp"
 #include "convert/readers/reader.hpp"
 #include "convert/reading/reading_rules.hpp"
@@ -230,16 +231,18 @@ Document read_pdf(const Source& source) {
   doc.num_pages = pdf->pages();
   doc.pdf_title = normalize_space(utf8(pdf->get_title()));
 
+  // Pages that are scans are recognised from their image, in page order on
+  // shared threads, while the text layers of the others are read.
+  ScannedPdfPages scans(bytes);
   std::vector<std::vector<Line>> pages;
-  bool any_text = false;
   for (int i = 0; i < doc.num_pages; ++i) {
     std::unique_ptr<poppler::page> page(pdf->create_page(i));
     pages.push_back(page ? page_lines(*page, i + 1) : std::vector<Line>{});
-    any_text = any_text || !pages.back().empty();
+    if (page) scans.consider(*page, i, pages.back());
   }
-  if (!any_text)
-    throw ConvertError(ConvertError::Kind::Empty,
-                       "The PDF contains no text (it may be a scanned image)");
+  scans.fill(pages);
+  if (std::all_of(pages.begin(), pages.end(), [](const auto& p) { return p.empty(); }))
+    throw ConvertError(ConvertError::Kind::Empty, scans.nothing_read_reason());
 
   // What is not read: running headers, footers and page numbers, and the
   // contents pages (outline matching would otherwise land on their lines).
