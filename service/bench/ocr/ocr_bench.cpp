@@ -1,7 +1,8 @@
 // Recognition figures on scanned fixtures made from real PDFs.
 //   ocr_bench evidence FILE.pdf...          the scan rule's evidence per page
-//   ocr_bench read SCAN.pdf REFERENCE.pdf   word accuracy of the scan against the reference's text
-//   ocr_bench sweep SCAN.pdf REFERENCE.pdf  the same for a range of noise limits
+//   ocr_bench read SCAN.pdf REFERENCE.pdf   word accuracy of the scan as the PDF reader reads it
+//                                           against the reference as it reads that
+//   ocr_bench sweep SCAN.pdf REFERENCE.pdf  recognition alone, for a range of noise limits
 //   ocr_bench lines SCAN.pdf                the recognised lines with their blocks, sizes,
 //   confidences
 #include <poppler/cpp/poppler-document.h>
@@ -51,12 +52,28 @@ int evidence(int argc, char** argv) {
   return 0;
 }
 
+// One name for both files: a PDF without a title is named after its file.
+constexpr const char* kName = "document.pdf";
+
 int read(const std::string& scan_path, const std::string& ref_path, bool sweep) {
   const std::string scan = slurp(scan_path);
   const std::string ref = slurp(ref_path);
   const std::string reference = sonvera::testing::document_text(
-      sonvera::convert::extract_document(ref, "application/pdf", ref_path));
+      sonvera::convert::extract_document(ref, "application/pdf", kName));
   auto pdf = sonvera::testing::open_pdf(scan);
+  if (!sweep) {
+    // As the service reads it: the PDF reader, its page threads, its rules.
+    const auto t0 = std::chrono::steady_clock::now();
+    const std::string text = sonvera::testing::document_text(
+        sonvera::convert::extract_document(scan, "application/pdf", kName));
+    const double secs =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::printf("%.4f\t%d\t%.1f\n", sonvera::testing::word_accuracy(reference, text), pdf->pages(),
+                secs);
+    if (std::getenv("OCR_BENCH_TEXT"))
+      std::printf("--- reference\n%s\n--- recognised\n%s\n", reference.c_str(), text.c_str());
+    return 0;
+  }
   ocr::Recognizer rec("en");
   std::vector<ocr::OcrPage> pages;
   const auto t0 = std::chrono::steady_clock::now();
@@ -69,13 +86,6 @@ int read(const std::string& scan_path, const std::string& ref_path, bool sweep) 
                  pages.back().deskew_deg, pages.back().lines.size());
   }
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  if (!sweep) {
-    std::string text;
-    for (const auto& p : pages) text += sonvera::testing::lines_text(ocr::readable_lines(p)) + "\n";
-    std::printf("%.4f\t%d\t%.1f\n", sonvera::testing::word_accuracy(reference, text), pdf->pages(),
-                secs);
-    return 0;
-  }
   for (float wc : {0.f, 20.f, 30.f, 40.f, 50.f, 60.f, 70.f}) {
     for (float lc : {0.f, 40.f, 50.f, 60.f}) {
       std::string text;
