@@ -66,12 +66,19 @@ while time.monotonic() - start < 600:
         break
     time.sleep(0.1)
 
-words = sum(c.get("word_count", 0) for c in (item["audioConversion"].get("chapters") or {}).get("children", []))
+def walk(nodes):
+    for c in nodes:
+        yield c
+        yield from walk(c.get("children") or [])
+
+
+flat = list(walk((item["audioConversion"].get("chapters") or {}).get("children") or []))
+words = sum(c.get("word_count", 0) for c in flat)
 fmt = lambda v: "-" if v is None else f"{v:.1f}"
 reason = ""
 if status == "Error":
     _, _, q = call("GET", "/audio/getProcessingQueue")
     reason = next((f" ({e.get('error_reason', '')})" for e in json.loads(q)["processingQueue"]
                    if e["id"] == item_id), "")
-print(f"status={status}{reason} chapters={len(children)} words={words} first_preview_s={fmt(first_preview)} "
+print(f"status={status}{reason} chapters={len(flat)} words={words} first_preview_s={fmt(first_preview)} "
       f"complete_s={fmt(complete)} peak_rss_mb={peak_mb():.0f} (idle before: {before_mb:.0f})")

@@ -22,6 +22,7 @@ using sonvera::testing::open_pdf;
 using sonvera::testing::PdfImage;
 using sonvera::testing::PdfPage;
 using sonvera::testing::PdfText;
+using sonvera::testing::scan_of;
 
 namespace {
 
@@ -150,25 +151,6 @@ TEST(ScanRule, DecidesFromTheEvidence) {
       {"a few odd characters in real text", {2500, 0.05, 100 * c}, false},
   };
   for (const auto& k : cases) EXPECT_EQ(ocr::is_scanned_page(k.evidence), k.scan) << k.name;
-}
-
-// A page image: the text lines drawn at 150 dpi by poppler, as a scanner
-// would have seen them.
-PdfImage scan_of(const PdfPage& text_page) {
-  const std::string bytes = build_pdf({text_page});
-  auto pdf = open_pdf(bytes);
-  std::unique_ptr<poppler::page> page(pdf->create_page(0));
-  poppler::page_renderer r;
-  r.set_image_format(poppler::image::format_gray8);
-  r.set_render_hint(poppler::page_renderer::text_antialiasing, true);
-  const poppler::image img = r.render_page(page.get(), 150, 150);
-  PdfImage out{0, 0, text_page.width, text_page.height, img.width(), img.height(), {}};
-  for (int y = 0; y < img.height(); ++y) {
-    const auto* row = reinterpret_cast<const std::uint8_t*>(img.const_data()) +
-                      static_cast<std::ptrdiff_t>(y) * img.bytes_per_row();
-    out.grey.insert(out.grey.end(), row, row + img.width());
-  }
-  return out;
 }
 
 PdfPage page_of_text(int lines) {

@@ -3,8 +3,14 @@
 // pictures it needs.
 #pragma once
 
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-image.h>
+#include <poppler/cpp/poppler-page-renderer.h>
+#include <poppler/cpp/poppler-page.h>
+
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,6 +98,26 @@ inline std::string build_pdf(const std::vector<PdfPage>& pages) {
   }
   out += "trailer\n<< /Size " + std::to_string(size) + " /Root 1 0 R >>\nstartxref\n" +
          std::to_string(xref) + "\n%%EOF\n";
+  return out;
+}
+
+// A page image: the page drawn at 150 dpi by poppler, as a scanner would
+// have seen it, to stand in the place of the page's text.
+inline PdfImage scan_of(const PdfPage& text_page) {
+  const std::string bytes = build_pdf({text_page});
+  std::unique_ptr<poppler::document> pdf(
+      poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
+  std::unique_ptr<poppler::page> page(pdf->create_page(0));
+  poppler::page_renderer r;
+  r.set_image_format(poppler::image::format_gray8);
+  r.set_render_hint(poppler::page_renderer::text_antialiasing, true);
+  const poppler::image img = r.render_page(page.get(), 150, 150);
+  PdfImage out{0, 0, text_page.width, text_page.height, img.width(), img.height(), {}};
+  for (int y = 0; y < img.height(); ++y) {
+    const auto* row = reinterpret_cast<const std::uint8_t*>(img.const_data()) +
+                      static_cast<std::ptrdiff_t>(y) * img.bytes_per_row();
+    out.grey.insert(out.grey.end(), row, row + img.width());
+  }
   return out;
 }
 
