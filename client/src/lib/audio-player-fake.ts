@@ -1,5 +1,5 @@
 // Only types come from the real module, so tests may replace that module with this fake.
-import type { AudioLoadOptions, AudioPlayer, AudioPlayerState } from "@/lib/audio-player";
+import type { AudioLoadOptions, AudioPlayer, AudioPlayerState, PlayerErrorKind } from "@/lib/audio-player";
 
 const IDLE: AudioPlayerState = { playing: false, isLoading: false, duration: 0, rate: 1, looping: false };
 
@@ -7,6 +7,7 @@ const IDLE: AudioPlayerState = { playing: false, isLoading: false, duration: 0, 
 export class FakeAudioPlayer implements AudioPlayer {
   private state: AudioPlayerState = IDLE;
   private listeners = new Set<() => void>();
+  private errorListeners = new Set<(kind: PlayerErrorKind) => void>();
   loads: { src: string; options: AudioLoadOptions }[] = [];
   position = 0;
   volume = 1;
@@ -96,6 +97,19 @@ export class FakeAudioPlayer implements AudioPlayer {
     return () => {
       this.listeners.delete(listener);
     };
+  }
+
+  onError(listener: (kind: PlayerErrorKind) => void): () => void {
+    this.errorListeners.add(listener);
+    return () => {
+      this.errorListeners.delete(listener);
+    };
+  }
+
+  /** The player gave up on its sound. */
+  fail(kind: PlayerErrorKind): void {
+    this.setState({ playing: false, isLoading: false });
+    for (const listener of [...this.errorListeners]) listener(kind);
   }
 
   private setState(patch: Partial<AudioPlayerState>): void {

@@ -1,5 +1,5 @@
-import { beforeEach, describe, expect, it, vi } from "vitest";
-import { HowlerAudioPlayer, resolveMediaUrl, roundUpToTenth } from "@/lib/audio-player";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { HowlerAudioPlayer, STALL_SECONDS, resolveMediaUrl, roundUpToTenth, type PlayerErrorKind } from "@/lib/audio-player";
 
 type Handler = (id?: number, error?: unknown) => void;
 
@@ -14,6 +14,9 @@ class FakeHowl {
   queuedSeek: number | null = null;
   unloaded = false;
   listenersOff = false;
+  /** As howler while a media element's play() is pending: a pause waits in its queue. */
+  locked = false;
+  calls: string[] = [];
 
   constructor(options: Record<string, unknown>) {
     this.options = options;
@@ -38,11 +41,13 @@ class FakeHowl {
     return this;
   }
   play() {
+    this.calls.push("play");
     this.isPlaying = true;
     return 7;
   }
   pause() {
-    this.isPlaying = false;
+    this.calls.push("pause");
+    if (!this.locked) this.isPlaying = false;
   }
   playing() {
     return this.isPlaying;
@@ -153,6 +158,83 @@ describe("HowlerAudioPlayer", () => {
     expect(player.getState().looping).toBe(true);
     player.load("https://a/y.mp3", options());
     expect(player.getState().looping).toBe(false);
+  });
+});
+
+describe("HowlerAudioPlayer when the sound does not come through", () => {
+  beforeEach(() => {
+    FakeHowl.created = [];
+    vi.useFakeTimers();
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+
+  function started() {
+    const player = new HowlerAudioPlayer();
+    const errors: PlayerErrorKind[] = [];
+    player.onError((kind) => errors.push(kind));
+    player.load("https://a/x.mp3", options());
+    const howl = FakeHowl.created[0]!;
+    howl.loaded = true;
+    howl.fire("load");
+    howl.fire("play");
+    return { player, howl, errors };
+  }
+
+  it("a press while an earlier pause still waits behind the start plays again", () => {
+    const { player, howl } = started();
+    howl.locked = true; // the media element has not started yet
+    player.togglePlayPause();
+    player.togglePlayPause();
+    expect(howl.calls).toEqual(["play", "pause", "play"]);
+  });
+
+  it("reloads a stuck sound once where it was, then gives up and tells", () => {
+    const { player, howl, errors } = started();
+    howl.position = 0.4;
+    vi.advanceTimersByTime((STALL_SECONDS + 1) * 1000);
+    expect(FakeHowl.created).toHaveLength(2);
+    const again = FakeHowl.created[1]!;
+    expect(howl.unloaded).toBe(true);
+    expect(again.queuedSeek).toBe(0.4);
+    expect(again.calls).toEqual(["play"]);
+    expect(errors).toEqual([]);
+    vi.advanceTimersByTime((STALL_SECONDS + 1) * 1000);
+    expect(FakeHowl.created).toHaveLength(2);
+    expect(errors).toEqual(["stall"]);
+    expect(player.getState()).toMatchObject({ playing: false, isLoading: false });
+    // Pressing play tries again, with one more reload in hand.
+    player.togglePlayPause();
+    vi.advanceTimersByTime((STALL_SECONDS + 1) * 1000);
+    expect(FakeHowl.created).toHaveLength(3);
+  });
+
+  it("a moving, paused or finished sound is left alone", () => {
+    const { player, howl, errors } = started();
+    for (let i = 0; i < STALL_SECONDS * 2; i++) {
+      howl.position += 1;
+      vi.advanceTimersByTime(1000);
+    }
+    player.togglePlayPause(); // paused: its position may stand still
+    vi.advanceTimersByTime(STALL_SECONDS * 3000);
+    player.togglePlayPause();
+    howl.fire("end");
+    vi.advanceTimersByTime(STALL_SECONDS * 3000);
+    expect(FakeHowl.created).toHaveLength(1);
+    expect(errors).toEqual([]);
+  });
+
+  it.each([
+    ["loaderror", "load"],
+    ["playerror", "play"],
+  ] as const)("%s is told as a %s failure and ends playing", (event, kind) => {
+    const { player, howl, errors } = started();
+    howl.fire(event, 7, "gone");
+    expect(errors).toEqual([kind]);
+    expect(player.getState()).toMatchObject({ playing: false, isLoading: false });
+    vi.advanceTimersByTime(STALL_SECONDS * 3000);
+    expect(FakeHowl.created).toHaveLength(1);
   });
 });
 

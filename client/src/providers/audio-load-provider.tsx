@@ -1,5 +1,6 @@
-import { createContext, useContext, type ReactNode } from "react";
-import { audioPlayer } from "@/lib/audio-player";
+import { createContext, useContext, useEffect, type ReactNode } from "react";
+import { toast } from "sonner";
+import { audioPlayer, type AudioPlayer, type PlayerErrorKind } from "@/lib/audio-player";
 import { useTrackPlayTime } from "@/services/listen-session-service";
 import { createAudioLoader, type AudioLoader } from "@/services/playback-service";
 
@@ -10,8 +11,20 @@ const defaultLoader = createAudioLoader({ player: audioPlayer });
 
 export const AudioLoadContext = createContext<AudioLoader>(defaultLoader);
 
+export const PLAYER_ERROR_TEXTS: Record<PlayerErrorKind, string> = {
+  load: "This narration could not be loaded. It may have been deleted: open the item again from your library.",
+  play: "This narration could not be played. Press play to try again.",
+  stall: "This narration stopped coming through. Check that the service is running, then press play to try again.",
+};
+
+/** A sound the player gave up on is never a silent 00:00: the user is told. */
+export function usePlayerErrorToasts(player: AudioPlayer): void {
+  useEffect(() => player.onError((kind) => toast.error(PLAYER_ERROR_TEXTS[kind])), [player]);
+}
+
 export function AudioLoadProvider({ children }: { children: ReactNode }) {
   useTrackPlayTime(audioPlayer);
+  usePlayerErrorToasts(audioPlayer);
   return <AudioLoadContext.Provider value={defaultLoader}>{children}</AudioLoadContext.Provider>;
 }
 
