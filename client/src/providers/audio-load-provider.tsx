@@ -12,7 +12,7 @@ const defaultLoader = createAudioLoader({ player: audioPlayer });
 export const AudioLoadContext = createContext<AudioLoader>(defaultLoader);
 
 export const PLAYER_ERROR_TEXTS: Record<PlayerErrorKind, string> = {
-  load: "This narration could not be loaded. It may have been deleted: open the item again from your library.",
+  load: "This narration could not be loaded. Its item may have been deleted: choose another one from your library.",
   play: "This narration could not be played. Press play to try again.",
   stall: "This narration stopped coming through. Check that the service is running, then press play to try again.",
 };
