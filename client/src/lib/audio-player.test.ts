@@ -226,15 +226,24 @@ describe("HowlerAudioPlayer when the sound does not come through", () => {
   });
 
   it.each([
-    ["loaderror", "load"],
-    ["playerror", "play"],
-  ] as const)("%s is told as a %s failure and ends playing", (event, kind) => {
+    ["loaderror", true, ["load"]],
+    ["playerror", true, ["play"]],
+    // The browser's autoplay rule on a page no one has touched: not an error.
+    ["playerror", false, []],
+  ] as const)("%s after a gesture %s is told as %j and ends playing", (event, gesture, told) => {
+    // jsdom has no user activation of its own.
+    Object.defineProperty(navigator, "userActivation", {
+      configurable: true,
+      get: () => ({ hasBeenActive: gesture, isActive: false }),
+    });
     const { player, howl, errors } = started();
     howl.fire(event, 7, "gone");
-    expect(errors).toEqual([kind]);
+    howl.fire(event, 7, "gone"); // howler may say it twice
+    expect(errors).toEqual(event === "loaderror" ? [...told, ...told] : told);
     expect(player.getState()).toMatchObject({ playing: false, isLoading: false });
     vi.advanceTimersByTime(STALL_SECONDS * 3000);
     expect(FakeHowl.created).toHaveLength(1);
+    Reflect.deleteProperty(navigator, "userActivation");
   });
 });
 

@@ -81,6 +81,11 @@ export function resolveMediaUrl(src: string, base: string = BACKEND_URL): string
   }
 }
 
+function pageHasHadAGesture(): boolean {
+  const activation = typeof navigator === "undefined" ? undefined : navigator.userActivation;
+  return activation ? activation.hasBeenActive : true;
+}
+
 function hasExtension(src: string): boolean {
   const path = src.split(/[?#]/, 1)[0] ?? "";
   return /\.[a-z0-9]{2,5}$/i.test(path.slice(path.lastIndexOf("/") + 1));
@@ -211,7 +216,11 @@ export class HowlerAudioPlayer extends ObservablePlayer implements AudioPlayer {
       },
       onplayerror: (_id, error) => {
         if (this.sound !== sound) return;
-        this.giveUp(error, "play");
+        // A page no one has touched yet may not start sound by itself
+        // (browsers' autoplay rule): the play button is the answer, not an
+        // error. Howler may also report one refusal twice.
+        const told = this.wantsPlay && pageHasHadAGesture();
+        this.giveUp(error, told ? "play" : null);
       },
     });
     this.sound = sound;
@@ -241,13 +250,13 @@ export class HowlerAudioPlayer extends ObservablePlayer implements AudioPlayer {
     this.watch();
   }
 
-  private giveUp(error: unknown, kind: PlayerErrorKind): void {
+  private giveUp(error: unknown, kind: PlayerErrorKind | null): void {
     this.lastError = error;
     this.wantsPlay = false;
     this.stopWatching();
     if (this.soundId !== undefined) this.sound?.pause(this.soundId);
     this.setState({ isLoading: false, playing: false });
-    this.reportError(kind);
+    if (kind) this.reportError(kind);
   }
 
   /** While the sound is wanted, checks once a second that its position moves. */
