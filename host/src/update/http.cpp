@@ -1,17 +1,15 @@
 #include "update/http.hpp"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <memory>
+
+#include "update/shared_library.hpp"
 
 namespace sonvera::update {
 namespace {
 
-// libcurl and the TLS, LDAP, SSH and SASL libraries it pulls in cost the
-// window about 5 ms of start-up when linked, for a check that runs later on
-// its own thread and only when an update endpoint is configured: the library
-// is loaded by the first request instead.
+// The functions of libcurl the updater calls (see shared_library.hpp).
 struct CurlApi {
   decltype(&curl_global_init) global_init = nullptr;
   decltype(&curl_easy_init) easy_init = nullptr;
@@ -24,27 +22,20 @@ struct CurlApi {
   decltype(&curl_slist_free_all) slist_free_all = nullptr;
 };
 
-template <typename Fn>
-bool resolve(void* library, const char* name, Fn& fn) {
-  fn = reinterpret_cast<Fn>(dlsym(library, name));
-  return fn != nullptr;
-}
-
 // Loaded and initialised once; nothing when the library is missing.
 const CurlApi* curl_api() {
   static const CurlApi* api = []() -> const CurlApi* {
-    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!library) return nullptr;
+    static const SharedLibrary library("libcurl.so.4");
     static CurlApi loaded;
-    const bool ok = resolve(library, "curl_global_init", loaded.global_init) &&
-                    resolve(library, "curl_easy_init", loaded.easy_init) &&
-                    resolve(library, "curl_easy_setopt", loaded.easy_setopt) &&
-                    resolve(library, "curl_easy_perform", loaded.easy_perform) &&
-                    resolve(library, "curl_easy_getinfo", loaded.easy_getinfo) &&
-                    resolve(library, "curl_easy_strerror", loaded.easy_strerror) &&
-                    resolve(library, "curl_easy_cleanup", loaded.easy_cleanup) &&
-                    resolve(library, "curl_slist_append", loaded.slist_append) &&
-                    resolve(library, "curl_slist_free_all", loaded.slist_free_all);
+    const bool ok = library.bind("curl_global_init", loaded.global_init) &&
+                    library.bind("curl_easy_init", loaded.easy_init) &&
+                    library.bind("curl_easy_setopt", loaded.easy_setopt) &&
+                    library.bind("curl_easy_perform", loaded.easy_perform) &&
+                    library.bind("curl_easy_getinfo", loaded.easy_getinfo) &&
+                    library.bind("curl_easy_strerror", loaded.easy_strerror) &&
+                    library.bind("curl_easy_cleanup", loaded.easy_cleanup) &&
+                    library.bind("curl_slist_append", loaded.slist_append) &&
+                    library.bind("curl_slist_free_all", loaded.slist_free_all);
     if (!ok || loaded.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
     return &loaded;
   }();
