@@ -49,7 +49,10 @@ if (!webkit) {
     let up = false;
     for (let i = 0; i < 100 && !up; i++) {
       await new Promise((r) => setTimeout(r, 200));
-      up = await fetch(url).then((r) => r.ok, () => false);
+      up = await fetch(url).then(
+        (r) => r.ok,
+        () => false,
+      );
     }
     if (!up) throw new Error("bench page did not come up");
     const frames = process.env.BENCH_FRAMES ?? "600";

@@ -643,6 +643,30 @@ TEST(HttpLimits, ConfiguredOriginsAndRateLimits) {
   EXPECT_GE(limited, 4);
 }
 
+TEST(HttpLimits, TheClientsOwnFilesAreNotLimited) {
+  TempDir site;
+  std::filesystem::create_directories(site.path() / "assets");
+  storage::BlobStore::write_file_atomic(site.path() / "index.html", "<html>app</html>");
+  storage::BlobStore::write_file_atomic(site.path() / "assets" / "app.js", "console.log(1)");
+  http::ServerConfig cfg;
+  cfg.client_dir = site.path();
+  cfg.rate_per_s = 1;
+  cfg.rate_burst = 5;
+  ServiceHarness h(cfg);
+  auto c = h.client();
+  // More than a burst's worth of page loads, as a browser without a cache makes.
+  for (int i = 0; i < 20; ++i) {
+    auto r = c.Get(i % 2 ? "/assets/app.js" : "/home");
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->status, 200) << "file request " << i;
+  }
+  int limited = 0;
+  for (int i = 0; i < 10; ++i) {
+    if (c.Get("/audio/", {{"Authorization", "whatever"}})->status == 429) ++limited;
+  }
+  EXPECT_GE(limited, 4) << "the service's own paths stay limited";
+}
+
 TEST_F(HttpTest, DeletingTheAccountRemovesItsDataAndSessions) {
   std::string t = h.add_user_and_login("ann@example.org");
   std::string id = converted_item(t, "words\n");

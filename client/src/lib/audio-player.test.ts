@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { HowlerAudioPlayer, STALL_SECONDS, resolveMediaUrl, roundUpToTenth, type PlayerErrorKind } from "@/lib/audio-player";
+import { HowlerAudioPlayer, STALL_SECONDS, resolveMediaUrl } from "@/lib/audio-player";
+import { roundUpToTenth, type PlayerErrorKind } from "@/lib/player-base";
 
 type Handler = (id?: number, error?: unknown) => void;
 

@@ -1,7 +1,7 @@
 import { renderHook } from "@testing-library/react";
 import { toast } from "sonner";
-import { FakeAudioPlayer } from "@/lib/audio-player-fake";
-import type { PlayerErrorKind } from "@/lib/audio-player";
+import { FakeAudioPlayer } from "@/test/fake-audio-player";
+import type { PlayerErrorKind } from "@/lib/player-base";
 import { PLAYER_ERROR_TEXTS, usePlayerErrorToasts } from "@/providers/audio-load-provider";
 
 describe("player failures", () => {

@@ -1,15 +1,9 @@
-import { createContext, useContext, useEffect, type ReactNode } from "react";
+import { useEffect, type ReactNode } from "react";
 import { toast } from "sonner";
-import { audioPlayer, type AudioPlayer, type PlayerErrorKind } from "@/lib/audio-player";
+import { AudioLoadContext, defaultAudioLoader } from "@/hooks/use-audio-load";
+import { audioPlayer, type AudioPlayer } from "@/lib/audio-player";
+import type { PlayerErrorKind } from "@/lib/player-base";
 import { useTrackPlayTime } from "@/services/listen-session-service";
-import { createAudioLoader, type AudioLoader } from "@/services/playback-service";
-
-// The one loader over the one player, handed to views through context so
-// tests can give them another.
-
-const defaultLoader = createAudioLoader({ player: audioPlayer });
-
-export const AudioLoadContext = createContext<AudioLoader>(defaultLoader);
 
 export const PLAYER_ERROR_TEXTS: Record<PlayerErrorKind, string> = {
   load: "This narration could not be loaded. Its item may have been deleted: choose another one from your library.",
@@ -25,9 +19,5 @@ export function usePlayerErrorToasts(player: AudioPlayer): void {
 export function AudioLoadProvider({ children }: { children: ReactNode }) {
   useTrackPlayTime(audioPlayer);
   usePlayerErrorToasts(audioPlayer);
-  return <AudioLoadContext.Provider value={defaultLoader}>{children}</AudioLoadContext.Provider>;
-}
-
-export function useAudioLoad(): AudioLoader {
-  return useContext(AudioLoadContext);
+  return <AudioLoadContext.Provider value={defaultAudioLoader}>{children}</AudioLoadContext.Provider>;
 }

@@ -193,6 +193,9 @@ struct Server::Impl {
         return HR::Handled;
       }
     }
+    // One page load fetches a hundred files of the client at once; the
+    // limits are for the service's own work, which those files do not cost.
+    if (is_client_file_request(cfg, req)) return HR::Unhandled;
     const std::string address = "a:" + address_key(req.remote_addr);
     bool ok = limiter.allow(address);
     std::string token = req.get_header_value("Authorization");

@@ -43,7 +43,14 @@ export interface DialogDropdownProps {
  * menu stays open but hidden; when it closes the menu closes too and the
  * focus returns to the menu's trigger.
  */
-export function DialogDropdown({ trigger, children, open, onOpenChange, triggerRef, contentProps }: DialogDropdownProps) {
+export function DialogDropdown({
+  trigger,
+  children,
+  open,
+  onOpenChange,
+  triggerRef,
+  contentProps,
+}: DialogDropdownProps) {
   const [ownOpen, setOwnOpen] = useState(false);
   const [openDialogs, setOpenDialogs] = useState(0);
   // Read synchronously by the menu's own close requests, which may come
@@ -199,16 +206,16 @@ export function DialogItem({
         {bare ? (
           <DialogCloseContext.Provider value={close}>{children}</DialogCloseContext.Provider>
         ) : (
-        <DialogContent
-          {...contentProps}
-          // The menu puts the focus back on its own trigger.
-          onCloseAutoFocus={(e) => {
-            e.preventDefault();
-            contentProps?.onCloseAutoFocus?.(e);
-          }}
-        >
-          <DialogCloseContext.Provider value={close}>{children}</DialogCloseContext.Provider>
-        </DialogContent>
+          <DialogContent
+            {...contentProps}
+            // The menu puts the focus back on its own trigger.
+            onCloseAutoFocus={(e) => {
+              e.preventDefault();
+              contentProps?.onCloseAutoFocus?.(e);
+            }}
+          >
+            <DialogCloseContext.Provider value={close}>{children}</DialogCloseContext.Provider>
+          </DialogContent>
         )}
       </Dialog>
     </>

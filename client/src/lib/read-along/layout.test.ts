@@ -1,4 +1,4 @@
-import { layoutChapter, sentencePieces, type ChapterImage, type SentenceLayout } from "./read-along-layout";
+import { layoutChapter, sentencePieces, type ChapterImage, type SentenceLayout } from "./layout";
 
 // Two paragraphs: [s0: a b c] [s1: d e] / [s2: f g h]  (word indexes 0..7)
 function chapter(images: ChapterImage[]) {
@@ -29,7 +29,9 @@ const img = (type: string, word_index: number, url = `${type}-${word_index}`): C
 
 /** A sentence as text: words by their text, formulas as [url]. */
 function render(s: SentenceLayout, texts: string[]): string {
-  return sentencePieces(s).map((p) => (p.kind === "word" ? texts[p.wordIndex] : `[${p.image.url}]`)).join(" ");
+  return sentencePieces(s)
+    .map((p) => (p.kind === "word" ? texts[p.wordIndex] : `[${p.image.url}]`))
+    .join(" ");
 }
 
 describe("layoutChapter", () => {
@@ -72,12 +74,17 @@ describe("layoutChapter", () => {
 
   it("puts figures after the sentence holding their word, in list order", () => {
     const layout = layoutChapter(
-      chapter([img("figure", 5, "first-word"), img("figure", 4, "last-word"), img("figure", 8, "past-end"), img("figure", 7, "b")]),
+      chapter([
+        img("figure", 5, "first-word"),
+        img("figure", 4, "last-word"),
+        img("figure", 8, "past-end"),
+        img("figure", 7, "b"),
+      ]),
     );
     const figureUrls = layout.paragraphs.flatMap((p) => p.sentences).map((s) => s.figures.map((f) => f.image.url));
     expect(figureUrls).toEqual([[], ["last-word"], ["first-word", "b"]]);
     // Figures never enter the sentence's inline pieces.
-    expect(sentencePieces(layout.paragraphs[1].sentences[0]).every((p) => p.kind === "word")).toBe(true);
+    expect(new Set(sentencePieces(layout.paragraphs[1].sentences[0]).map((p) => p.kind))).toEqual(new Set(["word"]));
   });
 
   it("skips sentences without words when placing images", () => {

@@ -1,5 +1,5 @@
 import { activeTextAt } from "./active-text";
-import { chapterLayout, layoutChapter } from "./read-along-layout";
+import { chapterLayout, layoutChapter } from "./layout";
 
 // Paragraph 0 [0,100): "One two." [0,40) then a pause, "Three four five." [50,100)
 // pause [100,120)
@@ -11,18 +11,31 @@ function details() {
     return {
       start_ms: start,
       end_ms: end,
-      word_timestamps: texts.map((text, i) => ({ text, start_ms: start + i * step, end_ms: start + (i + 1) * step, page: 1 })),
+      word_timestamps: texts.map((text, i) => ({
+        text,
+        start_ms: start + i * step,
+        end_ms: start + (i + 1) * step,
+        page: 1,
+      })),
     };
   };
   return {
     images: [],
     timestamps: {
       paragraph_timestamps: [
-        { start_ms: 0, end_ms: 100, sentence_timestamps: [sentence(["One", "two."], 0, 40), sentence(["Three", "four", "five."], 50, 100)] },
+        {
+          start_ms: 0,
+          end_ms: 100,
+          sentence_timestamps: [sentence(["One", "two."], 0, 40), sentence(["Three", "four", "five."], 50, 100)],
+        },
         {
           start_ms: 120,
           end_ms: 200,
-          sentence_timestamps: [sentence(["Six."], 120, 150), sentence([], 150, 160), sentence(["Seven", "eight."], 160, 200)],
+          sentence_timestamps: [
+            sentence(["Six."], 120, 150),
+            sentence([], 150, 160),
+            sentence(["Seven", "eight."], 160, 200),
+          ],
         },
         { start_ms: 190, end_ms: 210, sentence_timestamps: [sentence(["Nine."], 190, 210)] },
       ],

@@ -1,4 +1,4 @@
-import type { ReadAlongLayout, SentenceLayout } from "./read-along-layout";
+import type { ReadAlongLayout, SentenceLayout } from "./layout";
 
 /** Where a position falls: the paragraph and, inside it, the sentence (-1 for none). */
 export interface ActiveSpan {
@@ -50,11 +50,7 @@ export function spanText(layout: ReadAlongLayout, span: ActiveSpan, level: strin
 }
 
 /** The sentence or paragraph spoken at m milliseconds; undefined without a layout or outside every paragraph. */
-export function activeTextAt(
-  layout: ReadAlongLayout | null | undefined,
-  level: string,
-  m: number,
-): string | undefined {
+export function activeTextAt(layout: ReadAlongLayout | null | undefined, level: string, m: number): string | undefined {
   if (!layout) return undefined;
   return spanText(layout, activeSpanAt(layout, m), level);
 }

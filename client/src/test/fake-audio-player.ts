@@ -1,13 +1,12 @@
-// Only types come from the real module, so tests may replace that module with this fake.
-import type { AudioLoadOptions, AudioPlayer, AudioPlayerState, PlayerErrorKind } from "@/lib/audio-player";
-
-const IDLE: AudioPlayerState = { playing: false, isLoading: false, duration: 0, rate: 1, looping: false };
+// Built on the real player's base, not on the real player: tests replace the
+// real player's module with this stand-in, so it must not import that module
+// for anything but types.
+import type { AudioLoadOptions, AudioPlayer } from "@/lib/audio-player";
+import type { PlayerErrorKind } from "@/lib/player-base";
+import { IDLE_PLAYER_STATE, ObservablePlayer, roundUpToTenth } from "@/lib/player-base";
 
 /** An in-memory stand-in for the player, driven by hand from tests. */
-export class FakeAudioPlayer implements AudioPlayer {
-  private state: AudioPlayerState = IDLE;
-  private listeners = new Set<() => void>();
-  private errorListeners = new Set<(kind: PlayerErrorKind) => void>();
+export class FakeAudioPlayer extends ObservablePlayer implements AudioPlayer {
   loads: { src: string; options: AudioLoadOptions }[] = [];
   position = 0;
   volume = 1;
@@ -23,7 +22,7 @@ export class FakeAudioPlayer implements AudioPlayer {
     this.position = 0;
     this.pendingSeek = null;
     this.volume = options.volume;
-    this.setState({ ...IDLE, isLoading: true });
+    this.setState({ ...IDLE_PLAYER_STATE, isLoading: true });
   }
 
   /** The sound became ready; autoplay starts it. */
@@ -32,7 +31,7 @@ export class FakeAudioPlayer implements AudioPlayer {
     if (!current) return;
     this.setState({
       isLoading: false,
-      duration: Math.ceil(durationSec * 10) / 10,
+      duration: roundUpToTenth(durationSec),
       rate: current.options.rate,
       looping: false,
     });
@@ -49,6 +48,12 @@ export class FakeAudioPlayer implements AudioPlayer {
     current.options.onEnd();
   }
 
+  /** The player gave up on its sound. */
+  fail(kind: PlayerErrorKind): void {
+    this.setState({ playing: false, isLoading: false });
+    this.reportError(kind);
+  }
+
   togglePlayPause(): void {
     if (!this.current) return;
     this.setState({ playing: !this.state.playing });
@@ -60,11 +65,11 @@ export class FakeAudioPlayer implements AudioPlayer {
     this.loads = [];
     this.position = 0;
     this.pendingSeek = null;
-    this.setState(IDLE);
+    this.setState(IDLE_PLAYER_STATE);
   }
 
   seek(seconds: number): void {
-    if (!this.current || seconds < 0) return;
+    if (!this.current || !Number.isFinite(seconds) || seconds < 0) return;
     if (this.state.isLoading) this.pendingSeek = seconds;
     else this.position = seconds;
   }
@@ -86,34 +91,5 @@ export class FakeAudioPlayer implements AudioPlayer {
   loop(on: boolean): void {
     if (!this.current) return;
     this.setState({ looping: on });
-  }
-
-  getState(): AudioPlayerState {
-    return this.state;
-  }
-
-  subscribe(listener: () => void): () => void {
-    this.listeners.add(listener);
-    return () => {
-      this.listeners.delete(listener);
-    };
-  }
-
-  onError(listener: (kind: PlayerErrorKind) => void): () => void {
-    this.errorListeners.add(listener);
-    return () => {
-      this.errorListeners.delete(listener);
-    };
-  }
-
-  /** The player gave up on its sound. */
-  fail(kind: PlayerErrorKind): void {
-    this.setState({ playing: false, isLoading: false });
-    for (const listener of [...this.errorListeners]) listener(kind);
-  }
-
-  private setState(patch: Partial<AudioPlayerState>): void {
-    this.state = { ...this.state, ...patch };
-    for (const listener of [...this.listeners]) listener();
   }
 }

@@ -1,4 +1,4 @@
-import type { AudioItemDTO, TagDTO } from "@/services/api/records";
+import type { AudioItemDTO, TagDTO } from "@/contract/records";
 
 // Tags are identified by label and colour together: "to-do" in red and
 // "to-do" in blue are two different tags.

@@ -1,11 +1,7 @@
-import type { AudioItemDTO, ChapterDTO } from "@/services/api/records";
+import type { AudioItemDTO, ChapterDTO } from "@/contract/records";
 
 /** Small records for tests of the audio rules, the player and the play bar. */
-export function makeChapter(
-  id: string,
-  children: ChapterDTO[] = [],
-  overrides: Partial<ChapterDTO> = {},
-): ChapterDTO {
+export function makeChapter(id: string, children: ChapterDTO[] = [], overrides: Partial<ChapterDTO> = {}): ChapterDTO {
   return {
     chapter_id: id,
     title: `Chapter ${id}`,
@@ -21,10 +17,7 @@ export function makeChapter(
   };
 }
 
-export function makeAudioItem(
-  chapters: ChapterDTO[] | null,
-  overrides: Partial<AudioItemDTO> = {},
-): AudioItemDTO {
+export function makeAudioItem(chapters: ChapterDTO[] | null, overrides: Partial<AudioItemDTO> = {}): AudioItemDTO {
   const id = overrides.audioConversionID ?? "item-1";
   return {
     title: "A paper",

@@ -240,4 +240,3 @@ export interface CancelSurvey {
   user_cancel_reason: string;
   user_liked_features: string;
 }
-

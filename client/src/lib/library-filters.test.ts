@@ -1,4 +1,4 @@
-import type { AudioItemDTO, TagDTO } from "@/services/api/records";
+import type { AudioItemDTO, TagDTO } from "@/contract/records";
 import { filterBySearch, filterByTags, removeTag, toggleTag, uniqueTags } from "./library-filters";
 
 const red: TagDTO = { label: "to-do", color: "#FF0000" };

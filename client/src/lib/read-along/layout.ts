@@ -33,8 +33,7 @@ export interface ChapterTimingSource {
 }
 
 export type SentencePiece =
-  | { kind: "word"; wordIndex: number }
-  | { kind: "formula"; image: ChapterImage; imageIndex: number };
+  { kind: "word"; wordIndex: number } | { kind: "formula"; image: ChapterImage; imageIndex: number };
 
 export interface SentenceLayout {
   /** Chapter-wide sentence number, in reading order. */
@@ -162,7 +161,10 @@ export function layoutChapter(details: ChapterTimingSource): ReadAlongLayout {
     // Each formula goes in front of its word; the offset by the ones already
     // inserted keeps same-word formulas in list order. Sentences without
     // formulas (nearly all) keep no piece list at all.
-    s.pieces ??= Array.from({ length: s.wordCount }, (_, k) => ({ kind: "word", wordIndex: s.firstWord + k }) as SentencePiece);
+    s.pieces ??= Array.from(
+      { length: s.wordCount },
+      (_, k) => ({ kind: "word", wordIndex: s.firstWord + k }) as SentencePiece,
+    );
     const before = inserted.get(s) ?? 0;
     s.pieces.splice(f.image.word_index - s.firstWord + before, 0, {
       kind: "formula",
