@@ -34,26 +34,21 @@ struct ZipApi {
 
 // Loaded once; nothing when the library is missing.
 const ZipApi* zip_api() {
-  static const ZipApi* api = []() -> const ZipApi* {
-    static const SharedLibrary library("libzip.so.4");
-    static ZipApi loaded;
-    const bool ok = library.bind("zip_discard", loaded.discard) &&
-                    library.bind("zip_error_fini", loaded.error_fini) &&
-                    library.bind("zip_error_init", loaded.error_init) &&
-                    library.bind("zip_error_strerror", loaded.error_strerror) &&
-                    library.bind("zip_fclose", loaded.fclose) &&
-                    library.bind("zip_file_strerror", loaded.file_strerror) &&
-                    library.bind("zip_fopen_index", loaded.fopen_index) &&
-                    library.bind("zip_fread", loaded.fread) &&
-                    library.bind("zip_get_name", loaded.get_name) &&
-                    library.bind("zip_get_num_entries", loaded.get_num_entries) &&
-                    library.bind("zip_open_from_source", loaded.open_from_source) &&
-                    library.bind("zip_source_buffer_create", loaded.source_buffer_create) &&
-                    library.bind("zip_source_free", loaded.source_free) &&
-                    library.bind("zip_strerror", loaded.strerror);
-    return ok ? &loaded : nullptr;
-  }();
-  return api;
+  return load_once<ZipApi>("libzip.so.4", [](const SharedLibrary& library, ZipApi& api) {
+    return library.bind("zip_discard", api.discard) &&
+           library.bind("zip_error_fini", api.error_fini) &&
+           library.bind("zip_error_init", api.error_init) &&
+           library.bind("zip_error_strerror", api.error_strerror) &&
+           library.bind("zip_fclose", api.fclose) &&
+           library.bind("zip_file_strerror", api.file_strerror) &&
+           library.bind("zip_fopen_index", api.fopen_index) &&
+           library.bind("zip_fread", api.fread) && library.bind("zip_get_name", api.get_name) &&
+           library.bind("zip_get_num_entries", api.get_num_entries) &&
+           library.bind("zip_open_from_source", api.open_from_source) &&
+           library.bind("zip_source_buffer_create", api.source_buffer_create) &&
+           library.bind("zip_source_free", api.source_free) &&
+           library.bind("zip_strerror", api.strerror);
+  });
 }
 
 }  // namespace

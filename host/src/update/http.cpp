@@ -24,22 +24,18 @@ struct CurlApi {
 
 // Loaded and initialised once; nothing when the library is missing.
 const CurlApi* curl_api() {
-  static const CurlApi* api = []() -> const CurlApi* {
-    static const SharedLibrary library("libcurl.so.4");
-    static CurlApi loaded;
-    const bool ok = library.bind("curl_global_init", loaded.global_init) &&
-                    library.bind("curl_easy_init", loaded.easy_init) &&
-                    library.bind("curl_easy_setopt", loaded.easy_setopt) &&
-                    library.bind("curl_easy_perform", loaded.easy_perform) &&
-                    library.bind("curl_easy_getinfo", loaded.easy_getinfo) &&
-                    library.bind("curl_easy_strerror", loaded.easy_strerror) &&
-                    library.bind("curl_easy_cleanup", loaded.easy_cleanup) &&
-                    library.bind("curl_slist_append", loaded.slist_append) &&
-                    library.bind("curl_slist_free_all", loaded.slist_free_all);
-    if (!ok || loaded.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
-    return &loaded;
-  }();
-  return api;
+  return load_once<CurlApi>("libcurl.so.4", [](const SharedLibrary& library, CurlApi& api) {
+    return library.bind("curl_global_init", api.global_init) &&
+           library.bind("curl_easy_init", api.easy_init) &&
+           library.bind("curl_easy_setopt", api.easy_setopt) &&
+           library.bind("curl_easy_perform", api.easy_perform) &&
+           library.bind("curl_easy_getinfo", api.easy_getinfo) &&
+           library.bind("curl_easy_strerror", api.easy_strerror) &&
+           library.bind("curl_easy_cleanup", api.easy_cleanup) &&
+           library.bind("curl_slist_append", api.slist_append) &&
+           library.bind("curl_slist_free_all", api.slist_free_all) &&
+           api.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  });
 }
 
 std::size_t append_body(char* data, std::size_t size, std::size_t count, void* user) {

@@ -28,4 +28,14 @@ class SharedLibrary {
   void* handle_;
 };
 
+// The functions a caller needs from library `soname`, bound once by
+// `bind_all(library, api)`; nothing when the library or one of them is missing.
+template <typename Api, typename BindAll>
+const Api* load_once(const char* soname, BindAll bind_all) {
+  static const SharedLibrary library(soname);
+  static Api api;
+  static const bool ok = bind_all(library, api);
+  return ok ? &api : nullptr;
+}
+
 }  // namespace sonvera::update
