@@ -28,6 +28,9 @@ PACKAGES=(
   python3-gi gir1.2-webkit2-4.1
   # scanned fixtures drawn from a real manual's pages
   poppler-utils img2pdf bzip2-doc
+  # real-window checks of the host: a window manager, a sound server with a
+  # null sink, screenshots
+  openbox pulseaudio imagemagick
   # client build (Node 20 or newer is expected; Debian's is used when none is present)
   ca-certificates
 )
