@@ -72,26 +72,6 @@ class Scanned : public ::testing::Test {
 };
 std::unique_ptr<ocr::Recognizer> Scanned::rec_;
 
-TEST_F(Scanned, PagesReadLikeTheirTextLayer) {
-  struct Case {
-    const char* scan;
-    const char* source;
-    double min_accuracy;
-  };
-  // Below the benchmark's figures (0.98 clean, 0.96 noisy), so that only a
-  // real loss of words or of their order fails.
-  const Case cases[] = {
-      {"clean-300.pdf", "source.pdf", 0.95},
-      {"noisy-200.pdf", "source.pdf", 0.90},
-      {"two-columns.pdf", "first.pdf", 0.95},
-  };
-  for (const auto& c : cases) {
-    const Read got = read_scan(c.scan, *rec_);
-    EXPECT_GE(word_accuracy(reference(c.source), got.text), c.min_accuracy) << c.scan << "\n"
-                                                                            << got.text;
-  }
-}
-
 TEST_F(Scanned, TurnedAndSkewedPagesAreStraightened) {
   const std::string want = reference("first.pdf");
   const Read turned = read_scan("rotated-90.pdf", *rec_);
@@ -314,8 +294,11 @@ TEST(PdfReader, ReadsScansThroughTheRulesOfTextPages) {
     const char* source;
     double min_accuracy;
   };
+  // Below the benchmark's figures (0.99 clean, 0.98 noisy), so that only a
+  // real loss of words or of their order fails.
   const Case cases[] = {
       {"clean-300.pdf", "source.pdf", 0.95},
+      {"noisy-200.pdf", "source.pdf", 0.90},
       {"rotated-90.pdf", "first.pdf", 0.95},
       {"two-columns.pdf", "first.pdf", 0.95},
       // A text page, then a scanned one: both read, in page order.
