@@ -368,6 +368,10 @@ Figures measure(const std::string& pdf_bytes, const std::string& tex, const std:
     const Placed* a = body[i];
     const Placed* b = body[i + 1];
     if (!a->heard || !b->heard) continue;
+    // Lines that follow each other in the source are printed on one page or
+    // the next; else the text stands twice (an annex the source does not
+    // hold repeats it) and the pair says nothing.
+    if (b->line->page < a->line->page || b->line->page > a->line->page + 2) continue;
     ++f.pairs;
     const bool next = next_heard.contains(a) && next_heard[a] == b;
     if (next) ++f.in_order;

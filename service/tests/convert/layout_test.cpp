@@ -113,6 +113,14 @@ std::vector<Case> cases() {
     out.push_back({"left column shorter", p, ids({{0, 7}, {8, 37}})});
   }
   {
+    Page p;  // short lines of a display in the left column beside the full right one
+    for (int i = 0; i < 8; ++i) p.line(72, 300, 100 + i * 12);
+    for (int i = 0; i < 7; ++i) p.line(90, 150 + (i % 3) * 20, 196 + i * 12, 3);
+    for (int i = 0; i < 8; ++i) p.line(72, 300, 280 + i * 12);
+    for (int i = 0; i < 23; ++i) p.line(312, 540, 100 + i * 12);
+    out.push_back({"display in one column", p, ids({{0, 22}, {23, 45}})});
+  }
+  {
     Page p;  // one column of text around a table whose cells fill nothing
     for (int i = 0; i < 6; ++i) p.line(72, 540, 100 + i * 12, 12);
     for (int i = 0; i < 8; ++i) {

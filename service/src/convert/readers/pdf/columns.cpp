@@ -167,6 +167,40 @@ std::vector<Gutter> find_gutters(const std::vector<WordBox>& words,
   std::erase_if(done, [&](const Gutter& g) {
     return g.last_row - g.first_row + 1 < kMinRows || g.right - g.left < min_strip;
   });
+  // A gutter within the rows of another must separate filled text on its
+  // own side of that one too: short lines of a display in one column beside
+  // the full other column leave white that is no gutter.
+  std::vector<Gutter> kept;
+  for (const auto& g : done) {
+    bool ok = true;
+    for (const auto& outer : done) {
+      if (&outer == &g || outer.first_row > g.first_row || outer.last_row < g.last_row) continue;
+      const bool left_of = g.right < outer.left;
+      const double bound_lo = left_of ? lo : outer.right;
+      const double bound_hi = left_of ? outer.left : hi;
+      std::size_t left = 0, right = 0;
+      for (std::size_t r = g.first_row; r <= g.last_row; ++r) {
+        double l_lo = 1e9, l_hi = -1e9, r_lo = 1e9, r_hi = -1e9;
+        for (std::size_t id : rows[r].words) {
+          const WordBox& w = words[id];
+          if (w.left < bound_lo - 1 || w.right > bound_hi + 1) continue;
+          if (w.right < g.left) {
+            l_lo = std::min(l_lo, w.left);
+            l_hi = std::max(l_hi, w.right);
+          } else if (w.left > g.right) {
+            r_lo = std::min(r_lo, w.left);
+            r_hi = std::max(r_hi, w.right);
+          }
+        }
+        left += l_hi - l_lo >= kFilled * (g.left - bound_lo) ? 1 : 0;
+        right += r_hi - r_lo >= kFilled * (bound_hi - g.right) ? 1 : 0;
+      }
+      const std::size_t len = g.last_row - g.first_row + 1;
+      if (left < 3 || right < 3 || (left + right) * 10 < len * 8) ok = false;
+    }
+    if (ok) kept.push_back(g);
+  }
+  done = std::move(kept);
   std::stable_sort(done.begin(), done.end(), [](const Gutter& a, const Gutter& b) {
     return a.first_row != b.first_row ? a.first_row < b.first_row : a.left < b.left;
   });
