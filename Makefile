@@ -74,11 +74,14 @@ size: client
 
 CXX_SOURCES = find host service \( -name '*.cpp' -o -name '*.hpp' -o -name '*.h' \) -not -path '*/third_party/*'
 
+# ESLint (import layers), the folder-ring check, TypeScript, knip (dead files
+# and dependencies), Prettier, and clang-format over the C++ of host/ and service/.
 lint: setup
-	cd client && npm run lint && npm run typecheck
+	cd client && npm run lint && npm run typecheck && npm run knip && npm run format:check
 	$(CXX_SOURCES) | xargs -r clang-format --dry-run --Werror
 
 fmt:
+	cd client && npm run format
 	$(CXX_SOURCES) | xargs -r clang-format -i
 
 clean:

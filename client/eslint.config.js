@@ -1,9 +1,13 @@
 // Lint rules of the client. The import rules keep dependencies flowing one way:
-//   lib ← services/stores ← hooks ← providers/components ← routes
+//   contract ← lib ← services/stores ← hooks ← providers/components ← routes
+// The contract (the service's wire records and the query cache's keys) is the
+// bottom layer, so every layer can name a record without closing a ring.
 // Services and stores form one layer: service calls take the token from the
 // user store and a few read flags, while stores keep service records.
 // Providers and components meet in the middle: views reach the loader through
-// its provider's context, and the providers wrap the component kit's own.
+// a hook's context, and the providers wrap the component kit's own.
+// These zones see type-only imports too; scripts/folder-cycles.mjs catches the
+// rings they cannot express, between sibling folders of one layer.
 import js from "@eslint/js";
 import { createTypeScriptImportResolver } from "eslint-import-resolver-typescript";
 import { importX } from "eslint-plugin-import-x";
@@ -41,6 +45,18 @@ export default tseslint.config(
         "error",
         {
           zones: [
+            {
+              target: `${src}/contract`,
+              from: src,
+              except: ["./contract"],
+              message: "the contract is the bottom layer",
+            },
+            {
+              target: `${src}/lib`,
+              from: src,
+              except: ["./lib", "./contract"],
+              message: "lib imports only the contract",
+            },
             zone("services", "hooks", "services do not use hooks"),
             zone("services", "components", "services never import components"),
             zone("services", "routes", "services never import routes"),
@@ -50,6 +66,7 @@ export default tseslint.config(
             zone("stores", "routes", "stores never import routes"),
             zone("stores", "providers", "stores never import providers"),
             zone("hooks", "components", "hooks never import components"),
+            zone("hooks", "providers", "hooks never import providers"),
             zone("hooks", "routes", "hooks never import routes"),
             zone("components", "routes", "components never import routes"),
             {
@@ -70,30 +87,10 @@ export default tseslint.config(
     },
   },
   {
-    // lib is the bottom layer. Type-only imports of the service records are
-    // allowed: they vanish from the built code and the record rules live here.
-    files: ["src/lib/**/*.{ts,tsx}"],
-    rules: {
-      "@typescript-eslint/no-restricted-imports": [
-        "error",
-        {
-          patterns: [
-            {
-              group: ["@/services/*", "@/stores/*", "@/hooks/*", "@/providers/*", "@/components/*", "@/routes/*"],
-              allowTypeImports: true,
-              message: "lib is the bottom layer",
-            },
-          ],
-        },
-      ],
-    },
-  },
-  {
     // Test files may reach across layers to set up their fixtures.
     files: ["**/*.test.{ts,tsx}", "src/test/**", "e2e/**", "bench/**"],
     rules: {
       "import-x/no-restricted-paths": "off",
-      "@typescript-eslint/no-restricted-imports": "off",
       // Test helpers named use… (server set-up) are not React hooks.
       "react-hooks/rules-of-hooks": "off",
       "@typescript-eslint/no-this-alias": "off",

@@ -19,6 +19,8 @@ step() {
   fi
 }
 
+# Lint first: unformatted or mis-layered code fails the run like a failing test.
+step "lint" make --no-print-directory lint
 step "build client" make --no-print-directory client
 step "build host" make --no-print-directory host
 step "build service" make --no-print-directory service

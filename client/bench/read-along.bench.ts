@@ -19,7 +19,10 @@ test("read-along marking", async ({ page }) => {
   await page.waitForFunction(() => document.title === "read-along bench ready");
   const lines = await page.evaluate(
     ([frames, naiveFrames]) =>
-      (window as unknown as { __bench: { runAll: (o: object) => Promise<string[]> } }).__bench.runAll({ frames, naiveFrames }),
+      (window as unknown as { __bench: { runAll: (o: object) => Promise<string[]> } }).__bench.runAll({
+        frames,
+        naiveFrames,
+      }),
     [FRAMES, NAIVE_FRAMES] as const,
   );
   for (const line of lines) console.log(line);
@@ -28,10 +31,14 @@ test("read-along marking", async ({ page }) => {
   // time over the same kind of window.
   const cdp = await page.context().newCDPSession(page);
   await cdp.send("Performance.enable");
-  const scriptSec = async () => (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === "ScriptDuration")?.value ?? 0;
+  const scriptSec = async () =>
+    (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === "ScriptDuration")?.value ?? 0;
   await page.evaluate(() => (window as unknown as { __bench: Bench }).__bench.steadyStart(50_000, 1.5));
   const before = await scriptSec();
-  const own = await page.evaluate((frames) => (window as unknown as { __bench: Bench }).__bench.steadyMeasure(frames), FRAMES);
+  const own = await page.evaluate(
+    (frames) => (window as unknown as { __bench: Bench }).__bench.steadyMeasure(frames),
+    FRAMES,
+  );
   const engineMs = ((await scriptSec()) - before) * 1000;
   await page.evaluate(() => (window as unknown as { __bench: Bench }).__bench.steadyStop());
   console.log(

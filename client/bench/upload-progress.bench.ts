@@ -172,14 +172,19 @@ test("upload progress", async ({ page, browser }) => {
     const dialog = page.getByRole("dialog");
     await expect(dialog.getByRole("heading", { name: "Upload a file" })).toBeVisible();
     // The in-memory file is made once, before any measurement.
-    await page.evaluate((bytes) => {
-      const data = new Uint8Array(bytes);
-      data.set(new TextEncoder().encode("%PDF-1.4\n"));
-      (window as BenchWindow).__benchBlob = new File([data], "large-in-memory.pdf", { type: "application/pdf" });
-    }, SIZE_MB * 1024 * 1024);
+    await page.evaluate(
+      (bytes) => {
+        const data = new Uint8Array(bytes);
+        data.set(new TextEncoder().encode("%PDF-1.4\n"));
+        (window as BenchWindow).__benchBlob = new File([data], "large-in-memory.pdf", { type: "application/pdf" });
+      },
+      SIZE_MB * 1024 * 1024,
+    );
 
     let row = 0;
-    console.log(`upload of ${SIZE_MB} MB, ${ROUNDS} round(s), long tasks counted from hand-over to the end of the send`);
+    console.log(
+      `upload of ${SIZE_MB} MB, ${ROUNDS} round(s), long tasks counted from hand-over to the end of the send`,
+    );
     for (let round = 0; round < ROUNDS; ++round) {
       for (const s of SCENARIOS) report(s, await runOnce(page, dialog, s, dir, row++));
     }
@@ -206,7 +211,10 @@ test("upload progress", async ({ page, browser }) => {
             `${(d.cpuMs / d.tasks).toFixed(1)} ms each (${d.wallMs.toFixed(0)} ms wall)`,
         );
       if (process.env.BENCH_TRACE_DIR)
-        writeFileSync(path.join(process.env.BENCH_TRACE_DIR, `upload-${s.source}-${s.progress ? "on" : "off"}.json`), trace);
+        writeFileSync(
+          path.join(process.env.BENCH_TRACE_DIR, `upload-${s.source}-${s.progress ? "on" : "off"}.json`),
+          trace,
+        );
       for (const t of main.long)
         console.log(
           `    at ${t.startMs.toFixed(0)} ms: ${t.ms.toFixed(0)} ms (CPU ${t.cpuMs?.toFixed(0) ?? "?"} ms): ` +

@@ -20,13 +20,15 @@ function audit(page: Page) {
     const CONTROL =
       'button, a[href], input, select, textarea, [role="button"], [role="link"], [role="menuitem"], [role="radio"], [role="checkbox"], [role="switch"], [role="tab"], [role="option"], [role="slider"]';
     const squash = (text: string) => text.replace(/\s+/g, " ").trim().toLowerCase();
-    const describe = (el: Element) => `${el.tagName.toLowerCase()}[${el.getAttribute("aria-label") ?? squash((el as HTMLElement).innerText)}]`;
+    const describe = (el: Element) =>
+      `${el.tagName.toLowerCase()}[${el.getAttribute("aria-label") ?? squash((el as HTMLElement).innerText)}]`;
     const mismatched: string[] = [];
     const nested: string[] = [];
     for (const el of document.querySelectorAll<HTMLElement>(CONTROL)) {
       const label = el.getAttribute("aria-label");
       const shown = squash(el.innerText ?? "");
-      if (label !== null && shown !== "" && !squash(label).includes(shown)) mismatched.push(`${describe(el)} shows "${shown}"`);
+      if (label !== null && shown !== "" && !squash(label).includes(shown))
+        mismatched.push(`${describe(el)} shows "${shown}"`);
       // A drop zone's file input is hidden from assistive technology and out of
       // the tab order (the zone itself is the control), so it nests nothing.
       const inner = [...el.querySelectorAll(CONTROL)].find((c) => c.getAttribute("aria-hidden") !== "true");
@@ -51,6 +53,8 @@ test("the speed button and the tag filter answer to what they show", async ({ pa
     await page.getByRole("button", { name: "All tags" }).click();
     await page.getByRole("menuitem", { name: /to-do/ }).click();
     await page.keyboard.press("Escape");
+    // A press that lands while the closing menu is still on the page does not open it again.
+    await expect(page.getByRole("menu")).toBeHidden();
 
     const filter = page.getByRole("button", { name: "Filter: to-do" });
     await expect(filter).toBeVisible();

@@ -84,8 +84,8 @@ test("the popup signs in and converts a loopback page through the local service"
 
   const { id, token } = await page.evaluate(() => ({
     id: (JSON.parse(localStorage.getItem("sessionConversionHistoryAtom") ?? "[]") as { id: string }[])[0]?.id,
-    token: (JSON.parse(localStorage.getItem("user-storage") ?? "null") as { state: { user: { token: string } } })
-      .state.user.token,
+    token: (JSON.parse(localStorage.getItem("user-storage") ?? "null") as { state: { user: { token: string } } }).state
+      .user.token,
   }));
   expect(id).toBeTruthy();
 

@@ -25,7 +25,9 @@ async function firstChapterItem(page: Page) {
 }
 
 const markedWords = (page: Page) =>
-  page.evaluate(() => [...document.querySelectorAll<HTMLElement>(".ra-word.ra-active")].map((w) => Number(w.dataset.w)));
+  page.evaluate(() =>
+    [...document.querySelectorAll<HTMLElement>(".ra-word.ra-active")].map((w) => Number(w.dataset.w)),
+  );
 
 requireSeededAccount();
 

@@ -43,11 +43,17 @@ test("two picked files both complete, the toast counts them, and they reach the 
   const dialog = await openIntake(page, "Upload a file");
   await expect(dialog.getByRole("heading", { name: "Upload a file" })).toBeVisible();
   await dialog.locator('input[type="file"]').setInputFiles([
-    { name: "harbour-walk.txt", mimeType: "text/plain", buffer: Buffer.from("Harbour Walk\n\nGulls circled the boats at dawn.\n") },
+    {
+      name: "harbour-walk.txt",
+      mimeType: "text/plain",
+      buffer: Buffer.from("Harbour Walk\n\nGulls circled the boats at dawn.\n"),
+    },
     {
       name: "garden-notes.html",
       mimeType: "text/html",
-      buffer: Buffer.from("<html><head><title>Garden Notes</title></head><body><p>Plant the beans in April.</p></body></html>"),
+      buffer: Buffer.from(
+        "<html><head><title>Garden Notes</title></head><body><p>Plant the beans in April.</p></body></html>",
+      ),
     },
   ]);
   const rows = dialog.getByRole("list", { name: "Uploads" }).getByRole("listitem");

@@ -18,7 +18,9 @@ const MARKED = "rgb(63, 94, 207)";
 /** The demo library, read straight from the service. */
 async function library(page: Page): Promise<Item[]> {
   const token = await page.evaluate(
-    () => (JSON.parse(localStorage.getItem("user-storage") ?? "null") as { state: { user: { token: string } } }).state.user.token,
+    () =>
+      (JSON.parse(localStorage.getItem("user-storage") ?? "null") as { state: { user: { token: string } } }).state.user
+        .token,
   );
   const answer = await page.request.get("/audio/", { headers: { Authorization: token } });
   expect(answer.ok()).toBe(true);

@@ -1,7 +1,6 @@
 import { expect, test } from "@playwright/test";
 import { email, password, serviceGet as api, signIn } from "./session";
 
-
 interface Chapter {
   chapter_id: string;
   children: Chapter[];
@@ -55,11 +54,14 @@ test("notes: capture while playing, edit, search, export and delete", async ({ p
     const bar = page.getByRole("contentinfo");
     await bar.getByRole("button", { name: "Play", exact: true }).click();
     const seek = bar.getByRole("slider", { name: "Seek" });
-    await expect.poll(async () => Number(await seek.getAttribute("aria-valuenow")), { timeout: 20_000 }).toBeGreaterThanOrEqual(1);
+    await expect
+      .poll(async () => Number(await seek.getAttribute("aria-valuenow")), { timeout: 20_000 })
+      .toBeGreaterThanOrEqual(1);
     // Paused on a word in the middle of a sentence, so the capture cannot fall in a pause.
     await bar.getByRole("button", { name: "Pause", exact: true }).click();
-    const details = (await api<{ chapter_detail: Details }>(page, `/audio/${item.audioConversionID}/chapter/${chapter.chapter_id}`))
-      .chapter_detail;
+    const details = (
+      await api<{ chapter_detail: Details }>(page, `/audio/${item.audioConversionID}/chapter/${chapter.chapter_id}`)
+    ).chapter_detail;
     const sentences = details.timestamps.paragraph_timestamps.flatMap((p) => p.sentence_timestamps);
     const target = sentences.findIndex((s, i) => i > 0 && s.word_timestamps.length >= 3);
     expect(target, "the narrated item needs a second sentence of three words").toBeGreaterThan(0);
@@ -115,7 +117,10 @@ test("notes: capture while playing, edit, search, export and delete", async ({ p
     // The formula-looking body is neutralised and quoted, its line feed kept inside the quotes;
     // dates carry a comma, so they are quoted too.
     expect(text).toMatch(
-      new RegExp(`^Kepler <b>orbit</b> notes,"'=1\\+2, ""quoted""\\nsecond line","\\w+ \\d+\\w\\w, \\d{4} at [^"]+","\\w+ \\d+\\w\\w, \\d{4} at [^"]+",${stamp},[1-9]\\d*$`, "m"),
+      new RegExp(
+        `^Kepler <b>orbit</b> notes,"'=1\\+2, ""quoted""\\nsecond line","\\w+ \\d+\\w\\w, \\d{4} at [^"]+","\\w+ \\d+\\w\\w, \\d{4} at [^"]+",${stamp},[1-9]\\d*$`,
+        "m",
+      ),
     );
     await expect(dialog).toBeHidden();
   });

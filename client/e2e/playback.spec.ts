@@ -17,7 +17,9 @@ const escape = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
 /** An item of the demo library with at least two chapters, read straight from the service. */
 async function itemWithChapters(page: Page) {
   const token = await page.evaluate(
-    () => (JSON.parse(localStorage.getItem("user-storage") ?? "null") as { state: { user: { token: string } } }).state.user.token,
+    () =>
+      (JSON.parse(localStorage.getItem("user-storage") ?? "null") as { state: { user: { token: string } } }).state.user
+        .token,
   );
   const answer = await page.request.get("/audio/", { headers: { Authorization: token } });
   expect(answer.ok()).toBe(true);
@@ -113,6 +115,9 @@ async function barLayout(page: Page) {
   });
 }
 
+/** Controls the play bar shows whether or not anything is loaded. */
+const ALWAYS_LAID_OUT = [/^Previous Chapter$/, /^(Play|Pause)$/, /^Next Chapter$/, /^Seek$/, /^(Options|Mute|Unmute)$/];
+
 test("the play bar fits the window at desktop sizes, empty and playing", async ({ page }) => {
   await signIn(page);
   const { item, chapters } = await itemWithChapters(page);
@@ -126,8 +131,17 @@ test("the play bar fits the window at desktop sizes, empty and playing", async (
     for (const size of sizes) {
       await page.setViewportSize(size);
       const where = `${state} at ${size.width}px`;
-      await expect(page.getByRole("contentinfo").getByRole("button", { name: /^(Options|Mute|Unmute)$/ })).toBeVisible();
+      await expect(
+        page.getByRole("contentinfo").getByRole("button", { name: /^(Options|Mute|Unmute)$/ }),
+      ).toBeVisible();
       const { windowWidth, bar, boxes } = await barLayout(page);
+      // The checks below go box by box; a control missing from the layout would pass them unseen.
+      for (const name of ALWAYS_LAID_OUT) {
+        expect(
+          boxes.some((b) => name.test(b.name)),
+          `${where}: ${name} is laid out`,
+        ).toBe(true);
+      }
       for (const b of boxes) {
         expect(b.left, `${where}: "${b.name}" starts inside the window`).toBeGreaterThanOrEqual(0);
         expect(b.right, `${where}: "${b.name}" ends inside the window`).toBeLessThanOrEqual(windowWidth);

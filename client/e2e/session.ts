@@ -27,7 +27,11 @@ export async function signIn(page: Page) {
 
 /** The signed-in user's token, for calling the service directly. */
 export const userToken = (page: Page) =>
-  page.evaluate(() => (JSON.parse(localStorage.getItem("user-storage") ?? "null") as { state: { user: { token: string } } }).state.user.token);
+  page.evaluate(
+    () =>
+      (JSON.parse(localStorage.getItem("user-storage") ?? "null") as { state: { user: { token: string } } }).state.user
+        .token,
+  );
 
 /** A GET of the service with the signed-in user's token, read straight from the wire. */
 export async function serviceGet<T>(page: Page, path: string): Promise<T> {

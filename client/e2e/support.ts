@@ -12,7 +12,9 @@ const clientDir = fileURLToPath(new URL("..", import.meta.url));
 
 /** A folder of this run (beside the service's data when scripts/e2e.sh runs us), removed with it. */
 export function runFolder(name: string): string {
-  const root = process.env.E2E_DATA ? path.dirname(process.env.E2E_DATA) : mkdtempSync(path.join(tmpdir(), "sonvera-e2e-"));
+  const root = process.env.E2E_DATA
+    ? path.dirname(process.env.E2E_DATA)
+    : mkdtempSync(path.join(tmpdir(), "sonvera-e2e-"));
   const dir = path.join(root, name);
   mkdirSync(dir, { recursive: true });
   return dir;

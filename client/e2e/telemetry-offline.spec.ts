@@ -44,7 +44,10 @@ test("with every telemetry service configured but unreachable the app starts and
   const outside = new Map<string, number>();
   // This run's service answers the API; the page and its scripts come from the telemetry build.
   await context.route(
-    (url) => url.origin !== origin || url.pathname.startsWith("/assets/") || /^\/(login|home|readalong\/|$)/.test(url.pathname),
+    (url) =>
+      url.origin !== origin ||
+      url.pathname.startsWith("/assets/") ||
+      /^\/(login|home|readalong\/|$)/.test(url.pathname),
     async (route) => {
       const url = new URL(route.request().url());
       if (url.origin !== origin) {
@@ -77,18 +80,27 @@ test("with every telemetry service configured but unreachable the app starts and
   await expect(page.getByRole("link", { name: "Support" })).toHaveAttribute("href", /^mailto:/);
 
   const token = await userToken(page);
-  const items = ((await (await page.request.get("/audio/", { headers: { Authorization: token } })).json()) as {
-    data: Item[];
-  }).data;
+  const items = (
+    (await (await page.request.get("/audio/", { headers: { Authorization: token } })).json()) as {
+      data: Item[];
+    }
+  ).data;
   const item = items.find((i) => (i.audioConversion.chapters?.children.length ?? 0) > 0)!;
   expect(item, "the demo library needs an item with chapters").toBeTruthy();
   await page.goto(`/readalong/${item.audioConversionID}/${item.audioConversion.chapters!.children[0].chapter_id}`);
   const bar = page.getByRole("contentinfo");
   await bar.getByRole("button", { name: "Play", exact: true }).click();
   await expect(bar.getByRole("button", { name: "Pause", exact: true })).toBeVisible();
-  await expect.poll(async () => Number(await bar.getByRole("slider", { name: "Seek" }).getAttribute("aria-valuenow"))).toBeGreaterThan(0);
+  await expect
+    .poll(async () => Number(await bar.getByRole("slider", { name: "Seek" }).getAttribute("aria-valuenow")))
+    .toBeGreaterThan(0);
 
-  console.log("requests to unreachable services:", Object.fromEntries(outside), "analytics error lines:", analyticsLines);
+  console.log(
+    "requests to unreachable services:",
+    Object.fromEntries(outside),
+    "analytics error lines:",
+    analyticsLines,
+  );
   expect(pageErrors).toEqual([]);
   expect(consoleErrors).toEqual([]);
   // Error reporting, the recording tag and the feedback widget gave up or wait; none keeps knocking.

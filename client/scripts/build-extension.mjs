@@ -131,7 +131,15 @@ function main() {
 
   mkdirSync(path.join(opts.out, "icons"), { recursive: true });
   for (const n of ICON_SIZES) {
-    execFileSync("rsvg-convert", ["-w", String(n), "-h", String(n), ICON_SVG, "-o", path.join(opts.out, `icons/icon${n}.png`)]);
+    execFileSync("rsvg-convert", [
+      "-w",
+      String(n),
+      "-h",
+      String(n),
+      ICON_SVG,
+      "-o",
+      path.join(opts.out, `icons/icon${n}.png`),
+    ]);
   }
 
   writeFileSync(opts.zip, zipFolder(opts.out));

@@ -34,15 +34,19 @@ try {
   process.exit(1);
 }
 const entryRel = html.match(/<script[^>]+src="\/(assets\/[^"]+\.js)"/)?.[1];
-const cssRel = html.match(/<link[^>]+rel="stylesheet"[^>]+href="\/(assets\/[^"]+\.css)"/)?.[1]
-  ?? html.match(/<link[^>]+href="\/(assets\/[^"]+\.css)"/)?.[1];
+const cssRel =
+  html.match(/<link[^>]+rel="stylesheet"[^>]+href="\/(assets\/[^"]+\.css)"/)?.[1] ??
+  html.match(/<link[^>]+href="\/(assets\/[^"]+\.css)"/)?.[1];
 if (!entryRel) {
   console.error("no entry script found in dist/index.html");
   process.exit(1);
 }
 
 const assets = readdirSync(path.join(dist, "assets"));
-const routeChunks = assets.filter((f) => /\.lazy-[\w-]{8}\.js$/.test(f)).sort().map((f) => `assets/${f}`);
+const routeChunks = assets
+  .filter((f) => /\.lazy-[\w-]{8}\.js$/.test(f))
+  .sort()
+  .map((f) => `assets/${f}`);
 const all = assets.filter((f) => /\.(js|css)$/.test(f)).map((f) => `assets/${f}`);
 
 const fmt = (n) => n.toLocaleString("en-US").padStart(11);
@@ -57,4 +61,6 @@ const total = all.map(measure).reduce((a, m) => ({ min: a.min + m.min, br: a.br 
 row(`total   ${all.length} scripts and style sheets`, total);
 
 const verdict = entry.min <= ENTRY_GOAL_BYTES ? "within" : "OVER";
-console.log(`\nentry script: ${entry.min.toLocaleString("en-US")} bytes minified, ${verdict} the goal of ${ENTRY_GOAL_BYTES.toLocaleString("en-US")}`);
+console.log(
+  `\nentry script: ${entry.min.toLocaleString("en-US")} bytes minified, ${verdict} the goal of ${ENTRY_GOAL_BYTES.toLocaleString("en-US")}`,
+);

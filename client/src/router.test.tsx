@@ -7,6 +7,7 @@ import { audioItemQueryOptions, listAudioQueryOptions, processingQueueQueryOptio
 import { useAudioStore } from "@/stores/audio-store";
 import { useUserStore } from "@/stores/user-store";
 import { backendUrl, recordRequests, useMswServer } from "@/test/msw/server";
+import { newTestQueryClient } from "@/test/query";
 
 vi.mock("@/lib/env", async (importOriginal) => ({
   ...(await importOriginal<object>()),
@@ -39,7 +40,7 @@ const seen = recordRequests(server);
 
 let queryClient: QueryClient;
 beforeEach(() => {
-  queryClient = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  queryClient = newTestQueryClient();
 });
 
 async function resolve(path: string, signedIn: boolean) {

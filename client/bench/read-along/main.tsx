@@ -10,10 +10,11 @@ import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { SeekBar } from "@/components/play-bar/seek-bar";
 import { useReadAlongMarksFollowPlayer } from "@/components/read-along/read-along-content";
-import { layoutChapter, type ChapterTimingSource, type ReadAlongLayout } from "@/components/read-along/read-along-layout";
+import { layoutChapter, type ChapterTimingSource, type ReadAlongLayout } from "@/lib/read-along/layout";
 import { ReadAlongMarks } from "@/components/read-along/read-along-marks";
 import { ReadAlongText } from "@/components/read-along/read-along-text";
-import { audioPlayer, IDLE_PLAYER_STATE } from "@/lib/audio-player";
+import { audioPlayer } from "@/lib/audio-player";
+import { IDLE_PLAYER_STATE } from "@/lib/player-base";
 import { NaiveText } from "./naive-text";
 import { syntheticChapter } from "./synthetic-chapter";
 
@@ -25,7 +26,10 @@ let longTasks: PerformanceEntry[] = [];
 // frame interval stands in for them.
 const LONG_TASKS_SUPPORTED = PerformanceObserver.supportedEntryTypes?.includes("longtask") ?? false;
 if (LONG_TASKS_SUPPORTED) {
-  new PerformanceObserver((list) => longTasks.push(...list.getEntries())).observe({ type: "longtask", buffered: false });
+  new PerformanceObserver((list) => longTasks.push(...list.getEntries())).observe({
+    type: "longtask",
+    buffered: false,
+  });
 }
 
 const afterPaint = () =>
@@ -274,7 +278,10 @@ const tasks = (list: number[]) => (LONG_TASKS_SUPPORTED ? `[${list.join(", ")}]`
 
 /** The whole benchmark; returns the report lines. */
 async function runAll({ frames = 600, naiveFrames = 600, speed = 1.5 } = {}): Promise<string[]> {
-  const lines: string[] = [`engine: ${navigator.userAgent}`, `timer resolution: cross-origin isolated = ${String(crossOriginIsolated)}`];
+  const lines: string[] = [
+    `engine: ${navigator.userAgent}`,
+    `timer resolution: cross-origin isolated = ${String(crossOriginIsolated)}`,
+  ];
   const say = (line: string) => lines.push(line);
   const opening = (name: string, o: Awaited<ReturnType<typeof openOptimized>>) =>
     say(
@@ -292,13 +299,21 @@ async function runAll({ frames = 600, naiveFrames = 600, speed = 1.5 } = {}): Pr
   // Start mid-chapter: the jump there is a seek across ~25,000 words.
   const startMs = 25_000 * 300;
   const play = await playOptimized(frames, startMs, speed);
-  say(`optimized playback (${frames} frames at ${speed}x): marking per frame ${fmt(play.marking)}; batched mean ${ms(play.batchedMeanMs)}; seek to mid-chapter ${ms(play.seekMs)}`);
-  say(`  frame interval ${fmt(play.frameInterval)}; long tasks during playback: ${tasks(play.longTasks)}; marked words at end: ${play.activeWords}`);
+  say(
+    `optimized playback (${frames} frames at ${speed}x): marking per frame ${fmt(play.marking)}; batched mean ${ms(play.batchedMeanMs)}; seek to mid-chapter ${ms(play.seekMs)}`,
+  );
+  say(
+    `  frame interval ${fmt(play.frameInterval)}; long tasks during playback: ${tasks(play.longTasks)}; marked words at end: ${play.activeWords}`,
+  );
 
   const naiveOpen = await openNaive(50_000);
-  say(`naive 50,000 words: first marked frame ${ms(naiveOpen.firstMarkedMs)}, long tasks while opening ${tasks(naiveOpen.openLongTasks)}`);
+  say(
+    `naive 50,000 words: first marked frame ${ms(naiveOpen.firstMarkedMs)}, long tasks while opening ${tasks(naiveOpen.openLongTasks)}`,
+  );
   const naive = await playNaive(naiveFrames, startMs, speed);
-  say(`naive playback (${naiveFrames} frames): marking per frame ${fmt(naive.marking)}; long tasks: ${LONG_TASKS_SUPPORTED ? naive.longTaskCount : "n/a"}`);
+  say(
+    `naive playback (${naiveFrames} frames): marking per frame ${fmt(naive.marking)}; long tasks: ${LONG_TASKS_SUPPORTED ? naive.longTaskCount : "n/a"}`,
+  );
   await reset();
 
   const steady = await steadyPlayback(50_000, frames, speed);
@@ -310,12 +325,30 @@ async function runAll({ frames = 600, naiveFrames = 600, speed = 1.5 } = {}): Pr
   const perFrame = Math.max(play.marking.median, play.batchedMeanMs, 1e-6);
   say("summary:");
   say(`  marking p95 ${ms(play.marking.p95)}, batched mean ${ms(play.batchedMeanMs)} (goal <= 1 ms p95)`);
-  say(`  naive/optimized: median x${(naive.marking.median / perFrame).toFixed(0)}, p95 x${(naive.marking.p95 / Math.max(play.marking.p95, 1e-6)).toFixed(0)} (goal >= 100)`);
-  say(`  long tasks during playback: ${LONG_TASKS_SUPPORTED ? play.longTasks.length : `n/a; longest frame interval ${ms(play.frameInterval.max)}`} (goal 0)`);
+  say(
+    `  naive/optimized: median x${(naive.marking.median / perFrame).toFixed(0)}, p95 x${(naive.marking.p95 / Math.max(play.marking.p95, 1e-6)).toFixed(0)} (goal >= 100)`,
+  );
+  say(
+    `  long tasks during playback: ${LONG_TASKS_SUPPORTED ? play.longTasks.length : `n/a; longest frame interval ${ms(play.frameInterval.max)}`} (goal 0)`,
+  );
   say(`  steady playback, all script: mean ${ms(steadyMean)} per frame (goal <= 1 ms)`);
-  say(`  open 50,000 words: ${ms(open50.firstMarkedMs)} (goal <= 1500 ms); 20,000 words: ${ms(open20.firstMarkedMs)}, cold ${ms(cold.firstMarkedMs)} (goal <= 500 ms)`);
+  say(
+    `  open 50,000 words: ${ms(open50.firstMarkedMs)} (goal <= 1500 ms); 20,000 words: ${ms(open20.firstMarkedMs)}, cold ${ms(cold.firstMarkedMs)} (goal <= 500 ms)`,
+  );
   return lines;
 }
 
-Object.assign(window, { __bench: { openOptimized, playOptimized, openNaive, playNaive, steadyStart, steadyMeasure, steadyStop, reset, runAll } });
+Object.assign(window, {
+  __bench: {
+    openOptimized,
+    playOptimized,
+    openNaive,
+    playNaive,
+    steadyStart,
+    steadyMeasure,
+    steadyStop,
+    reset,
+    runAll,
+  },
+});
 document.title = "read-along bench ready";

@@ -1,4 +1,4 @@
-import { sentencePieces, type ReadAlongLayout } from "@/components/read-along/read-along-layout";
+import { sentencePieces, type ReadAlongLayout } from "@/lib/read-along/layout";
 
 const on = (s: number, e: number, m: number) => s <= m && m < e;
 
@@ -13,7 +13,10 @@ export function NaiveText({ layout, m }: { layout: ReadAlongLayout; m: number })
           className={`ra-para my-1 cursor-pointer rounded-lg p-3${on(paragraphStarts[p.index], paragraphEnds[p.index], m) ? " ra-active" : ""}`}
         >
           {p.sentences.map((s) => (
-            <span key={s.index} className={`ra-sentence${on(sentenceStarts[s.index], sentenceEnds[s.index], m) ? " ra-active" : ""}`}>
+            <span
+              key={s.index}
+              className={`ra-sentence${on(sentenceStarts[s.index], sentenceEnds[s.index], m) ? " ra-active" : ""}`}
+            >
               {sentencePieces(s).map((piece) =>
                 piece.kind === "word" ? (
                   <span

@@ -44,7 +44,8 @@ const origRaf = window.requestAnimationFrame.bind(window);
 window.requestAnimationFrame = (cb) => origRaf(timed(cb, "frame"));
 for (const name of ["setTimeout", "setInterval"] as const) {
   const orig = w[name].bind(window) as (cb: unknown, ...rest: unknown[]) => number;
-  w[name] = ((cb: unknown, ...rest: unknown[]) => orig(typeof cb === "function" ? timed(cb as AnyFn, "timer") : cb, ...rest)) as AnyFn;
+  w[name] = ((cb: unknown, ...rest: unknown[]) =>
+    orig(typeof cb === "function" ? timed(cb as AnyFn, "timer") : cb, ...rest)) as AnyFn;
 }
 const origMicrotask = window.queueMicrotask.bind(window);
 window.queueMicrotask = (cb) => origMicrotask(timed(cb, "microtask"));

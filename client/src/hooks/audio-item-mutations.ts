@@ -1,11 +1,12 @@
 import { useMutation, type QueryClient } from "@tanstack/react-query";
+import { everyEntryOf } from "@/contract/query-keys";
 import { logger } from "@/lib/logger";
-import type { AudioItemDTO, TagDTO } from "@/services/api/records";
+import type { AudioItemDTO, TagDTO } from "@/contract/records";
 import { deleteAudioItemReq, updateAudioItemReq } from "@/services/audio-service";
 import { useUserToken, validTokenGuard } from "@/stores/user-store";
 
 /** Every cached library list, for all tokens. */
-export const LIBRARY_LISTS = { queryKey: ["listAudioItemsReq"] };
+const LIBRARY_LISTS = everyEntryOf("listAudioItemsReq");
 
 type LibraryList = { data: AudioItemDTO[] } | undefined;
 
@@ -43,4 +44,3 @@ export function useDeleteAudioItemMutation() {
     onSuccess: () => logger.log("Deleted audio item successfully"),
   });
 }
-

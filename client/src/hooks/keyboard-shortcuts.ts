@@ -1,8 +1,18 @@
 import { useEffect, useRef } from "react";
 
 const TEXT_INPUT_TYPES = new Set([
-  "text", "search", "email", "password", "url", "tel", "number", "date",
-  "datetime-local", "month", "time", "week",
+  "text",
+  "search",
+  "email",
+  "password",
+  "url",
+  "tel",
+  "number",
+  "date",
+  "datetime-local",
+  "month",
+  "time",
+  "week",
 ]);
 
 /** True when typing there must not steer playback. */
@@ -22,7 +32,9 @@ function activatesOnSpace(target: EventTarget | null): boolean {
   );
 }
 
-export type ShortcutHandlers = Partial<Record<"Space" | "ArrowLeft" | "ArrowRight" | "ArrowUp" | "ArrowDown", () => void>>;
+export type ShortcutHandlers = Partial<
+  Record<"Space" | "ArrowLeft" | "ArrowRight" | "ArrowUp" | "ArrowDown", () => void>
+>;
 
 export function shortcutKey(event: KeyboardEvent): keyof ShortcutHandlers | undefined {
   if (event.code === "Space" || event.key === " ") return "Space";

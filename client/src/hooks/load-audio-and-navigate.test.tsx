@@ -1,22 +1,16 @@
-import {
-  createMemoryHistory,
-  createRootRoute,
-  createRoute,
-  createRouter,
-  RouterProvider,
-} from "@tanstack/react-router";
-import { act, render, waitFor } from "@testing-library/react";
+import { act, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { makeAudioItem, makeChapterTree } from "@/lib/audio-test-fixtures";
+import { makeAudioItem, makeChapterTree } from "@/test/audio-fixtures";
 import { logger } from "@/lib/logger";
 import { ensureAudioItem, useLoadAudioAndNavigate } from "@/hooks/load-audio-and-navigate";
-import { AudioLoadContext } from "@/providers/audio-load-provider";
+import { AudioLoadContext } from "@/hooks/use-audio-load";
 import { createAudioLoader } from "@/services/playback-service";
 import { useAudioStore } from "@/stores/audio-store";
+import { renderRoutes } from "@/test/render-view";
 
 describe("useLoadAudioAndNavigate", () => {
   async function setup() {
-    const { FakeAudioPlayer: Fake } = await import("@/lib/audio-player-fake");
+    const { FakeAudioPlayer: Fake } = await import("@/test/fake-audio-player");
     const player = new Fake();
     const loader = createAudioLoader({ player, defer: () => {} });
     let open!: ReturnType<typeof useLoadAudioAndNavigate>;
@@ -24,22 +18,12 @@ describe("useLoadAudioAndNavigate", () => {
       open = useLoadAudioAndNavigate();
       return null;
     };
-    const root = createRootRoute({
-      component: () => (
-        <AudioLoadContext.Provider value={loader}>
-          <Capture />
-        </AudioLoadContext.Provider>
-      ),
+    const { router } = renderRoutes({
+      frame: () => <Capture />,
+      routes: { "/": null, "/readalong/$audioId/$chapterId": null, "/readalong/$audioId/": null },
+      at: "/",
+      wrap: (router) => <AudioLoadContext.Provider value={loader}>{router}</AudioLoadContext.Provider>,
     });
-    const router = createRouter({
-      routeTree: root.addChildren([
-        createRoute({ getParentRoute: () => root, path: "/" }),
-        createRoute({ getParentRoute: () => root, path: "/readalong/$audioId/$chapterId" }),
-        createRoute({ getParentRoute: () => root, path: "/readalong/$audioId/" }),
-      ]),
-      history: createMemoryHistory({ initialEntries: ["/"] }),
-    });
-    render(<RouterProvider router={router} />);
     await waitFor(() => expect(open).toBeDefined());
     return { player, router, open: (...args: Parameters<typeof open>) => act(() => open(...args)) };
   }

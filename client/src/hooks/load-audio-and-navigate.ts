@@ -1,8 +1,8 @@
 import { useNavigate } from "@tanstack/react-router";
 import { useCallback } from "react";
 import { firstChapter } from "@/lib/playback/chapters";
-import { useAudioLoad } from "@/providers/audio-load-provider";
-import type { AudioItemDTO, ChapterDTO } from "@/services/api/records";
+import { useAudioLoad } from "@/hooks/use-audio-load";
+import type { AudioItemDTO, ChapterDTO } from "@/contract/records";
 import { useAudioStore } from "@/stores/audio-store";
 
 export function ensureAudioItem(audioItem: AudioItemDTO | null | undefined): AudioItemDTO {

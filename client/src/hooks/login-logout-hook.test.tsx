@@ -1,17 +1,17 @@
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import type { QueryClient } from "@tanstack/react-query";
 import { act, renderHook, waitFor } from "@testing-library/react";
 import { getDefaultStore } from "jotai";
 import { http, HttpResponse } from "msw";
-import type { ReactNode } from "react";
 import { useDeleteAccountMutation, useLogoutAndClearCache } from "@/hooks/login-logout-hook";
 import { audioPlayer } from "@/lib/audio-player";
 import { logger } from "@/lib/logger";
-import type { AudioConversionDTO, AudioItemDTO } from "@/services/api/records";
+import type { AudioConversionDTO, AudioItemDTO } from "@/contract/records";
 import { sessionConversionHistoryAtom } from "@/services/file-upload-service";
 import { useAudioStore } from "@/stores/audio-store";
 import { hideExtensionTipAtom } from "@/stores/hide-extension-tip-atom";
 import { useUserStore } from "@/stores/user-store";
 import { backendUrl, recordRequests, useMswServer } from "@/test/msw/server";
+import { newTestQueryClient, wrapperFor } from "@/test/query";
 
 vi.mock("@/lib/env", async (importOriginal) => ({
   ...(await importOriginal<object>()),
@@ -25,12 +25,10 @@ const conversion = { id: "c1" } as AudioConversionDTO;
 const item = { audioConversionID: "c1", audioConversion: { chapters: null } } as unknown as AudioItemDTO;
 
 function setup() {
-  const queryClient = new QueryClient({ defaultOptions: { queries: { retry: false }, mutations: { retry: false } } });
+  const queryClient = newTestQueryClient();
   queryClient.setQueryData(["listAudioItemsReq", "tok"], { data: [item] });
   queryClient.setQueryData(["getUserProfileReq", "tok"], { data: { first_name: "Ada" } });
-  const wrapper = ({ children }: { children: ReactNode }) => (
-    <QueryClientProvider client={queryClient}>{children}</QueryClientProvider>
-  );
+  const wrapper = wrapperFor(queryClient);
   return { queryClient, wrapper };
 }
 
@@ -80,7 +78,12 @@ describe("account deletion", () => {
     await act(() => result.current.mutateAsync({ cancelReason: "too pricey", likedFeatures: "voices" }));
     const survey = seen.find((r) => r.url.endsWith("/user/post-cancel-survey"))!;
     expect(await survey.json()).toEqual({
-      data: { email: "ada@example.com", is_user_deleted: false, user_cancel_reason: "too pricey", user_liked_features: "voices" },
+      data: {
+        email: "ada@example.com",
+        is_user_deleted: false,
+        user_cancel_reason: "too pricey",
+        user_liked_features: "voices",
+      },
     });
     expect(logger.log).toHaveBeenCalledWith("Delete account successful");
     expectSignedOutEverywhere(queryClient);
@@ -89,7 +92,9 @@ describe("account deletion", () => {
   it("keeps the user signed in when the deletion fails", async () => {
     server.use(
       http.post(backendUrl("/user/post-cancel-survey"), () => new HttpResponse(null, { status: 204 })),
-      http.post(backendUrl("/user/deleteUser"), () => HttpResponse.json({ error_reason: "no", error_type: "x" }, { status: 500 })),
+      http.post(backendUrl("/user/deleteUser"), () =>
+        HttpResponse.json({ error_reason: "no", error_type: "x" }, { status: 500 }),
+      ),
     );
     const { wrapper } = setup();
     const { result } = renderHook(() => useDeleteAccountMutation(), { wrapper });

@@ -102,4 +102,3 @@ export function useDeleteAccountMutation() {
     onError: (error) => logger.error("Delete account failed", error),
   });
 }
-

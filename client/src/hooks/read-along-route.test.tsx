@@ -1,17 +1,11 @@
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import {
-  createMemoryHistory,
-  createRootRoute,
-  createRoute,
-  createRouter,
-  RouterProvider,
-} from "@tanstack/react-router";
-import { render, waitFor } from "@testing-library/react";
-import { AudioLoadContext } from "@/providers/audio-load-provider";
-import { makeChapterTree } from "@/lib/audio-test-fixtures";
+import { useParams } from "@tanstack/react-router";
+import { waitFor } from "@testing-library/react";
+import { AudioLoadContext } from "@/hooks/use-audio-load";
+import { makeChapterTree } from "@/test/audio-fixtures";
 import { logger } from "@/lib/logger";
-import type { AudioItemDTO, ChapterDTO } from "@/services/api/records";
+import type { AudioItemDTO, ChapterDTO } from "@/contract/records";
 import { useAudioStore } from "@/stores/audio-store";
+import { renderRoutes } from "@/test/render-view";
 import { restoreDecision, useReadAlongRoute } from "./read-along-route";
 
 const itemA = { audioConversionID: "A" } as AudioItemDTO;
@@ -32,33 +26,18 @@ describe("restoreDecision", () => {
 });
 
 describe("useReadAlongRoute", () => {
-  function Page({ audioId, chapterId }: { audioId: string; chapterId: string }) {
+  function Page() {
+    const { audioId = "", chapterId = "" } = useParams({ strict: false });
     useReadAlongRoute(audioId, chapterId);
     return null;
   }
 
   function open(path: string) {
-    const root = createRootRoute();
-    const withChapter = createRoute({
-      getParentRoute: () => root,
-      path: "/readalong/$audioId/$chapterId",
-      component: function WithChapter() {
-        const { audioId, chapterId } = withChapter.useParams();
-        return <Page audioId={audioId} chapterId={chapterId} />;
-      },
+    const { router } = renderRoutes({
+      routes: { "/": null, "/readalong/$audioId/$chapterId": Page },
+      at: ["/", path],
+      wrap: (router) => <AudioLoadContext.Provider value={{ loadAudio: vi.fn() }}>{router}</AudioLoadContext.Provider>,
     });
-    const router = createRouter({
-      routeTree: root.addChildren([createRoute({ getParentRoute: () => root, path: "/" }), withChapter]),
-      history: createMemoryHistory({ initialEntries: ["/", path] }),
-    });
-    const client = new QueryClient();
-    render(
-      <QueryClientProvider client={client}>
-        <AudioLoadContext.Provider value={{ loadAudio: vi.fn() }}>
-          <RouterProvider router={router} />
-        </AudioLoadContext.Provider>
-      </QueryClientProvider>,
-    );
     return router;
   }
 

@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { HowlerAudioPlayer, resolveMediaUrl, roundUpToTenth } from "@/lib/audio-player";
+import { HowlerAudioPlayer, resolveMediaUrl } from "@/lib/audio-player";
+import { roundUpToTenth } from "@/lib/player-base";
 
 type Handler = (id?: number, error?: unknown) => void;
 

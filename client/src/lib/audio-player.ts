@@ -1,5 +1,12 @@
 import { Howl, Howler } from "howler";
 import { BACKEND_URL } from "@/lib/env";
+import {
+  IDLE_PLAYER_STATE,
+  LOADING_PLAYER_STATE,
+  ObservablePlayer,
+  roundUpToTenth,
+  type AudioPlayerState,
+} from "@/lib/player-base";
 
 // howler "unlocks" audio on the page's first click or key press by reloading
 // every media element it holds: a sound loaded before that gesture is reset to
@@ -8,17 +15,6 @@ import { BACKEND_URL } from "@/lib/env";
 // autoplay, and browsers gate media on the page's user activation, which the
 // gesture itself grants. The reload buys nothing here, so it is off.
 Howler.autoUnlock = false;
-
-/** What every view sees of the player; mirrored from the sound's own notifications. */
-export interface AudioPlayerState {
-  playing: boolean;
-  /** From the start of a load until the sound can play. */
-  isLoading: boolean;
-  /** Seconds, rounded up to a tenth; 0 until the sound is ready. */
-  duration: number;
-  rate: number;
-  looping: boolean;
-}
 
 export interface AudioLoadOptions {
   autoplay: boolean;
@@ -43,25 +39,6 @@ export interface AudioPlayer {
   subscribe(listener: () => void): () => void;
 }
 
-export const IDLE_PLAYER_STATE: AudioPlayerState = Object.freeze({
-  playing: false,
-  isLoading: false,
-  duration: 0,
-  rate: 1,
-  looping: false,
-});
-
-export const LOADING_PLAYER_STATE: AudioPlayerState = Object.freeze({
-  ...IDLE_PLAYER_STATE,
-  isLoading: true,
-});
-
-export function roundUpToTenth(seconds: number): number {
-  if (!Number.isFinite(seconds) || seconds <= 0) return 0;
-  // The epsilon keeps exact tenths (12.3 stored as 12.299999…) from moving up.
-  return Math.ceil(seconds * 10 - 1e-9) / 10;
-}
-
 /**
  * Addresses from the service are absolute; a relative one is resolved against
  * the service, never the page, because the desktop host's own scheme cannot
@@ -79,31 +56,6 @@ export function resolveMediaUrl(src: string, base: string = BACKEND_URL): string
 function hasExtension(src: string): boolean {
   const path = src.split(/[?#]/, 1)[0] ?? "";
   return /\.[a-z0-9]{2,5}$/i.test(path.slice(path.lastIndexOf("/") + 1));
-}
-
-/** Shared plumbing for state and listeners, so the fake in tests behaves alike. */
-export abstract class ObservablePlayer {
-  protected state: AudioPlayerState = IDLE_PLAYER_STATE;
-  private listeners = new Set<() => void>();
-
-  getState(): AudioPlayerState {
-    return this.state;
-  }
-
-  subscribe(listener: () => void): () => void {
-    this.listeners.add(listener);
-    return () => {
-      this.listeners.delete(listener);
-    };
-  }
-
-  protected setState(patch: Partial<AudioPlayerState>): void {
-    const next = { ...this.state, ...patch };
-    const keys = Object.keys(next) as (keyof AudioPlayerState)[];
-    if (keys.every((k) => next[k] === this.state[k])) return;
-    this.state = next;
-    for (const listener of [...this.listeners]) listener();
-  }
 }
 
 export class HowlerAudioPlayer extends ObservablePlayer implements AudioPlayer {
@@ -185,9 +137,7 @@ export class HowlerAudioPlayer extends ObservablePlayer implements AudioPlayer {
     const sound = this.sound;
     if (!sound) return;
     const playing =
-      sound.state() === "loaded" && this.soundId !== undefined
-        ? sound.playing(this.soundId)
-        : this.wantsPlay;
+      sound.state() === "loaded" && this.soundId !== undefined ? sound.playing(this.soundId) : this.wantsPlay;
     if (playing) {
       this.wantsPlay = false;
       if (this.soundId !== undefined) sound.pause(this.soundId);

@@ -8,7 +8,7 @@ import {
   processingItemStatusString,
   setRealAudioDurationMs,
 } from "@/lib/audio-utils";
-import { makeAudioItem, makeChapter } from "@/lib/audio-test-fixtures";
+import { makeAudioItem, makeChapter } from "@/test/audio-fixtures";
 
 describe("displayTitle", () => {
   it.each([
@@ -27,7 +27,13 @@ describe("getAudioUrl and isChapterBased", () => {
   it.each([
     ["chapter with full audio", makeAudioItem([full, withPreview]), full, true, "https://a/F.mp3"],
     ["chapter with preview only", makeAudioItem([full, withPreview]), withPreview, true, "https://a/P-preview.mp3"],
-    ["no chapter given: first top-level", makeAudioItem([withPreview, full]), undefined, true, "https://a/P-preview.mp3"],
+    [
+      "no chapter given: first top-level",
+      makeAudioItem([withPreview, full]),
+      undefined,
+      true,
+      "https://a/P-preview.mp3",
+    ],
     ["empty tree plays the conversion", makeAudioItem([]), undefined, false, "https://a/whole.mp3"],
     ["no tree plays the conversion", makeAudioItem(null), full, false, "https://a/whole.mp3"],
   ])("%s", (_name, item, chapter, chapterBased, url) => {

@@ -1,5 +1,5 @@
 import { firstChapter } from "@/lib/playback/chapters";
-import type { AudioItemDTO, ChapterDTO, ProcessingItemStatus } from "@/services/api/records";
+import type { AudioItemDTO, ChapterDTO, ProcessingItemStatus } from "@/contract/records";
 
 export const DEFAULT_TITLE = "Untitled";
 
@@ -40,10 +40,7 @@ export function setRealAudioDurationMs(
   localStorage.setItem(durationKey(audioItem, chapter), String(Math.round(durationMs)));
 }
 
-export function getAudioDurationMs(
-  audioItem: AudioItemDTO,
-  chapter?: ChapterDTO | null,
-): number {
+export function getAudioDurationMs(audioItem: AudioItemDTO, chapter?: ChapterDTO | null): number {
   const stored = localStorage.getItem(durationKey(audioItem, chapter));
   if (stored !== null) {
     const ms = Number(stored);

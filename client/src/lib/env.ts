@@ -45,40 +45,24 @@ export const STAGING_API_HOST: string = text("VITE_STAGING_API_HOST", "api.stagi
 export const WEBSITE_URL: string = text("VITE_WEBSITE_URL", "https://sonvera.app");
 export const PRIVACY_URL: string = text("VITE_PRIVACY_URL", `${WEBSITE_URL}/privacy`);
 export const TERMS_URL: string = text("VITE_TERMS_URL", `${WEBSITE_URL}/terms`);
-export const PASSWORD_RESET_URL: string = text(
-  "VITE_PASSWORD_RESET_URL",
-  `${WEBSITE_URL}/reset-password`,
-);
+export const PASSWORD_RESET_URL: string = text("VITE_PASSWORD_RESET_URL", `${WEBSITE_URL}/reset-password`);
 export const SUPPORT_EMAIL: string = text("VITE_SUPPORT_EMAIL", "support@sonvera.app");
 export const INBOUND_EMAIL: string = text("VITE_INBOUND_EMAIL", "add@sonvera.app");
 export const REFERRAL_URL: string = text("VITE_REFERRAL_URL", `${WEBSITE_URL}/refer`);
-export const STORE_MANAGEMENT_URL: string = text(
-  "VITE_STORE_MANAGEMENT_URL",
-  `${WEBSITE_URL}/manage-subscription`,
-);
+export const STORE_MANAGEMENT_URL: string = text("VITE_STORE_MANAGEMENT_URL", `${WEBSITE_URL}/manage-subscription`);
 
 // ---- Plans ----
-export const STRIPE_ONE_YEAR_PRICE_ID: string | undefined = optionalText(
-  "VITE_STRIPE_ONE_YEAR_PRICE_ID",
-);
-export const STRIPE_FIVE_YEAR_PRICE_ID: string | undefined = optionalText(
-  "VITE_STRIPE_FIVE_YEAR_PRICE_ID",
-);
+export const STRIPE_ONE_YEAR_PRICE_ID: string | undefined = optionalText("VITE_STRIPE_ONE_YEAR_PRICE_ID");
+export const STRIPE_FIVE_YEAR_PRICE_ID: string | undefined = optionalText("VITE_STRIPE_FIVE_YEAR_PRICE_ID");
 
 // ---- Outside services (unset: that service is not started) ----
 export const AMPLITUDE_API_KEY: string | undefined = optionalText("VITE_AMPLITUDE_API_KEY");
-export const AMPLITUDE_DEPLOYMENT_KEY: string | undefined = optionalText(
-  "VITE_AMPLITUDE_DEPLOYMENT_KEY",
-);
+export const AMPLITUDE_DEPLOYMENT_KEY: string | undefined = optionalText("VITE_AMPLITUDE_DEPLOYMENT_KEY");
 export const ANALYTICS_CATEGORY: string = text("VITE_ANALYTICS_CATEGORY", "webapp");
 export const SENTRY_DSN: string | undefined = optionalText("VITE_SENTRY_DSN");
 export const CLARITY_PROJECT_ID: string | undefined = optionalText("VITE_CLARITY_PROJECT_ID");
-export const USERSNAP_SPACE_API_KEY: string | undefined = optionalText(
-  "VITE_USERSNAP_SPACE_API_KEY",
-);
-export const USERSNAP_PROJECT_API_KEY: string | undefined = optionalText(
-  "VITE_USERSNAP_PROJECT_API_KEY",
-);
+export const USERSNAP_SPACE_API_KEY: string | undefined = optionalText("VITE_USERSNAP_SPACE_API_KEY");
+export const USERSNAP_PROJECT_API_KEY: string | undefined = optionalText("VITE_USERSNAP_PROJECT_API_KEY");
 
 // ---- Feature flag settings ----
 /** Each flag's build setting; `SHOW_PLAN` is fed by `SHOW_PlAN`, lower-case "l" and all. */

@@ -8,13 +8,7 @@ export const BackendErrorResponseSchema = z.object({
 export type BackendErrorResponse = z.infer<typeof BackendErrorResponseSchema>;
 
 export type ApiExceptionType =
-  | "INVALID_URL"
-  | "INVALID_JSON"
-  | "TIMEOUT"
-  | "FETCH_ERROR"
-  | "CLIENT_ERROR"
-  | "SERVER_ERROR"
-  | "TOO_MANY_REQUESTS";
+  "INVALID_URL" | "INVALID_JSON" | "TIMEOUT" | "FETCH_ERROR" | "CLIENT_ERROR" | "SERVER_ERROR" | "TOO_MANY_REQUESTS";
 
 export interface ApiExceptionOptions {
   response?: Response;

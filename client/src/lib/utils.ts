@@ -30,8 +30,7 @@ declare global {
 }
 
 /** True inside the desktop host, which defines its marker before any page script. */
-export const IS_DESKTOP_HOST: boolean =
-  typeof window !== "undefined" && "__DESKTOP_HOST__" in window;
+export const IS_DESKTOP_HOST: boolean = typeof window !== "undefined" && "__DESKTOP_HOST__" in window;
 
 export function makeEnvString(mode: string, chromeExtension: boolean, desktopHost: boolean) {
   return `${mode}${chromeExtension ? "-chrome-extension" : ""}${desktopHost ? "-desktop" : ""}`;

@@ -33,7 +33,7 @@ export function Providers({ children }: { children: ReactNode }) {
       <QueryClientProvider client={queryClient}>
         <AudioLoadProvider>
           <ThemeProvider>
-            <TooltipProvider delayDuration={300}>
+            <TooltipProvider>
               {children}
               <DeveloperPanels />
             </TooltipProvider>

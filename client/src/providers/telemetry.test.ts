@@ -54,7 +54,11 @@ describe("error reporting", () => {
       replaysOnErrorSampleRate: 1.0,
     });
     expect(options.integrations.map((i: { name: string }) => i.name)).toEqual(["BrowserTracing", "Replay"]);
-    expect(options.integrations[1].options).toMatchObject({ maskAllText: true, maskAllInputs: true, blockAllMedia: true });
+    expect(options.integrations[1].options).toMatchObject({
+      maskAllText: true,
+      maskAllInputs: true,
+      blockAllMedia: true,
+    });
     expect(options.dataCollection).toMatchObject({ httpBodies: [], httpHeaders: false, cookies: false });
     expect(options.environment).toMatch(/^(production|development|test|staging)/);
   });
@@ -80,7 +84,11 @@ describe("what reports may carry", () => {
   it.each([
     [
       "a log line keeps its own text, not the values logged with it",
-      { category: "console", message: "Saved note My secret note", data: { arguments: ["Saved note", "My secret note"] } },
+      {
+        category: "console",
+        message: "Saved note My secret note",
+        data: { arguments: ["Saved note", "My secret note"] },
+      },
       { message: "Saved note" },
       ["My secret note"],
     ],
@@ -92,7 +100,10 @@ describe("what reports may carry", () => {
     ],
     [
       "a service call keeps its address without the query",
-      { category: "fetch", data: { method: "GET", url: "http://127.0.0.1:8787/notes/?q=private+words", status_code: 200 } },
+      {
+        category: "fetch",
+        data: { method: "GET", url: "http://127.0.0.1:8787/notes/?q=private+words", status_code: 200 },
+      },
       { data: { method: "GET", url: "http://127.0.0.1:8787/notes/", status_code: 200 } },
       ["private"],
     ],

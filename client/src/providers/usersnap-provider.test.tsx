@@ -46,16 +46,13 @@ describe("UsersnapProvider", () => {
     window.removeEventListener("error", errors);
   });
 
-  it.each([undefined, "not-a-key", "0a1b2c3d-0000-4000-8000-00000000000c/../x"])(
-    "loads nothing for key %j",
-    (key) => {
-      render(
-        <UsersnapProvider apiKey={key}>
-          <Probe />
-        </UsersnapProvider>,
-      );
-      expect(widgetScripts()).toHaveLength(0);
-      expect(screen.getByText("no widget")).toBeInTheDocument();
-    },
-  );
+  it.each([undefined, "not-a-key", "0a1b2c3d-0000-4000-8000-00000000000c/../x"])("loads nothing for key %j", (key) => {
+    render(
+      <UsersnapProvider apiKey={key}>
+        <Probe />
+      </UsersnapProvider>,
+    );
+    expect(widgetScripts()).toHaveLength(0);
+    expect(screen.getByText("no widget")).toBeInTheDocument();
+  });
 });

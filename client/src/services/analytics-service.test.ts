@@ -9,7 +9,10 @@ import {
   trackLogUploadAudioInteraction,
 } from "@/services/analytics-service";
 
-const env = vi.hoisted(() => ({ DEV: false, AMPLITUDE_API_KEY: "0123456789abcdef0123456789abcdef" as string | undefined }));
+const env = vi.hoisted(() => ({
+  DEV: false,
+  AMPLITUDE_API_KEY: "0123456789abcdef0123456789abcdef" as string | undefined,
+}));
 vi.mock("@/lib/env", async (importOriginal) => ({
   ...(await importOriginal<object>()),
   get DEV() {

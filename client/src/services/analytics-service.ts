@@ -1,11 +1,5 @@
 import type { ExperimentClient } from "@amplitude/experiment-js-client";
-import {
-  AMPLITUDE_API_KEY,
-  AMPLITUDE_DEPLOYMENT_KEY,
-  ANALYTICS_CATEGORY,
-  DEV,
-  MODE,
-} from "@/lib/env";
+import { AMPLITUDE_API_KEY, AMPLITUDE_DEPLOYMENT_KEY, ANALYTICS_CATEGORY, DEV, MODE } from "@/lib/env";
 import { logger } from "@/lib/logger";
 import { envString } from "@/lib/utils";
 
@@ -174,12 +168,7 @@ export type UploadInteractionLocation =
   | "web_extension";
 
 export type UploadInteraction =
-  | "file_dropzone"
-  | "link_pasted"
-  | "link_submitted"
-  | "dialog_opened"
-  | "drop_down_opened"
-  | "forward_email_copied";
+  "file_dropzone" | "link_pasted" | "link_submitted" | "dialog_opened" | "drop_down_opened" | "forward_email_copied";
 
 export interface TrackedFile {
   name: string;

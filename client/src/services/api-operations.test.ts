@@ -67,9 +67,19 @@ describe("library operations", () => {
 
 describe("preferences", () => {
   it.each([
-    { name: "service value wins", answer: { voice: "AMY", audio_note_capture: "paragraph" }, stored: "sentence", expected: "paragraph" },
+    {
+      name: "service value wins",
+      answer: { voice: "AMY", audio_note_capture: "paragraph" },
+      stored: "sentence",
+      expected: "paragraph",
+    },
     { name: "missing: local value", answer: { voice: "AMY" }, stored: "paragraph", expected: "paragraph" },
-    { name: "null: local value", answer: { voice: "AMY", audio_note_capture: null }, stored: "paragraph", expected: "paragraph" },
+    {
+      name: "null: local value",
+      answer: { voice: "AMY", audio_note_capture: null },
+      stored: "paragraph",
+      expected: "paragraph",
+    },
     { name: "missing, nothing stored", answer: { voice: "DAN" }, stored: null, expected: "sentence" },
   ])("$name", async ({ answer, stored, expected }) => {
     if (stored) localStorage.setItem("audio_note_capture", stored);

@@ -79,7 +79,9 @@ describe("chapter details", () => {
     const again = renderHook(() => useChapterDetailsQuery("a1", "c1"), { wrapper });
     expect(again.result.current.data).toEqual({ id: "c1" });
     expect(getChapterDetailsReq).toHaveBeenCalledTimes(1);
-    expect(getChapterDetailsReq).toHaveBeenCalledWith(expect.objectContaining({ path: "/audio/a1/chapter/c1", token: "tok" }));
+    expect(getChapterDetailsReq).toHaveBeenCalledWith(
+      expect.objectContaining({ path: "/audio/a1/chapter/c1", token: "tok" }),
+    );
   });
 
   it("an empty id leaves the entry unfetched; no token fails the fetch", async () => {

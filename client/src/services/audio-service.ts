@@ -1,14 +1,15 @@
 import { queryOptions, useQuery } from "@tanstack/react-query";
 import { z } from "zod";
+import {
+  audioItemQueryKey,
+  chapterDetailsQueryKey,
+  listAudioQueryKey,
+  processingQueueQueryKey,
+} from "@/contract/query-keys";
 import { ApiException } from "@/lib/exceptions";
 import { logger } from "@/lib/logger";
 import { dataWrapper, expectShape, get, patch, post } from "@/services/api/request";
-import type {
-  AudioItemDTO,
-  ChapterDetailsDTO,
-  ProcessingQueueItemDTO,
-  TagDTO,
-} from "@/services/api/records";
+import type { AudioItemDTO, ChapterDetailsDTO, ProcessingQueueItemDTO, TagDTO } from "@/contract/records";
 import { useAudioStore } from "@/stores/audio-store";
 import { useUserStore, useUserToken, validTokenGuard } from "@/stores/user-store";
 
@@ -31,9 +32,7 @@ export async function listAudioItemsReq(token: string): Promise<{ data: AudioIte
   return result;
 }
 
-export async function getProcessingQueueReq(
-  token: string,
-): Promise<{ processingQueue: ProcessingQueueItemDTO[] }> {
+export async function getProcessingQueueReq(token: string): Promise<{ processingQueue: ProcessingQueueItemDTO[] }> {
   const answer = await get({ path: "/audio/getProcessingQueue", token });
   return expectShape(
     z.object({ processingQueue: z.array(z.unknown()) }).passthrough(),
@@ -57,11 +56,8 @@ export async function getChapterDetailsReq(
   const path = `/audio/${audioId}/chapter/${chapterId}`;
   const answer = await get({ path, token });
   logger.log(`GET ${path} completed`);
-  return expectShape(
-    z.object({ chapter_detail: z.object({}).passthrough() }).passthrough(),
-    answer,
-    `GET ${path}`,
-  ).chapter_detail as unknown as ChapterDetailsDTO;
+  return expectShape(z.object({ chapter_detail: z.object({}).passthrough() }).passthrough(), answer, `GET ${path}`)
+    .chapter_detail as unknown as ChapterDetailsDTO;
 }
 
 export async function updateAudioItemReq(
@@ -84,15 +80,6 @@ export async function deleteAudioItemReq(token: string, audioId: string): Promis
 
 /** Library list and processing queue are fetched again this often while watched. */
 export const LIBRARY_POLL_INTERVAL_MS = 25000;
-
-export const listAudioQueryKey = (token: string | undefined) => ["listAudioItemsReq", token] as const;
-export const processingQueueQueryKey = (token: string | undefined) =>
-  ["getProcessingQueueReq", token] as const;
-export const chapterDetailsQueryKey = (
-  token: string | undefined,
-  audioConversionId: string,
-  chapterId: string,
-) => ["getChapterDetailsReq", token, audioConversionId, chapterId] as const;
 
 export function listAudioQueryOptions(token: string | undefined) {
   return queryOptions({
@@ -121,17 +108,13 @@ export const AUDIO_ITEM_REUSE_MS = 120_000;
 
 export function audioItemQueryOptions(token: string | undefined, audioId: string) {
   return queryOptions({
-    queryKey: ["getAudioItemReq", token, audioId] as const,
+    queryKey: audioItemQueryKey(token, audioId),
     queryFn: () => getAudioItemReq(validTokenGuard(token), audioId),
     staleTime: AUDIO_ITEM_REUSE_MS,
   });
 }
 
-export function chapterDetailsQueryOptions(
-  token: string | undefined,
-  audioConversionId: string,
-  chapterId: string,
-) {
+export function chapterDetailsQueryOptions(token: string | undefined, audioConversionId: string, chapterId: string) {
   return queryOptions({
     queryKey: chapterDetailsQueryKey(token, audioConversionId, chapterId),
     // Not gated on the token: without one the fetch fails with "User not logged in".

@@ -2,7 +2,7 @@ import { useMutation } from "@tanstack/react-query";
 import { logger } from "@/lib/logger";
 import { identifyLogUser } from "@/services/analytics-service";
 import { post, expectShape } from "@/services/api/request";
-import { LoginDTOSchema, type LoginDTO } from "@/services/api/records";
+import { LoginDTOSchema, type LoginDTO } from "@/contract/records";
 import { useUserStore, type User } from "@/stores/user-store";
 
 export async function loginReq(email: string, password: string): Promise<LoginDTO> {

@@ -10,6 +10,7 @@ import { sessionConversionHistoryAtom, useMultiFileUploadMutation } from "@/serv
 import { useFileUploadStore, type FileUploadJob } from "@/stores/file-upload-store";
 import { useUserStore } from "@/stores/user-store";
 import { StorageXhr, storageXhr } from "@/test/storage-xhr";
+import { newTestQueryClient } from "@/test/query";
 
 // The service refuses `refuse.at` for the file named `refuse.name`.
 const api = vi.hoisted(() => {
@@ -57,7 +58,7 @@ function record(jobs: FileUploadJob[]) {
 }
 
 beforeEach(() => {
-  client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  client = newTestQueryClient();
   useUserStore.setState({ user: { email: "a@b.c", token: "tok", rssUrl: "", userId: "u1" } });
   useFileUploadStore.setState({ uploads: [] });
   getDefaultStore().set(sessionConversionHistoryAtom, []);
@@ -115,10 +116,11 @@ describe("upload pipeline", () => {
     ]);
     // Every store update showed something new: repeated percents re-render nothing.
     expect(updates).toBe(seen.length);
-    expect(getDefaultStore().get(sessionConversionHistoryAtom).map((c) => c.id)).toEqual([
-      "http://storage.test/up/stored/a.pdf",
-      "http://storage.test/up/stored/b.pdf",
-    ]);
+    expect(
+      getDefaultStore()
+        .get(sessionConversionHistoryAtom)
+        .map((c) => c.id),
+    ).toEqual(["http://storage.test/up/stored/a.pdf", "http://storage.test/up/stored/b.pdf"]);
     expect(api.queue.mock.calls.length).toBe(queueCallsBefore + 1);
     expect(logger.log).toHaveBeenCalledWith("Successfully uploaded 2 files");
   });

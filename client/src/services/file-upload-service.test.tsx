@@ -1,12 +1,9 @@
 import { act, renderHook, waitFor } from "@testing-library/react";
 import { getDefaultStore } from "jotai";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import type { AudioConversionDTO } from "@/services/api/records";
+import type { AudioConversionDTO } from "@/contract/records";
 import { useProcessingQueueQuery } from "@/services/audio-service";
-import {
-  sessionConversionHistoryAtom,
-  useRequestUrlAudioConversionMutation,
-} from "@/services/file-upload-service";
+import { sessionConversionHistoryAtom, useRequestUrlAudioConversionMutation } from "@/services/file-upload-service";
 import { useSignedInQueryClient, wrapperFor } from "@/test/query";
 
 const api = vi.hoisted(() => ({
@@ -57,7 +54,11 @@ describe("conversion of a web address", () => {
     expect(convertUrlAudioReq).toHaveBeenCalledWith(
       expect.objectContaining({ payload: { url: "https://x.org/a" }, token: "tok" }),
     );
-    expect(getDefaultStore().get(sessionConversionHistoryAtom).map((c) => c.id)).toEqual(["c1", "c2"]);
+    expect(
+      getDefaultStore()
+        .get(sessionConversionHistoryAtom)
+        .map((c) => c.id),
+    ).toEqual(["c1", "c2"]);
     expect(JSON.parse(localStorage.getItem("sessionConversionHistoryAtom")!)).toHaveLength(2);
     expect(order.indexOf("success 1")).toBeGreaterThan(order.indexOf("queue fetched", 1));
   });

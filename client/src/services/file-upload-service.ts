@@ -3,9 +3,10 @@ import { useSetAtom } from "jotai";
 import { atomWithStorage } from "jotai/utils";
 import type { SyncStorage } from "jotai/vanilla/utils/atomWithStorage";
 import { z } from "zod";
+import { everyEntryOf } from "@/contract/query-keys";
 import { logger } from "@/lib/logger";
 import { expectShape, post } from "@/services/api/request";
-import { PdfUploadUrlDTOSchema, type AudioConversionDTO, type PdfUploadUrlDTO } from "@/services/api/records";
+import { PdfUploadUrlDTOSchema, type AudioConversionDTO, type PdfUploadUrlDTO } from "@/contract/records";
 import { useFileUploadStore } from "@/stores/file-upload-store";
 import { useUserToken, validTokenGuard } from "@/stores/user-store";
 
@@ -70,7 +71,7 @@ export function useRequestUrlAudioConversionMutation() {
     onSuccess: async (conversion, url) => {
       logger.log("Successfully requested converted url", url);
       setHistory((history) => [...history, conversion]);
-      await queryClient.refetchQueries({ queryKey: ["getProcessingQueueReq"] });
+      await queryClient.refetchQueries(everyEntryOf("getProcessingQueueReq"));
     },
     onError: (error) => {
       logger.error("Failed to request url conversion", error);
@@ -207,7 +208,7 @@ export function useMultiFileUploadMutation(token: string | undefined) {
     mutationFn: async (files: File[]) => {
       await uploadFiles(files, token, (conversion) => setHistory((history) => [...history, conversion]));
       logger.log(`Successfully uploaded ${files.length} files`);
-      await queryClient.refetchQueries({ queryKey: ["getProcessingQueueReq"] });
+      await queryClient.refetchQueries(everyEntryOf("getProcessingQueueReq"));
     },
     // Sent whatever the web view believes about the network.
     networkMode: "always",

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { makeChapterTree } from "@/lib/audio-test-fixtures";
+import { makeChapterTree } from "@/test/audio-fixtures";
 import { logger } from "@/lib/logger";
 import { trackLogStartedPlayingAudio, trackLogStoppedPlayingAudio } from "@/services/analytics-service";
 import { PlayTimeTracker, type PlaybackSnapshot } from "@/services/listen-session-service";

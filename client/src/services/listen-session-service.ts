@@ -1,11 +1,8 @@
 import { useEffect, useRef } from "react";
 import type { AudioPlayer } from "@/lib/audio-player";
 import { logger } from "@/lib/logger";
-import type { AudioItemDTO, ChapterDTO } from "@/services/api/records";
-import {
-  trackLogStartedPlayingAudio,
-  trackLogStoppedPlayingAudio,
-} from "@/services/analytics-service";
+import type { AudioItemDTO, ChapterDTO } from "@/contract/records";
+import { trackLogStartedPlayingAudio, trackLogStoppedPlayingAudio } from "@/services/analytics-service";
 import { useAudioPlayerState, useAudioStore } from "@/stores/audio-store";
 
 // Listen sessions: one stretch of playback at one rate, reported when it

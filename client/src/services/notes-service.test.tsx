@@ -1,17 +1,16 @@
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { act, renderHook, waitFor } from "@testing-library/react";
-import type { ReactNode } from "react";
 import { logger } from "@/lib/logger";
 import { trackLogNotePadInteraction } from "@/services/analytics-service";
-import type { Note } from "@/services/api/records";
+import type { Note } from "@/contract/records";
+import { listNotesQueryKey } from "@/contract/query-keys";
 import {
-  listNotesQueryKey,
   useDeleteNoteMutation,
   useListNotesQuery,
   useUpsertNoteMutation,
   type NotesPages,
 } from "@/services/notes-service";
 import { useUserStore } from "@/stores/user-store";
+import { newTestQueryClient, wrapperFor } from "@/test/query";
 
 vi.mock("@/services/analytics-service", async (importOriginal) => ({
   ...(await importOriginal<object>()),
@@ -34,14 +33,14 @@ const pages = (...lists: Note[][]): NotesPages => ({
 const ids = (data: NotesPages | undefined) => data?.pages.map((p) => p.notes.map((x) => x.id));
 
 function setup() {
-  const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  const client = newTestQueryClient();
   const all = listNotesQueryKey("tok", { limit: 5 });
   const item = listNotesQueryKey("tok", { audioConversionId: "other" });
   const foreign = listNotesQueryKey("someone-else", { limit: 5 });
   client.setQueryData(all, pages([n("1"), n("2")], [n("3"), n("4")]));
   client.setQueryData(item, pages([n("9")]));
   client.setQueryData(foreign, pages([n("1")]));
-  const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
+  const wrapper = wrapperFor(client);
   const get = (key: readonly unknown[]) => ids(client.getQueryData<NotesPages>(key));
   const stale = (key: readonly unknown[]) => client.getQueryState(key)!.isInvalidated;
   return { client, wrapper, all, item, foreign, get, stale };
@@ -64,7 +63,10 @@ describe("notes cache after a write", () => {
     {
       name: "several saved notes keep the order the service returned",
       saved: [n("new"), n("2")],
-      all: [["new", "2", "1"], ["3", "4"]],
+      all: [
+        ["new", "2", "1"],
+        ["3", "4"],
+      ],
       item: [["new", "2", "9"]],
     },
   ])("$name", async ({ saved, all, item }) => {
@@ -86,7 +88,10 @@ describe("notes cache after a write", () => {
     const logged = vi.spyOn(logger, "error").mockImplementation(() => {});
     const { result } = renderHook(() => useUpsertNoteMutation(), { wrapper: s.wrapper });
     await act(() => result.current.mutateAsync([n("x")]).catch(() => {}));
-    expect(s.get(s.all)).toEqual([["1", "2"], ["3", "4"]]);
+    expect(s.get(s.all)).toEqual([
+      ["1", "2"],
+      ["3", "4"],
+    ]);
     expect(s.stale(s.all)).toBe(false);
     expect(api.upsert).toHaveBeenCalledTimes(1);
     expect(logged).toHaveBeenCalledWith("Error updating notes", expect.any(Error));

@@ -7,10 +7,11 @@ import {
   type QueryClient,
 } from "@tanstack/react-query";
 import { z } from "zod";
+import { listNotesQueryKey, userEntriesOf } from "@/contract/query-keys";
 import { logger } from "@/lib/logger";
 import { trackLogNotePadInteraction } from "@/services/analytics-service";
 import { expectShape, dataWrapper, deleteReq, get, post } from "@/services/api/request";
-import type { ListNotesReqOptions, Note, NoteUpsert } from "@/services/api/records";
+import type { ListNotesReqOptions, Note, NoteUpsert } from "@/contract/records";
 import { useUserToken, validTokenGuard } from "@/stores/user-store";
 
 export async function listNotesReq(
@@ -55,11 +56,6 @@ export type NotesPages = InfiniteData<NotesPage>;
 /** Loaded pages of every notes list are fetched again this often while watched. */
 export const NOTES_REFETCH_INTERVAL_MS = 300000;
 
-export const listNotesQueryKey = (token: string | undefined, opts: ListNotesReqOptions) =>
-  ["listNotesReq", token, opts] as const;
-/** Every cached notes list of one user, whatever its options. */
-const allNotesLists = (token: string | undefined) => ({ queryKey: ["listNotesReq", token] });
-
 export function listNotesQueryOptions(
   token: string | undefined,
   opts: ListNotesReqOptions,
@@ -97,10 +93,10 @@ export function withoutNote(data: NotesPages, id: string): NotesPages {
 }
 
 function patchNotesLists(client: QueryClient, token: string | undefined, patch: (data: NotesPages) => NotesPages) {
-  client.setQueriesData<NotesPages>(allNotesLists(token), (old) => (old?.pages ? patch(old) : old));
+  client.setQueriesData<NotesPages>(userEntriesOf("listNotesReq", token), (old) => (old?.pages ? patch(old) : old));
   // Shown lists fetch again; until then the patch stands, even where the
   // list's options would not select a saved note.
-  void client.invalidateQueries(allNotesLists(token));
+  void client.invalidateQueries(userEntriesOf("listNotesReq", token));
 }
 
 export function useUpsertNoteMutation() {

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { FakeAudioPlayer } from "@/lib/audio-player-fake";
-import { makeAudioItem, makeChapter, makeChapterTree } from "@/lib/audio-test-fixtures";
+import { FakeAudioPlayer } from "@/test/fake-audio-player";
+import { makeAudioItem, makeChapter, makeChapterTree } from "@/test/audio-fixtures";
 import { logger } from "@/lib/logger";
 import { createAudioLoader } from "@/services/playback-service";
 import { DEFAULT_AUDIO_PREFS, useAudioPrefs, useAudioStore } from "@/stores/audio-store";
@@ -23,8 +23,7 @@ describe("end of a sound", () => {
   });
   afterEach(() => vi.restoreAllMocks());
 
-  const loader = () =>
-    createAudioLoader({ player, defer: (fn) => fn(), random: () => randomValue });
+  const loader = () => createAudioLoader({ player, defer: (fn) => fn(), random: () => randomValue });
 
   it.each([
     // [case, start chapter id, shuffle, random, expected next id (null: nothing loaded), expected log]

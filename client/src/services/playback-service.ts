@@ -2,7 +2,7 @@ import type { AudioPlayer } from "@/lib/audio-player";
 import { chapterAudioUrl, clamp, DEFAULT_TITLE, getAudioUrl } from "@/lib/audio-utils";
 import { logger } from "@/lib/logger";
 import { flatChildren, randomChapter, stepChapter } from "@/lib/playback/chapters";
-import type { AudioItemDTO, ChapterDTO } from "@/services/api/records";
+import type { AudioItemDTO, ChapterDTO } from "@/contract/records";
 import { useAudioPrefs, useAudioStore } from "@/stores/audio-store";
 
 export interface LoadAudioOptions {

@@ -6,7 +6,8 @@ import { logger } from "@/lib/logger";
 import { useCancelStripeMutation, useIsInvalidSubscription } from "@/services/subscription-service";
 import { useUserStore } from "@/stores/user-store";
 import { backendUrl, recordRequests, useMswServer } from "@/test/msw/server";
-import { newTestQueryClient, useSignedInTests } from "@/test/render-view";
+import { newTestQueryClient } from "@/test/query";
+import { useSignedInTests } from "@/test/render-view";
 
 vi.mock("@/lib/env", async (importOriginal) => ({
   ...(await importOriginal<object>()),

@@ -1,8 +1,14 @@
 import { queryOptions, useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { z } from "zod";
+import {
+  everyEntryOf,
+  paymentDetailsQueryKey,
+  subscriptionsQueryKey,
+  userSummaryQueryKey,
+} from "@/contract/query-keys";
 import { logger } from "@/lib/logger";
 import { expectShape, get, post } from "@/services/api/request";
-import type { PaymentDetailsDTO, SubscriptionSummaryDTO } from "@/services/api/records";
+import type { PaymentDetailsDTO, SubscriptionSummaryDTO } from "@/contract/records";
 import { getMockSubscriptionSummary } from "@/services/dev/mock-subscription-handler";
 import { getUserSummaryReq, sendClosingSurvey, type ClosingSurveyValues } from "@/services/user-service";
 import { useUserToken, validTokenGuard } from "@/stores/user-store";
@@ -45,7 +51,7 @@ export const SUBSCRIPTION_STALE_MS = 3600000;
 // wait for a token; the guard fails them when there is none.
 export function subscriptionsQueryOptions(token: string | undefined) {
   return queryOptions({
-    queryKey: ["getSubscriptionsReq", token],
+    queryKey: subscriptionsQueryKey(token),
     queryFn: () => getSubscriptionsReq(validTokenGuard(token)),
     staleTime: SUBSCRIPTION_STALE_MS,
     retry: false,
@@ -54,7 +60,7 @@ export function subscriptionsQueryOptions(token: string | undefined) {
 
 export function paymentDetailsQueryOptions(token: string | undefined) {
   return queryOptions({
-    queryKey: ["getPaymentDetailsReq", token],
+    queryKey: paymentDetailsQueryKey(token),
     queryFn: () => getPaymentDetailsReq(validTokenGuard(token)),
     staleTime: SUBSCRIPTION_STALE_MS,
     retry: false,
@@ -63,7 +69,7 @@ export function paymentDetailsQueryOptions(token: string | undefined) {
 
 export function userSummaryQueryOptions(token: string | undefined) {
   return queryOptions({
-    queryKey: ["getUserSummaryReq", token],
+    queryKey: userSummaryQueryKey(token),
     queryFn: () => getUserSummaryReq(validTokenGuard(token)),
     staleTime: SUBSCRIPTION_STALE_MS,
   });
@@ -99,8 +105,8 @@ export function useCancelStripeMutation() {
     },
     // Watched summaries refetch at once; the caller does not wait for them.
     onSuccess: () => {
-      void queryClient.invalidateQueries({ queryKey: ["getSubscriptionsReq"] });
-      void queryClient.invalidateQueries({ queryKey: ["getUserSummaryReq"] });
+      void queryClient.invalidateQueries(everyEntryOf("getSubscriptionsReq"));
+      void queryClient.invalidateQueries(everyEntryOf("getUserSummaryReq"));
       logger.log("Stripe subscription canceled");
     },
     onError: (error) => logger.error("Cancel stripe subscription failed", error),

@@ -1,7 +1,5 @@
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { act, renderHook, waitFor } from "@testing-library/react";
 import { http, HttpResponse } from "msw";
-import type { ReactNode } from "react";
 import { logger } from "@/lib/logger";
 import {
   initialsFor,
@@ -12,6 +10,8 @@ import {
 } from "@/services/user-service";
 import { useUserStore } from "@/stores/user-store";
 import { backendUrl, useMswServer } from "@/test/msw/server";
+import { newTestQueryClient, wrapperFor } from "@/test/query";
+import { TEST_USER } from "@/test/render-view";
 
 vi.mock("@/lib/env", async (importOriginal) => ({
   ...(await importOriginal<object>()),
@@ -20,18 +20,9 @@ vi.mock("@/lib/env", async (importOriginal) => ({
 
 const server = useMswServer();
 
-function wrapperWith(queryClient: QueryClient) {
-  return ({ children }: { children: ReactNode }) => (
-    <QueryClientProvider client={queryClient}>{children}</QueryClientProvider>
-  );
-}
-
-const newClient = () =>
-  new QueryClient({ defaultOptions: { queries: { retry: false }, mutations: { retry: false } } });
-
 beforeEach(() => {
   localStorage.clear();
-  useUserStore.setState({ user: { email: "bob@example.com", token: "tok", rssUrl: "", userId: "u1" } });
+  useUserStore.setState({ user: TEST_USER });
   vi.spyOn(logger, "log").mockImplementation(() => {});
   vi.spyOn(logger, "error").mockImplementation(() => {});
 });
@@ -54,10 +45,10 @@ describe("initials", () => {
     [{}, undefined, "BO"],
   ])("profile %o gives fullName %o and %s", async (profile, fullName, letters) => {
     server.use(http.get(backendUrl("/user/profile"), () => HttpResponse.json({ data: profile })));
-    const { result } = renderHook(() => useNameAndEmail(), { wrapper: wrapperWith(newClient()) });
+    const { result } = renderHook(() => useNameAndEmail(), { wrapper: wrapperFor(newTestQueryClient()) });
     await waitFor(() => expect(result.current.letters).toBe(letters));
     expect(result.current.fullName).toBe(fullName);
-    expect(result.current.email).toBe("bob@example.com");
+    expect(result.current.email).toBe(TEST_USER.email);
   });
 });
 
@@ -68,10 +59,10 @@ describe("cached updates", () => {
       http.get(backendUrl("/user/preferences"), () => HttpResponse.json(served)),
       http.post(backendUrl("/user/preferences"), () => HttpResponse.json({ data: { voice: "DAN" } })),
     );
-    const queryClient = newClient();
+    const queryClient = newTestQueryClient();
     const { result } = renderHook(
       () => ({ query: useUserPreferencesQuery(), mutation: useUpdateUserPreferencesMutation() }),
-      { wrapper: wrapperWith(queryClient) },
+      { wrapper: wrapperFor(queryClient) },
     );
     await waitFor(() => expect(result.current.query.data?.voice).toBe("AMY"));
     served = { voice: "DAN", audio_note_capture: "sentence" };
@@ -88,11 +79,13 @@ describe("cached updates", () => {
 
   it("leaves the cached profile untouched when the update fails", async () => {
     server.use(
-      http.patch(backendUrl("/user/profile"), () => HttpResponse.json({ error_reason: "x", error_type: "y" }, { status: 500 })),
+      http.patch(backendUrl("/user/profile"), () =>
+        HttpResponse.json({ error_reason: "x", error_type: "y" }, { status: 500 }),
+      ),
     );
-    const queryClient = newClient();
+    const queryClient = newTestQueryClient();
     queryClient.setQueryData(["getUserProfileReq", "tok"], { data: { first_name: "Bob" } });
-    const { result } = renderHook(() => usePatchUserProfileMutation(), { wrapper: wrapperWith(queryClient) });
+    const { result } = renderHook(() => usePatchUserProfileMutation(), { wrapper: wrapperFor(queryClient) });
     await act(() => result.current.mutateAsync({ first_name: "Robert" }).catch(() => {}));
     expect(queryClient.getQueryData(["getUserProfileReq", "tok"])).toEqual({ data: { first_name: "Bob" } });
     expect(logger.error).toHaveBeenCalled();
@@ -100,7 +93,7 @@ describe("cached updates", () => {
 
   it("fails without a token before any call", async () => {
     useUserStore.setState({ user: null });
-    const { result } = renderHook(() => usePatchUserProfileMutation(), { wrapper: wrapperWith(newClient()) });
+    const { result } = renderHook(() => usePatchUserProfileMutation(), { wrapper: wrapperFor(newTestQueryClient()) });
     await expect(act(() => result.current.mutateAsync({ first_name: "X" }))).rejects.toThrow("User not logged in");
   });
 });

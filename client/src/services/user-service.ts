@@ -1,4 +1,5 @@
 import { queryOptions, useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { everyEntryOf, userPreferencesQueryKey, userProfileQueryKey } from "@/contract/query-keys";
 import { logger } from "@/lib/logger";
 import { z } from "zod";
 import { expectShape, dataWrapper, get, patch, post } from "@/services/api/request";
@@ -11,7 +12,7 @@ import {
   type UserPreferencesDTO,
   type UserProfileDTO,
   type UserSummaryDTO,
-} from "@/services/api/records";
+} from "@/contract/records";
 import { useUserStore, useUserToken, validTokenGuard } from "@/stores/user-store";
 
 export async function getUserProfileReq(token: string): Promise<{ data: UserProfileDTO }> {
@@ -19,10 +20,7 @@ export async function getUserProfileReq(token: string): Promise<{ data: UserProf
   return expectShape(dataWrapper(UserProfileDTOSchema.passthrough()), answer, "GET /user/profile");
 }
 
-export async function patchUserProfileReq(
-  token: string,
-  changes: UserProfileDTO,
-): Promise<{ data: UserProfileDTO }> {
+export async function patchUserProfileReq(token: string, changes: UserProfileDTO): Promise<{ data: UserProfileDTO }> {
   const answer = await patch({ path: "/user/profile", token, payload: { updates: changes } });
   return answer as { data: UserProfileDTO };
 }
@@ -36,9 +34,7 @@ function storedNoteCapture(): NoteCaptureLength | undefined {
   } catch {
     return undefined;
   }
-  return (NOTE_CAPTURE_LENGTHS as readonly string[]).includes(stored ?? "")
-    ? (stored as NoteCaptureLength)
-    : undefined;
+  return (NOTE_CAPTURE_LENGTHS as readonly string[]).includes(stored ?? "") ? (stored as NoteCaptureLength) : undefined;
 }
 
 export async function getUserPreferencesReq(token: string): Promise<UserPreferencesDTO> {
@@ -84,9 +80,6 @@ export async function postCancelSurveyReq(token: string, survey: CancelSurvey): 
 
 export const USER_DATA_STALE_MS = 3600000;
 
-export const userProfileQueryKey = (token: string | undefined) => ["getUserProfileReq", token] as const;
-export const userPreferencesQueryKey = (token: string | undefined) => ["getUserPreferencesReq", token] as const;
-
 export function userProfileQueryOptions(token: string | undefined) {
   return queryOptions({
     queryKey: userProfileQueryKey(token),
@@ -119,10 +112,10 @@ export function usePatchUserProfileMutation() {
   return useMutation({
     mutationFn: (changes: UserProfileDTO) => patchUserProfileReq(validTokenGuard(token), changes),
     onSuccess: async (_answer, changes) => {
-      queryClient.setQueriesData<{ data: UserProfileDTO }>({ queryKey: ["getUserProfileReq"] }, (old) =>
+      queryClient.setQueriesData<{ data: UserProfileDTO }>(everyEntryOf("getUserProfileReq"), (old) =>
         old ? { ...old, data: { ...old.data, ...changes } } : old,
       );
-      await queryClient.invalidateQueries({ queryKey: ["getUserProfileReq"] });
+      await queryClient.invalidateQueries(everyEntryOf("getUserProfileReq"));
     },
     onError: (error) => logger.error("Failed to update user profile", error),
   });
@@ -135,10 +128,10 @@ export function useUpdateUserPreferencesMutation() {
     mutationFn: (updates: Partial<UserPreferencesDTO>) => updateUserPreferencesReq(validTokenGuard(token), updates),
     onSuccess: async (_answer, updates) => {
       logger.log("Successfully updated user preferences", updates);
-      queryClient.setQueriesData<UserPreferencesDTO>({ queryKey: ["getUserPreferencesReq"] }, (old) =>
+      queryClient.setQueriesData<UserPreferencesDTO>(everyEntryOf("getUserPreferencesReq"), (old) =>
         old ? { ...old, ...updates } : old,
       );
-      await queryClient.invalidateQueries({ queryKey: ["getUserPreferencesReq"] });
+      await queryClient.invalidateQueries(everyEntryOf("getUserPreferencesReq"));
     },
     onError: (error) => logger.error("Failed to update user preferences", error),
   });

@@ -1,7 +1,7 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { makeAudioItem, makeChapter } from "@/lib/audio-test-fixtures";
-import type { FakeAudioPlayer } from "@/lib/audio-player-fake";
+import { makeAudioItem, makeChapter } from "@/test/audio-fixtures";
+import type { FakeAudioPlayer } from "@/test/fake-audio-player";
 import { audioPlayer } from "@/lib/audio-player";
 import {
   DEFAULT_AUDIO_PREFS,
@@ -15,7 +15,7 @@ import {
 
 vi.mock("@/lib/audio-player", async (importOriginal) => {
   const actual = await importOriginal<typeof import("@/lib/audio-player")>();
-  const { FakeAudioPlayer } = await import("@/lib/audio-player-fake");
+  const { FakeAudioPlayer } = await import("@/test/fake-audio-player");
   return { ...actual, audioPlayer: new FakeAudioPlayer() };
 });
 
@@ -30,16 +30,30 @@ describe("playback preferences", () => {
 
   it("writes exactly the state members and version 0 on every change", () => {
     useAudioPrefs.getState().setPlaybackRate(1.5);
-    expect(localStorage.getItem(KEY)).toBe(
-      '{"state":{"playbackRate":1.5,"volume":1,"fontSize":"medium"},"version":0}',
-    );
+    expect(localStorage.getItem(KEY)).toBe('{"state":{"playbackRate":1.5,"volume":1,"fontSize":"medium"},"version":0}');
   });
 
   it.each([
-    ["all members", { state: { playbackRate: 2, volume: 0.3, fontSize: "large" }, version: 0 }, { playbackRate: 2, volume: 0.3, fontSize: "large" }],
-    ["missing members keep defaults", { state: { volume: 0.4 }, version: 0 }, { playbackRate: 1, volume: 0.4, fontSize: "medium" }],
-    ["another version is ignored", { state: { playbackRate: 2, volume: 0.3, fontSize: "small" }, version: 1 }, DEFAULT_AUDIO_PREFS],
-    ["unusable members are skipped", { state: { playbackRate: "fast", fontSize: "huge", volume: 0 }, version: 0 }, { playbackRate: 1, volume: 0, fontSize: "medium" }],
+    [
+      "all members",
+      { state: { playbackRate: 2, volume: 0.3, fontSize: "large" }, version: 0 },
+      { playbackRate: 2, volume: 0.3, fontSize: "large" },
+    ],
+    [
+      "missing members keep defaults",
+      { state: { volume: 0.4 }, version: 0 },
+      { playbackRate: 1, volume: 0.4, fontSize: "medium" },
+    ],
+    [
+      "another version is ignored",
+      { state: { playbackRate: 2, volume: 0.3, fontSize: "small" }, version: 1 },
+      DEFAULT_AUDIO_PREFS,
+    ],
+    [
+      "unusable members are skipped",
+      { state: { playbackRate: "fast", fontSize: "huge", volume: 0 }, version: 0 },
+      { playbackRate: 1, volume: 0, fontSize: "medium" },
+    ],
   ])("restores %s", (_n, stored, expected) => {
     localStorage.setItem(KEY, JSON.stringify(stored));
     restoreAudioPrefs();

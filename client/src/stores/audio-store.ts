@@ -1,10 +1,11 @@
 import { useLayoutEffect, useRef, useSyncExternalStore } from "react";
 import { create } from "zustand";
 import { persist, type PersistStorage, type StorageValue } from "zustand/middleware";
-import { audioPlayer, type AudioPlayerState } from "@/lib/audio-player";
+import { audioPlayer } from "@/lib/audio-player";
+import type { AudioPlayerState } from "@/lib/player-base";
 import { isChapterBased } from "@/lib/audio-utils";
 import { firstChapter } from "@/lib/playback/chapters";
-import type { AudioItemDTO, ChapterDTO } from "@/services/api/records";
+import type { AudioItemDTO, ChapterDTO } from "@/contract/records";
 
 /* Current audio: which item and chapter the one player holds. Never persisted. */
 
@@ -131,9 +132,7 @@ const subscribePlayer = (listener: () => void) => audioPlayer.subscribe(listener
 
 export function useAudioPlayerState(): AudioPlayerState;
 export function useAudioPlayerState<T>(selector: (state: AudioPlayerState) => T): T;
-export function useAudioPlayerState<T>(
-  selector?: (state: AudioPlayerState) => T,
-): T | AudioPlayerState {
+export function useAudioPlayerState<T>(selector?: (state: AudioPlayerState) => T): T | AudioPlayerState {
   const getSnapshot = () => {
     const state = audioPlayer.getState();
     return selector ? selector(state) : state;

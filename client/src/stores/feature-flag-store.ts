@@ -43,13 +43,7 @@ export type FeatureFlag = keyof typeof envFlags;
 export type FeatureFlags = Record<FeatureFlag, boolean>;
 
 export type FeatureFlagTag =
-  | "Dev Tool"
-  | "Needs UI Design"
-  | "Needs Backend"
-  | "Needs Frontend"
-  | "Ready For Review"
-  | "In Staging"
-  | "Disabled";
+  "Dev Tool" | "Needs UI Design" | "Needs Backend" | "Needs Frontend" | "Ready For Review" | "In Staging" | "Disabled";
 
 export const featureFlagTagColors: Record<FeatureFlagTag, string> = {
   "Dev Tool": "#E9D5FF",

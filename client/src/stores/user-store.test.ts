@@ -31,7 +31,11 @@ describe("user store persistence", () => {
       stored: JSON.stringify({ state: { user: { ...ada, userId: undefined } }, version: 0 }),
       signedIn: false,
     },
-    { name: "an empty token", stored: JSON.stringify({ state: { user: { ...ada, token: "" } }, version: 0 }), signedIn: false },
+    {
+      name: "an empty token",
+      stored: JSON.stringify({ state: { user: { ...ada, token: "" } }, version: 0 }),
+      signedIn: false,
+    },
   ])("restores $name → signed in: $signedIn", async ({ stored, signedIn }) => {
     useUserStore.setState({ user: { ...ada, userId: "someone-else" } });
     localStorage.clear();

@@ -59,7 +59,10 @@ const userStorage: PersistStorage<PersistedUserState> = {
     return { state: { user: parseStoredUser(text) }, version: STORE_VERSION };
   },
   setItem: (name, value: StorageValue<PersistedUserState>) => {
-    localStorage.setItem(name, JSON.stringify({ state: { user: value.state.user }, version: value.version ?? STORE_VERSION }));
+    localStorage.setItem(
+      name,
+      JSON.stringify({ state: { user: value.state.user }, version: value.version ?? STORE_VERSION }),
+    );
   },
   removeItem: (name) => localStorage.removeItem(name),
 };

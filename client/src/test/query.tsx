@@ -1,7 +1,11 @@
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { QueryClient, QueryClientProvider, type QueryObserverOptions } from "@tanstack/react-query";
 import type { ReactNode } from "react";
 import { logger } from "@/lib/logger";
 import { useUserStore } from "@/stores/user-store";
+
+/** A fresh cache that never retries; `queries` adds defaults, e.g. `{ enabled: false }` to fetch nothing. */
+export const newTestQueryClient = (queries: Partial<QueryObserverOptions> = {}) =>
+  new QueryClient({ defaultOptions: { queries: { retry: false, ...queries }, mutations: { retry: false } } });
 
 export function wrapperFor(client: QueryClient) {
   return ({ children }: { children: ReactNode }) => (
@@ -16,7 +20,7 @@ export function wrapperFor(client: QueryClient) {
 export function useSignedInQueryClient(): () => QueryClient {
   let client: QueryClient;
   beforeEach(() => {
-    client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+    client = newTestQueryClient();
     useUserStore.setState({ user: { email: "a@b.c", token: "tok", rssUrl: "", userId: "u1" } });
     vi.spyOn(logger, "log").mockImplementation(() => {});
     vi.spyOn(logger, "error").mockImplementation(() => {});

@@ -33,10 +33,7 @@ export function CoverImgWithBackground({ imgSrc, className, imgClassName }: Cove
       data-testid="cover"
     >
       {outcome === undefined && (
-        <div
-          aria-hidden="true"
-          className="mx-auto mt-4 aspect-square w-5/6 animate-pulse rounded-md bg-white/40"
-        />
+        <div aria-hidden="true" className="mx-auto mt-4 aspect-square w-5/6 animate-pulse rounded-md bg-white/40" />
       )}
       {outcome !== "failed" && (
         <img

@@ -1,4 +1,4 @@
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { QueryClientProvider } from "@tanstack/react-query";
 import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { toast } from "sonner";
@@ -7,8 +7,9 @@ import { DialogDropdown, DialogItem } from "@/components/dialogs/dialog-dropdown
 import { EditTagsDialog } from "@/components/dialogs/edit-tags-dialog";
 import { RenameAudioDialog } from "@/components/dialogs/rename-audio-dialog";
 import { ApiException } from "@/lib/exceptions";
-import type { AudioItemDTO, TagDTO } from "@/services/api/records";
+import type { AudioItemDTO, TagDTO } from "@/contract/records";
 import { useUserStore } from "@/stores/user-store";
+import { newTestQueryClient } from "@/test/query";
 
 const api = vi.hoisted(() => ({
   updateAudioItemReq: vi.fn(),
@@ -21,7 +22,6 @@ vi.mock("@/services/audio-service", async (importOriginal) => ({
 
 // Menu and dialog round trips are slow in jsdom on a busy machine.
 vi.setConfig({ testTimeout: 20_000 });
-
 
 const red: TagDTO = { label: "to-do", color: "#FF6900" };
 const blue: TagDTO = { label: "to-do", color: "#123456" };
@@ -40,7 +40,7 @@ const first = item("a1", "First", [red]);
 const second = item("b2", null, [blue]);
 
 function setup(content: (i: AudioItemDTO) => React.ReactNode, target = first) {
-  const client = new QueryClient({ defaultOptions: { queries: { retry: false }, mutations: { retry: false } } });
+  const client = newTestQueryClient();
   // Two users' cached lists: both are patched.
   client.setQueryData(["listAudioItemsReq", "tok"], { data: [first, second] });
   client.setQueryData(["listAudioItemsReq", "other"], { data: [first] });
@@ -146,7 +146,11 @@ describe("EditTagsDialog", () => {
     await user.click(add);
 
     const saved = within(dialog).getByRole("region", { name: "Saved Tags" });
-    expect(within(saved).getAllByText(/to-do|urgent/).map((e) => e.textContent)).toEqual(["to-do", "to-do", "urgent"]);
+    expect(
+      within(saved)
+        .getAllByText(/to-do|urgent/)
+        .map((e) => e.textContent),
+    ).toEqual(["to-do", "to-do", "urgent"]);
     await user.click(within(dialog).getByRole("button", { name: "Save" }));
     await waitFor(() => expect(toasts).toEqual(["success: Update Successful"]));
     const expected = [red, blue, { label: "urgent", color: "#FCB900" }];
@@ -160,7 +164,15 @@ describe("EditTagsDialog", () => {
     const dialog = await open();
     const swatches = within(within(dialog).getByRole("group", { name: "Color" })).getAllByRole("button");
     expect(swatches.map((s) => s.getAttribute("aria-label"))).toEqual([
-      "#FF6900", "#123456", "#ABB8C3", "#FCB900", "#7BDCB5", "#00D084", "#8ED1FC", "#0693E3", "Custom colour",
+      "#FF6900",
+      "#123456",
+      "#ABB8C3",
+      "#FCB900",
+      "#7BDCB5",
+      "#00D084",
+      "#8ED1FC",
+      "#0693E3",
+      "Custom colour",
     ]);
     expect(swatches[0]).toHaveAttribute("aria-pressed", "true");
     await user.click(swatches[8]);
@@ -170,11 +182,15 @@ describe("EditTagsDialog", () => {
 
   it("sends an emptied list as an empty list and shows the service's reason on failure", async () => {
     api.updateAudioItemReq.mockRejectedValue(
-      new ApiException("Bad", "CLIENT_ERROR", { backendErrorPayload: { error_reason: "Tag rejected", error_type: "x" } }),
+      new ApiException("Bad", "CLIENT_ERROR", {
+        backendErrorPayload: { error_reason: "Tag rejected", error_type: "x" },
+      }),
     );
     const { user, lists, open } = setup((i) => <EditTagsDialog item={i} uniqueTags={libraryTags} />);
     const dialog = await open();
-    await user.click(within(within(dialog).getByRole("region", { name: "Saved Tags" })).getByRole("button", { name: "Remove to-do" }));
+    await user.click(
+      within(within(dialog).getByRole("region", { name: "Saved Tags" })).getByRole("button", { name: "Remove to-do" }),
+    );
     await user.click(within(dialog).getByRole("button", { name: "Save" }));
     await waitFor(() => expect(toasts).toEqual(["error: Tag rejected"]));
     expect(api.updateAudioItemReq).toHaveBeenCalledWith("tok", "a1", [], undefined);

@@ -1,17 +1,13 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { toast } from "sonner";
 import { ItemSummaryRow } from "@/components/dialogs/audio-item-summary";
-import {
-  patchLibraryLists,
-  refreshLibraryLists,
-  useDeleteAudioItemMutation,
-} from "@/hooks/audio-item-mutations";
+import { patchLibraryLists, refreshLibraryLists, useDeleteAudioItemMutation } from "@/hooks/audio-item-mutations";
 import { useDialogClose } from "@/components/dialogs/dialog-close-context";
 import { Button } from "@/components/ui/button";
 import { DialogDescription, DialogTitle } from "@/components/ui/dialog";
 import { DEFAULT_TITLE } from "@/lib/audio-utils";
 import { ApiException } from "@/lib/exceptions";
-import type { AudioItemDTO } from "@/services/api/records";
+import type { AudioItemDTO } from "@/contract/records";
 
 export function DeleteAudioDialog({ item, close }: { item: AudioItemDTO; close?: () => void }) {
   const dialog = useDialogClose();
@@ -22,9 +18,7 @@ export function DeleteAudioDialog({ item, close }: { item: AudioItemDTO; close?:
   const remove = () =>
     mutation.mutate(item.audioConversionID, {
       onSuccess: () => {
-        patchLibraryLists(queryClient, (items) =>
-          items.filter((i) => i.audioConversionID !== item.audioConversionID),
-        );
+        patchLibraryLists(queryClient, (items) => items.filter((i) => i.audioConversionID !== item.audioConversionID));
         (close ?? dialog.close)();
         refreshLibraryLists(queryClient);
       },

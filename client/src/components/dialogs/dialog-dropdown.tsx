@@ -42,7 +42,14 @@ export interface DialogDropdownProps {
  * menu stays open but hidden; when it closes the menu closes too and the
  * focus returns to the menu's trigger.
  */
-export function DialogDropdown({ trigger, children, open, onOpenChange, triggerRef, contentProps }: DialogDropdownProps) {
+export function DialogDropdown({
+  trigger,
+  children,
+  open,
+  onOpenChange,
+  triggerRef,
+  contentProps,
+}: DialogDropdownProps) {
   const [ownOpen, setOwnOpen] = useState(false);
   const [openDialogs, setOpenDialogs] = useState(0);
   const focusAfter = useRef<HTMLElement | null>(null);
@@ -164,16 +171,16 @@ export function DialogItem({
         {bare ? (
           <DialogCloseContext.Provider value={close}>{children}</DialogCloseContext.Provider>
         ) : (
-        <DialogContent
-          {...contentProps}
-          // The menu puts the focus back on its own trigger.
-          onCloseAutoFocus={(e) => {
-            e.preventDefault();
-            contentProps?.onCloseAutoFocus?.(e);
-          }}
-        >
-          <DialogCloseContext.Provider value={close}>{children}</DialogCloseContext.Provider>
-        </DialogContent>
+          <DialogContent
+            {...contentProps}
+            // The menu puts the focus back on its own trigger.
+            onCloseAutoFocus={(e) => {
+              e.preventDefault();
+              contentProps?.onCloseAutoFocus?.(e);
+            }}
+          >
+            <DialogCloseContext.Provider value={close}>{children}</DialogCloseContext.Provider>
+          </DialogContent>
         )}
       </Dialog>
     </>

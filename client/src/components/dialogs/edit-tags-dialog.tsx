@@ -8,8 +8,8 @@ import { ItemSummaryRow } from "@/components/dialogs/audio-item-summary";
 import { patchItem, refreshLibraryLists, useUpdateAudioItemMutation } from "@/hooks/audio-item-mutations";
 import { useDialogClose } from "@/components/dialogs/dialog-close-context";
 import { colorChoices, CUSTOM_COLOR_START } from "@/components/dialogs/tag-colors";
-import { AudioBadge } from "@/components/home/audio-badge";
-import { hasTag } from "@/components/home/library-filters";
+import { AudioBadge } from "@/components/misc/audio-badge";
+import { hasTag } from "@/lib/library-filters";
 import { Button } from "@/components/ui/button";
 import { DialogDescription, DialogTitle } from "@/components/ui/dialog";
 import { Icons } from "@/components/ui/icons";
@@ -18,7 +18,7 @@ import { Label } from "@/components/ui/label";
 import { DEFAULT_TITLE } from "@/lib/audio-utils";
 import { ApiException } from "@/lib/exceptions";
 import { cn } from "@/lib/utils";
-import type { AudioItemDTO, TagDTO } from "@/services/api/records";
+import type { AudioItemDTO, TagDTO } from "@/contract/records";
 
 export const newTagSchema = z.object({
   label: z.string().min(1).max(80),
@@ -26,7 +26,17 @@ export const newTagSchema = z.object({
 });
 type NewTag = z.infer<typeof newTagSchema>;
 
-function Swatch({ color, chosen, onChoose, label }: { color: string; chosen: boolean; onChoose: () => void; label: string }) {
+function Swatch({
+  color,
+  chosen,
+  onChoose,
+  label,
+}: {
+  color: string;
+  chosen: boolean;
+  onChoose: () => void;
+  label: string;
+}) {
   return (
     <button
       type="button"
@@ -163,4 +173,3 @@ export function EditTagsDialog({
     </div>
   );
 }
-

@@ -59,13 +59,16 @@ describe("link dialog", () => {
     return close;
   }
 
-  it.each(["example.com", "www.example.com/page", "not a url"])("refuses %s with Invalid url and sends nothing", async (url) => {
-    await submit(url);
-    expect(await screen.findByText("Invalid url")).toBeVisible();
-    expect(screen.getByLabelText("URL")).toHaveAttribute("aria-invalid", "true");
-    expect(api.convert).not.toHaveBeenCalled();
-    expect(trackLogUploadAudioInteraction).not.toHaveBeenCalled();
-  });
+  it.each(["example.com", "www.example.com/page", "not a url"])(
+    "refuses %s with Invalid url and sends nothing",
+    async (url) => {
+      await submit(url);
+      expect(await screen.findByText("Invalid url")).toBeVisible();
+      expect(screen.getByLabelText("URL")).toHaveAttribute("aria-invalid", "true");
+      expect(api.convert).not.toHaveBeenCalled();
+      expect(trackLogUploadAudioInteraction).not.toHaveBeenCalled();
+    },
+  );
 
   it("sends an absolute address, names it as typed in the toast and closes", async () => {
     api.convert.mockResolvedValueOnce({ audioConversion: { id: "c1" } });
@@ -127,7 +130,10 @@ describe("forward dialog", () => {
   });
 
   it("shows no Copied! when the clipboard refuses", async () => {
-    vi.stubGlobal("navigator", { ...navigator, clipboard: { writeText: vi.fn(async () => Promise.reject(new Error("no"))) } });
+    vi.stubGlobal("navigator", {
+      ...navigator,
+      clipboard: { writeText: vi.fn(async () => Promise.reject(new Error("no"))) },
+    });
     render(<ForwardEmailDialog />, { wrapper: Providers });
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Copy" })));
     expect(screen.queryByRole("button", { name: "Copied!" })).toBeNull();

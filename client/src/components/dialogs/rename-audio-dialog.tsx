@@ -9,7 +9,7 @@ import { DialogDescription, DialogTitle } from "@/components/ui/dialog";
 import { Input } from "@/components/ui/input";
 import { DEFAULT_TITLE } from "@/lib/audio-utils";
 import { ApiException } from "@/lib/exceptions";
-import type { AudioItemDTO } from "@/services/api/records";
+import type { AudioItemDTO } from "@/contract/records";
 
 export function RenameAudioDialog({ item, close }: { item: AudioItemDTO; close?: () => void }) {
   const dialog = useDialogClose();

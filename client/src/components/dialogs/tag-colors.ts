@@ -1,4 +1,4 @@
-import type { TagDTO } from "@/services/api/records";
+import type { TagDTO } from "@/contract/records";
 
 /** Colours offered for new tags, in this order. */
 export const TAG_PALETTE = [

@@ -7,12 +7,12 @@ import { DeleteAudioDialog } from "@/components/dialogs/delete-audio-dialog";
 import { DialogDropdown, DialogItem } from "@/components/dialogs/dialog-dropdown";
 import { EditTagsDialog } from "@/components/dialogs/edit-tags-dialog";
 import { RenameAudioDialog } from "@/components/dialogs/rename-audio-dialog";
-import { useAudioLoad } from "@/providers/audio-load-provider";
+import { useAudioLoad } from "@/hooks/use-audio-load";
 import { Icons } from "@/components/ui/icons";
 import { DEFAULT_TITLE } from "@/lib/audio-utils";
 import { firstChapter } from "@/lib/playback/chapters";
-import type { AudioItemDTO, TagDTO } from "@/services/api/records";
-import { AudioBadge } from "./audio-badge";
+import type { AudioItemDTO, TagDTO } from "@/contract/records";
+import { AudioBadge } from "@/components/misc/audio-badge";
 
 /** One library card: plays the item and opens the read-along view when clicked. */
 export function AudioListItem({ item, uniqueTags }: { item: AudioItemDTO; uniqueTags: TagDTO[] }) {
@@ -63,7 +63,11 @@ export function AudioListItem({ item, uniqueTags }: { item: AudioItemDTO; unique
       onClick={onClick}
       onKeyDown={onKeyDown}
     >
-      <CoverImgWithBackground imgSrc={item.cover_img} className="aspect-auto h-24 rounded-lg" imgClassName="mt-2 w-auto h-20 mx-auto" />
+      <CoverImgWithBackground
+        imgSrc={item.cover_img}
+        className="aspect-auto h-24 rounded-lg"
+        imgClassName="mt-2 w-auto h-20 mx-auto"
+      />
       <p className="line-clamp-2 text-sm font-medium">{title}</p>
       {item.tags?.length > 0 && (
         <div className="flex gap-1 overflow-x-auto pb-1">
@@ -78,18 +82,45 @@ export function AudioListItem({ item, uniqueTags }: { item: AudioItemDTO; unique
           onOpenChange={setMenuOpen}
           triggerRef={options}
           trigger={
-            <TooltipButton toolTipContent="Options" aria-label="Options" variant="ghost" size="icon" className="size-8 rounded-full">
+            <TooltipButton
+              toolTipContent="Options"
+              aria-label="Options"
+              variant="ghost"
+              size="icon"
+              className="size-8 rounded-full"
+            >
               <Ellipsis className="size-4" />
             </TooltipButton>
           }
         >
-          <DialogItem triggerChildren={<><Icons.rename className="size-4" />Rename</>}>
+          <DialogItem
+            triggerChildren={
+              <>
+                <Icons.rename className="size-4" />
+                Rename
+              </>
+            }
+          >
             <RenameAudioDialog item={item} />
           </DialogItem>
-          <DialogItem triggerChildren={<><Icons.add className="size-4" />Add tags</>}>
+          <DialogItem
+            triggerChildren={
+              <>
+                <Icons.add className="size-4" />
+                Add tags
+              </>
+            }
+          >
             <EditTagsDialog item={item} uniqueTags={uniqueTags} />
           </DialogItem>
-          <DialogItem triggerChildren={<><Icons.delete className="size-4" />Delete</>}>
+          <DialogItem
+            triggerChildren={
+              <>
+                <Icons.delete className="size-4" />
+                Delete
+              </>
+            }
+          >
             <DeleteAudioDialog item={item} />
           </DialogItem>
         </DialogDropdown>

@@ -1,12 +1,13 @@
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { QueryClientProvider } from "@tanstack/react-query";
 import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { AudioLoadContext } from "@/providers/audio-load-provider";
+import { AudioLoadContext } from "@/hooks/use-audio-load";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { ApiException } from "@/lib/exceptions";
-import type { AudioItemDTO, ProcessingQueueItemDTO, TagDTO } from "@/services/api/records";
+import type { AudioItemDTO, ProcessingQueueItemDTO, TagDTO } from "@/contract/records";
 import { useUserStore } from "@/stores/user-store";
 import { AudioListSection } from "./audio-list-section";
+import { newTestQueryClient } from "@/test/query";
 
 const api = vi.hoisted(() => ({ listAudioItemsReq: vi.fn(), getProcessingQueueReq: vi.fn() }));
 vi.mock("@/services/api/request", async (importOriginal) =>
@@ -41,7 +42,7 @@ function item(id: string, title: string, tags: TagDTO[], chapterIds: string[] = 
 type Setup = { items?: AudioItemDTO[] | Error; queue?: ProcessingQueueItemDTO[]; search?: string };
 
 function setup({ items = [], queue = [], search = "" }: Setup) {
-  const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  const client = newTestQueryClient();
   useUserStore.setState({ user: { email: "e", token: "tok", rssUrl: "", userId: "u" } });
   if (items instanceof Error) api.listAudioItemsReq.mockRejectedValue(items);
   else api.listAudioItemsReq.mockResolvedValue({ data: items });
@@ -103,7 +104,9 @@ describe("AudioListSection", () => {
   });
 
   it("filters by tag from the menu; a chip's remove deselects without opening the menu", async () => {
-    const { user } = setup({ items: [item("a", "Alpha", [red]), item("b", "Beta", [blue]), item("c", "Gamma", [red, blue])] });
+    const { user } = setup({
+      items: [item("a", "Alpha", [red]), item("b", "Beta", [blue]), item("c", "Gamma", [red, blue])],
+    });
     await user.click(await screen.findByRole("button", { name: "All tags" }));
     const entries = await screen.findAllByRole("menuitem");
     expect(entries.map((e) => e.textContent)).toEqual(["to-do2", "to-do2"]);

@@ -3,10 +3,10 @@ import { ErrorComponent } from "@/components/misc/error-component";
 import { ScrollArea } from "@/components/ui/scroll-area";
 import { Spinner } from "@/components/ui/spinner";
 import { ApiException } from "@/lib/exceptions";
-import type { TagDTO } from "@/services/api/records";
+import type { TagDTO } from "@/contract/records";
 import { useListAudioQuery, useProcessingQueueQuery } from "@/services/audio-service";
 import { AudioListItem } from "./audio-list-item";
-import { filterBySearch, filterByTags, uniqueTags } from "./library-filters";
+import { filterBySearch, filterByTags, uniqueTags } from "@/lib/library-filters";
 import { ProcessingAudioListItem } from "./processing-audio-list-item";
 import { TagFilter } from "./tag-filter";
 

@@ -1,7 +1,7 @@
 import { Icons } from "@/components/ui/icons";
 import { Spinner } from "@/components/ui/spinner";
 import { isProcessingItemStatusInProgress, processingItemStatusString } from "@/lib/audio-utils";
-import type { ProcessingQueueItemDTO } from "@/services/api/records";
+import type { ProcessingQueueItemDTO } from "@/contract/records";
 
 /** A document still being converted; it has no action. */
 export function ProcessingAudioListItem({ entry }: { entry: ProcessingQueueItemDTO }) {

@@ -28,7 +28,13 @@ export function ProfileMenu() {
       triggerRef={trigger}
       contentProps={{ align: "end", className: "w-64" }}
       trigger={
-        <TooltipButton toolTipContent="Profile" aria-label={`Profile ${letters}`.trim()} variant="ghost" size="icon" className="rounded-full">
+        <TooltipButton
+          toolTipContent="Profile"
+          aria-label={`Profile ${letters}`.trim()}
+          variant="ghost"
+          size="icon"
+          className="rounded-full"
+        >
           <UserAvatar />
         </TooltipButton>
       }

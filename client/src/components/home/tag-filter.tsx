@@ -7,9 +7,9 @@ import {
   DropdownMenuSeparator,
   DropdownMenuTrigger,
 } from "@/components/ui/dropdown-menu";
-import type { TagDTO } from "@/services/api/records";
-import { AudioBadge } from "./audio-badge";
-import { removeTag, toggleTag, type UniqueTag } from "./library-filters";
+import type { TagDTO } from "@/contract/records";
+import { AudioBadge } from "@/components/misc/audio-badge";
+import { removeTag, toggleTag, type UniqueTag } from "@/lib/library-filters";
 
 /**
  * The filter pill with its menu of the library's tags. The menu button is

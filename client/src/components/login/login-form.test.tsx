@@ -1,13 +1,4 @@
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import {
-  createMemoryHistory,
-  createRootRoute,
-  createRoute,
-  createRouter,
-  Outlet,
-  RouterProvider,
-} from "@tanstack/react-router";
-import { render, screen, waitFor } from "@testing-library/react";
+import { screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { LoginPage } from "@/components/pages/login-page";
@@ -16,6 +7,7 @@ import { logger } from "@/lib/logger";
 import { identifyLogUser } from "@/services/analytics-service";
 import { useUserStore } from "@/stores/user-store";
 import { backendUrl, recordRequests, useMswServer } from "@/test/msw/server";
+import { renderRoutes } from "@/test/render-view";
 
 vi.mock("@/lib/env", async (importOriginal) => ({
   ...(await importOriginal<object>()),
@@ -37,23 +29,11 @@ const loginAnswer = {
 };
 
 function renderLogin(initialPath: string) {
-  const rootRoute = createRootRoute({ component: Outlet });
-  const page = (path: string) =>
-    createRoute({ getParentRoute: () => rootRoute, path, component: () => <p>at {path}</p> });
-  const router = createRouter({
-    routeTree: rootRoute.addChildren([
-      createRoute({ getParentRoute: () => rootRoute, path: "/login", component: LoginPage }),
-      page("/"),
-      page("/notes"),
-    ]),
-    history: createMemoryHistory({ initialEntries: [initialPath] }),
+  const page = (path: string) => () => <p>at {path}</p>;
+  const { router } = renderRoutes({
+    routes: { "/login": LoginPage, "/": page("/"), "/notes": page("/notes") },
+    at: initialPath,
   });
-  const queryClient = new QueryClient({ defaultOptions: { mutations: { retry: false } } });
-  render(
-    <QueryClientProvider client={queryClient}>
-      <RouterProvider router={router} />
-    </QueryClientProvider>,
-  );
   return router;
 }
 

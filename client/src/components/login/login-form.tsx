@@ -68,7 +68,10 @@ export function LoginForm({ className }: { className?: string }) {
           type="submit"
           aria-label="Continue with email"
           disabled={isPending}
-          className={cn("h-[52px] w-full rounded-full", isPending && "disabled:cursor-wait disabled:pointer-events-auto")}
+          className={cn(
+            "h-[52px] w-full rounded-full",
+            isPending && "disabled:cursor-wait disabled:pointer-events-auto",
+          )}
         >
           {isPending ? <Spinner /> : "Continue with email"}
         </Button>

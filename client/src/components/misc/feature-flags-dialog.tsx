@@ -4,11 +4,7 @@ import { Card } from "@/components/ui/card";
 import { DialogContent, DialogDescription, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { ScrollArea } from "@/components/ui/scroll-area";
 import { Switch } from "@/components/ui/switch";
-import {
-  featureFlagTagColors,
-  useFeatureFlagStore,
-  type FeatureFlag,
-} from "@/stores/feature-flag-store";
+import { featureFlagTagColors, useFeatureFlagStore, type FeatureFlag } from "@/stores/feature-flag-store";
 
 /** Developer dialog overriding flags for this page's life. Render inside a `Dialog`. */
 export function FeatureFlagsDialog() {

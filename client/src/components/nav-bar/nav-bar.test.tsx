@@ -1,18 +1,10 @@
-import {
-  createMemoryHistory,
-  createRootRoute,
-  createRoute,
-  createRouter,
-  RouterProvider,
-} from "@tanstack/react-router";
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import { act, render, screen } from "@testing-library/react";
+import { act, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { TooltipProvider } from "@/components/ui/tooltip";
 import { NavBar } from "@/components/nav-bar/nav-bar";
 import { useFeatureFlagStore } from "@/stores/feature-flag-store";
 import { useUserStore } from "@/stores/user-store";
+import { renderRoutes, TEST_USER } from "@/test/render-view";
 
 /** A window whose width the test sets; media queries of the form (max-width: Npx) follow it. */
 class FakeWindowWidth {
@@ -45,21 +37,7 @@ class FakeWindowWidth {
 const screenWidth = new FakeWindowWidth();
 
 async function renderNav() {
-  const root = createRootRoute({
-    component: () => (
-      <QueryClientProvider client={new QueryClient()}>
-        <TooltipProvider>
-          <NavBar />
-        </TooltipProvider>
-      </QueryClientProvider>
-    ),
-  });
-  const paths = ["/", "/home", "/notes"].map((path) => createRoute({ getParentRoute: () => root, path }));
-  const router = createRouter({
-    routeTree: root.addChildren(paths),
-    history: createMemoryHistory({ initialEntries: ["/home"] }),
-  });
-  render(<RouterProvider router={router} />);
+  renderRoutes({ frame: () => <NavBar />, routes: { "/": null, "/home": null, "/notes": null }, at: "/home" });
   await screen.findAllByRole("link");
 }
 
@@ -69,7 +47,7 @@ const isCollapsed = () => toggle().getAttribute("aria-expanded") === "false";
 beforeEach(() => {
   screenWidth.width = 1280;
   screenWidth.install();
-  useUserStore.setState({ user: { email: "a@b.c", token: "tok", rssUrl: "", userId: "u" } });
+  useUserStore.setState({ user: TEST_USER });
 });
 afterEach(() => {
   useFeatureFlagStore.setState((s) => ({ flags: { ...s.flags, SHOW_FILES_TAB: false } }));
@@ -112,16 +90,16 @@ describe("NavBar", () => {
 
   it("shows nothing without a token", async () => {
     useUserStore.setState({ user: null });
-    const root = createRootRoute({
-      component: () => (
+    renderRoutes({
+      frame: () => (
         <>
           <p>frame</p>
           <NavBar />
         </>
       ),
+      routes: { "/": null },
+      at: "/",
     });
-    const router = createRouter({ routeTree: root, history: createMemoryHistory() });
-    render(<RouterProvider router={router} />);
     await screen.findByText("frame");
     expect(screen.queryByRole("navigation")).toBeNull();
   });

@@ -109,14 +109,10 @@ export function NavBar({ className }: { className?: string }) {
         onClick={() => setCollapsed((c) => !c)}
         className={cn(
           "h-11",
-          collapsed
-            ? "mt-4 w-full"
-            : "absolute -right-5 top-6 z-10 w-11 rounded-full bg-background shadow-sm",
+          collapsed ? "mt-4 w-full" : "absolute -right-5 top-6 z-10 w-11 rounded-full bg-background shadow-sm",
         )}
       >
-        <Icons.chevronLeft
-          className={cn("size-5 transition-transform duration-500", collapsed && "rotate-180")}
-        />
+        <Icons.chevronLeft className={cn("size-5 transition-transform duration-500", collapsed && "rotate-180")} />
       </Button>
 
       {collapsed && <div role="separator" className="mx-auto my-3 h-px w-8 bg-border" />}
@@ -130,11 +126,7 @@ export function NavBar({ className }: { className?: string }) {
       {!collapsed && showRecentlyPlayed && <RecentlyPlayed />}
 
       <div className="mt-auto flex justify-center pt-4" data-slot="nav-upload">
-        {collapsed ? (
-          <NavUploadButton />
-        ) : (
-          <UploadDropzone showInProgressToast location="nav_side_bar_dropzone" />
-        )}
+        {collapsed ? <NavUploadButton /> : <UploadDropzone showInProgressToast location="nav_side_bar_dropzone" />}
       </div>
     </nav>
   );

@@ -4,7 +4,7 @@ import { LoadingComponent } from "@/components/misc/loading-component";
 import { Label } from "@/components/ui/label";
 import { Switch } from "@/components/ui/switch";
 import { ApiException } from "@/lib/exceptions";
-import type { NoteCaptureLength } from "@/services/api/records";
+import type { NoteCaptureLength } from "@/contract/records";
 import { useUpdateUserPreferencesMutation, useUserPreferencesQuery } from "@/services/user-service";
 
 /** Changes closer together than this send only the last one. */
@@ -39,7 +39,9 @@ function CaptureSwitch({ initial }: { initial: boolean }) {
       <h2 id="note-text-length" className="text-lg font-semibold">
         Note Text Length
       </h2>
-      <p className="text-sm text-secondary-foreground">Choose to capture paragraphs or sentences when adding an audio note.</p>
+      <p className="text-sm text-secondary-foreground">
+        Choose to capture paragraphs or sentences when adding an audio note.
+      </p>
       <div className="flex items-center gap-3">
         <Switch id="audio-note-capture-toggle" checked={sentence} onCheckedChange={change} />
         <Label htmlFor="audio-note-capture-toggle">Capture {sentence ? "Sentence" : "Paragraph"}</Label>

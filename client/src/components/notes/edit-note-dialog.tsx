@@ -8,7 +8,7 @@ import { Input } from "@/components/ui/input";
 import { Label } from "@/components/ui/label";
 import { Textarea } from "@/components/ui/textarea";
 import { ApiException } from "@/lib/exceptions";
-import type { Note } from "@/services/api/records";
+import type { Note } from "@/contract/records";
 import { useUpsertNoteMutation } from "@/services/notes-service";
 import { useAudioStore } from "@/stores/audio-store";
 import { relativeDate } from "./relative-date";

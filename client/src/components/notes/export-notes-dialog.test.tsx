@@ -1,11 +1,12 @@
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { QueryClientProvider } from "@tanstack/react-query";
 import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { DialogCloseProvider } from "@/components/dialogs/dialog-close-context";
 import { DialogTrigger } from "@/components/ui/dialog";
-import type { Note } from "@/services/api/records";
+import type { Note } from "@/contract/records";
 import { useUserStore } from "@/stores/user-store";
 import { ExportNotesDialog } from "./export-notes-dialog";
+import { newTestQueryClient } from "@/test/query";
 
 const api = vi.hoisted(() => ({ details: vi.fn() }));
 vi.mock("@/services/api/request", async (importOriginal) =>
@@ -18,7 +19,13 @@ const details = {
   chapter_detail: {
     timestamps: {
       paragraph_timestamps: [
-        { start_ms: 0, end_ms: 5000, sentence_timestamps: [{ start_ms: 0, end_ms: 5000, word_timestamps: [{ text: "x", start_ms: 0, end_ms: 1, page: 7 }] }] },
+        {
+          start_ms: 0,
+          end_ms: 5000,
+          sentence_timestamps: [
+            { start_ms: 0, end_ms: 5000, word_timestamps: [{ text: "x", start_ms: 0, end_ms: 1, page: 7 }] },
+          ],
+        },
       ],
     },
   },
@@ -34,7 +41,7 @@ const note: Note = {
 };
 
 function setup() {
-  const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  const client = newTestQueryClient();
   render(
     <QueryClientProvider client={client}>
       <DialogCloseProvider>
@@ -84,7 +91,7 @@ describe("ExportNotesDialog", () => {
       await user.click(screen.getByRole("switch", { name: label }));
     }
     await user.click(screen.getByRole("switch", { name: "Include Page" }));
-    await waitFor(() => expect(preview.textContent).toBe("Title,Body,Timestamp,Page\n\"Ti, tle\",'@body,00:01,7"));
+    await waitFor(() => expect(preview.textContent).toBe('Title,Body,Timestamp,Page\n"Ti, tle",\'@body,00:01,7'));
 
     const txt = screen.getByRole("button", { name: "TXT" });
     await user.click(txt);

@@ -10,7 +10,7 @@ import { Separator } from "@/components/ui/separator";
 import { Switch } from "@/components/ui/switch";
 import { Toggle } from "@/components/ui/toggle";
 import { cn } from "@/lib/utils";
-import type { Note } from "@/services/api/records";
+import type { Note } from "@/contract/records";
 import { chapterDetailsQueryOptions } from "@/services/audio-service";
 import { useUserToken } from "@/stores/user-store";
 import {
@@ -91,7 +91,10 @@ export function ExportNotesDialog({ notes }: { notes: Note[] }) {
   const text = exportText(format, result.rows, result.columns);
 
   return (
-    <DialogContent className="flex max-h-[90vh] max-w-[40rem] flex-col gap-8 rounded-2xl bg-white" aria-describedby={undefined}>
+    <DialogContent
+      className="flex max-h-[90vh] max-w-[40rem] flex-col gap-8 rounded-2xl bg-white"
+      aria-describedby={undefined}
+    >
       <div className="flex items-center justify-between">
         <DialogTitle className="text-[1.125rem] font-semibold">Export</DialogTitle>
         <Button

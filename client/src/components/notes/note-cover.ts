@@ -1,4 +1,4 @@
-import type { AudioItemDTO, Note } from "@/services/api/records";
+import type { AudioItemDTO, Note } from "@/contract/records";
 
 /** The library item a note belongs to, when the library list holds it. */
 export function noteItem(items: AudioItemDTO[] | undefined, note: Note): AudioItemDTO | undefined {

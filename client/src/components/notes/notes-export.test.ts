@@ -1,4 +1,4 @@
-import type { ChapterDetailsDTO, Note } from "@/services/api/records";
+import type { ChapterDetailsDTO, Note } from "@/contract/records";
 import {
   DEFAULT_EXPORT_SWITCHES,
   computeExportRows,
@@ -13,8 +13,20 @@ import {
 const details = {
   timestamps: {
     paragraph_timestamps: [
-      { start_ms: 0, end_ms: 1000, sentence_timestamps: [{ start_ms: 0, end_ms: 1000, word_timestamps: [{ text: "a", start_ms: 0, end_ms: 1000, page: 3 }] }] },
-      { start_ms: 1000, end_ms: 2000, sentence_timestamps: [{ start_ms: 1000, end_ms: 2000, word_timestamps: [{ text: "b", start_ms: 1000, end_ms: 2000, page: 4 }] }] },
+      {
+        start_ms: 0,
+        end_ms: 1000,
+        sentence_timestamps: [
+          { start_ms: 0, end_ms: 1000, word_timestamps: [{ text: "a", start_ms: 0, end_ms: 1000, page: 3 }] },
+        ],
+      },
+      {
+        start_ms: 1000,
+        end_ms: 2000,
+        sentence_timestamps: [
+          { start_ms: 1000, end_ms: 2000, word_timestamps: [{ text: "b", start_ms: 1000, end_ms: 2000, page: 4 }] },
+        ],
+      },
       { start_ms: 3000, end_ms: 4000, sentence_timestamps: [] },
     ],
   },
@@ -41,7 +53,13 @@ describe("export rows", () => {
     { offset: 3600000, Timestamp: "60:00", Paragraph: "0", Page: "", why: "minutes past 59" },
     { offset: 2500, Timestamp: "00:02", Paragraph: "0", Page: "", why: "in a pause" },
     { offset: 0, Timestamp: "00:00", Paragraph: "1", Page: "", why: "offset 0 has no page" },
-    { offset: 1000, Timestamp: "00:01", Paragraph: "1", Page: "3", why: "a shared boundary goes to the earlier paragraph" },
+    {
+      offset: 1000,
+      Timestamp: "00:01",
+      Paragraph: "1",
+      Page: "3",
+      why: "a shared boundary goes to the earlier paragraph",
+    },
     { offset: 1999, Timestamp: "00:01", Paragraph: "2", Page: "4", why: "" },
     { offset: 3500, Timestamp: "00:03", Paragraph: "3", Page: "", why: "a paragraph without a first word" },
   ])("offset $offset ms", async ({ offset, why: _why, ...expected }) => {
@@ -73,7 +91,11 @@ describe("export rows", () => {
   it("fails as a whole when one chapter lookup fails", async () => {
     const failing = vi.fn(async (n: Note) => (n.id === "bad" ? Promise.reject(new Error("x")) : details));
     await expect(
-      computeExportRows([note({ chapter_audio_offset_ms: 1 }), note({ id: "bad", chapter_audio_offset_ms: 1 })], ALL_ON, failing),
+      computeExportRows(
+        [note({ chapter_audio_offset_ms: 1 }), note({ id: "bad", chapter_audio_offset_ms: 1 })],
+        ALL_ON,
+        failing,
+      ),
     ).rejects.toThrow("x");
   });
 
@@ -88,7 +110,13 @@ describe("export text", () => {
   const rows = (notes: Note[], switches: ExportSwitches) => computeExportRows(notes, switches, lookup, () => 0);
 
   it("keeps only Title and Body with every switch off", async () => {
-    const off: ExportSwitches = { "Created At": false, "Updated At": false, Timestamp: false, Paragraph: false, Page: false };
+    const off: ExportSwitches = {
+      "Created At": false,
+      "Updated At": false,
+      Timestamp: false,
+      Paragraph: false,
+      Page: false,
+    };
     const columns = enabledColumns(off);
     const text = exportText("CSV", await rows([note({ title: "A", body: "b" })], off), columns);
     expect(text).toBe("Title,Body\nA,b");
@@ -96,7 +124,14 @@ describe("export text", () => {
   });
 
   it("orders the default columns and leaves Page off", () => {
-    expect(enabledColumns(DEFAULT_EXPORT_SWITCHES)).toEqual(["Title", "Body", "Created At", "Updated At", "Timestamp", "Paragraph"]);
+    expect(enabledColumns(DEFAULT_EXPORT_SWITCHES)).toEqual([
+      "Title",
+      "Body",
+      "Created At",
+      "Updated At",
+      "Timestamp",
+      "Paragraph",
+    ]);
   });
 
   it("writes a header and a line feed for no notes in CSV, nothing in TXT", () => {
@@ -109,7 +144,10 @@ describe("export text", () => {
     const switches = { ...ALL_ON, "Created At": false, "Updated At": false, Paragraph: false, Page: false };
     const text = exportText(
       "TXT",
-      await rows([note({ title: "=A", body: "one\ntwo", chapter_audio_offset_ms: 61000 }), note({ title: "B", body: "x, y" })], switches),
+      await rows(
+        [note({ title: "=A", body: "one\ntwo", chapter_audio_offset_ms: 61000 }), note({ title: "B", body: "x, y" })],
+        switches,
+      ),
       enabledColumns(switches),
     );
     expect(text).toBe("Title: =A\nBody: one\ntwo\nTimestamp: 01:01\n\nTitle: B\nBody: x, y\nTimestamp: ");

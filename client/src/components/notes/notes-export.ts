@@ -1,5 +1,5 @@
 import { format } from "date-fns";
-import type { ChapterDetailsDTO, Note } from "@/services/api/records";
+import type { ChapterDetailsDTO, Note } from "@/contract/records";
 
 export const EXPORT_COLUMNS = ["Title", "Body", "Created At", "Updated At", "Timestamp", "Paragraph", "Page"] as const;
 export type ExportColumn = (typeof EXPORT_COLUMNS)[number];
@@ -80,7 +80,8 @@ async function rowFor(
         row["Updated At"] = formatExportDate(note.updated_at_ms, now);
         break;
       case "Timestamp":
-        row.Timestamp = typeof note.chapter_audio_offset_ms === "number" ? formatOffset(note.chapter_audio_offset_ms) : "";
+        row.Timestamp =
+          typeof note.chapter_audio_offset_ms === "number" ? formatOffset(note.chapter_audio_offset_ms) : "";
         break;
       case "Paragraph":
         row.Paragraph = located(note)

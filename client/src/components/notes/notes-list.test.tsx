@@ -1,7 +1,13 @@
-import type { Note } from "@/services/api/records";
+import type { Note } from "@/contract/records";
 import { filterNotes } from "./notes-list";
 
-const note = (id: string, title: string, body: string): Note => ({ id, title, body, audio_conversion_id: "a", user_id: "u" });
+const note = (id: string, title: string, body: string): Note => ({
+  id,
+  title,
+  body,
+  audio_conversion_id: "a",
+  user_id: "u",
+});
 
 describe("filterNotes", () => {
   const notes = [note("1", "Orbit of Mars", "elliptic"), note("2", "Moons", "Phobos and Deimos"), note("3", "", "")];

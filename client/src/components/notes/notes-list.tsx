@@ -17,7 +17,7 @@ import { Table, TableBody, TableCell, TableRow } from "@/components/ui/table";
 import { ApiException } from "@/lib/exceptions";
 import { logger } from "@/lib/logger";
 import { cn } from "@/lib/utils";
-import type { AudioItemDTO, Note } from "@/services/api/records";
+import type { AudioItemDTO, Note } from "@/contract/records";
 import { useListAudioQuery } from "@/services/audio-service";
 import { useDeleteNoteMutation, useListNotesQuery } from "@/services/notes-service";
 import { readalongSidebarStateAtom } from "@/stores/read-along-side-bar-atom";
@@ -54,7 +54,9 @@ export function NotesList({ visualDensity, pageSize, search = "", className }: N
 
   if (query.isPending) return <LoadingComponent className="min-h-24" />;
   if (query.isError) {
-    return <ErrorComponent header={ApiException.getErrorMessage(query.error, "There was a problem fetching your notes.")} />;
+    return (
+      <ErrorComponent header={ApiException.getErrorMessage(query.error, "There was a problem fetching your notes.")} />
+    );
   }
   const notes = filterNotes(
     query.data.pages.flatMap((p) => p.notes),
@@ -117,7 +119,10 @@ function ClickableRow({
       ref={row}
       tabIndex={0}
       aria-label={label}
-      className={cn("cursor-pointer hover:bg-secondary focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none", className)}
+      className={cn(
+        "cursor-pointer hover:bg-secondary focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none",
+        className,
+      )}
       onClick={onClick}
       onKeyDown={onKeyDown}
     >
@@ -176,7 +181,11 @@ export function NoteListItemLg({ note, item }: RowProps) {
     >
       <TableCell className="w-1/4">
         <div className="flex items-center gap-2">
-          <CoverImgWithBackground imgSrc={item?.cover_img} className="size-8 rounded" imgClassName="m-0 size-full object-cover" />
+          <CoverImgWithBackground
+            imgSrc={item?.cover_img}
+            className="size-8 rounded"
+            imgClassName="m-0 size-full object-cover"
+          />
           <span className="text-sm font-semibold break-words">{note.title}</span>
         </div>
       </TableCell>

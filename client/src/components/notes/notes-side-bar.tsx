@@ -9,7 +9,7 @@ import { DialogTrigger } from "@/components/ui/dialog";
 import { Icons } from "@/components/ui/icons";
 import { Spinner } from "@/components/ui/spinner";
 import { ApiException } from "@/lib/exceptions";
-import type { Note } from "@/services/api/records";
+import type { Note } from "@/contract/records";
 import { useDeleteNoteMutation, useListNotesQuery } from "@/services/notes-service";
 import { useAudioStore } from "@/stores/audio-store";
 import { EditNoteDialog } from "./edit-note-dialog";
@@ -37,7 +37,12 @@ function ItemNotes({ audioConversionId }: { audioConversionId: string }) {
   return (
     <div className="flex flex-col gap-4">
       <div className="flex gap-2">
-        <Button variant="outline" className="rounded-full" onClick={addAudioNote} aria-busy={upsertNoteMutation.isPending}>
+        <Button
+          variant="outline"
+          className="rounded-full"
+          onClick={addAudioNote}
+          aria-busy={upsertNoteMutation.isPending}
+        >
           {upsertNoteMutation.isPending ? <Spinner className="size-4" /> : <Icons.add className="size-4" />}
           Add New
         </Button>

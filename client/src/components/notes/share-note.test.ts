@@ -22,7 +22,11 @@ describe("shareNote", () => {
 
   it.each([
     { name: "copies the note and says so", clipboard: { writeText: vi.fn().mockResolvedValue(undefined) }, ok: true },
-    { name: "says what to do when copying fails", clipboard: { writeText: vi.fn().mockRejectedValue(new Error("denied")) }, ok: false },
+    {
+      name: "says what to do when copying fails",
+      clipboard: { writeText: vi.fn().mockRejectedValue(new Error("denied")) },
+      ok: false,
+    },
     { name: "says what to do without a clipboard", clipboard: undefined, ok: false },
   ])("without Web Share: $name", async ({ clipboard, ok }) => {
     shareNote("T", "B", { clipboard });

@@ -21,7 +21,9 @@ export function shareNote(title: string, text: string, target: ShareTarget = nav
     () => toast.success("Note copied to the clipboard"),
     (error) => {
       logger.error("Copying the note failed", error);
-      toast.error("Sharing is not available here and the note could not be copied. Select its text and copy it instead.");
+      toast.error(
+        "Sharing is not available here and the note could not be copied. Select its text and copy it instead.",
+      );
     },
   );
 }

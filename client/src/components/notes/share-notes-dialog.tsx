@@ -7,7 +7,7 @@ import { Icons } from "@/components/ui/icons";
 import { ScrollArea } from "@/components/ui/scroll-area";
 import { Spinner } from "@/components/ui/spinner";
 import { logger } from "@/lib/logger";
-import type { Note } from "@/services/api/records";
+import type { Note } from "@/contract/records";
 import { useListAudioQuery } from "@/services/audio-service";
 import { noteItem } from "./note-cover";
 import { relativeDate } from "./relative-date";
@@ -40,7 +40,9 @@ export function ShareNotesDialog({ note }: { note: Note }) {
           </div>
         </div>
         <ScrollArea className="max-h-[40vh]">
-          <p className="text-[1.125rem] leading-[2.25rem] font-semibold whitespace-pre-wrap text-[#344054]">{note.body}</p>
+          <p className="text-[1.125rem] leading-[2.25rem] font-semibold whitespace-pre-wrap text-[#344054]">
+            {note.body}
+          </p>
         </ScrollArea>
         <img src={sonveraLogoLong} alt="Sonvera" className="h-8 w-fit self-start" />
       </div>

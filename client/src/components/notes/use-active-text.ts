@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState, type RefObject } from "react";
-import { activeSpanAt, spanText, type ActiveSpan } from "@/components/read-along/active-text";
-import { chapterLayout } from "@/components/read-along/read-along-layout";
+import { activeSpanAt, spanText, type ActiveSpan } from "@/lib/read-along/active-text";
+import { chapterLayout } from "@/lib/read-along/layout";
 import { audioPlayer } from "@/lib/audio-player";
 import { useCurrentAudioChapterDetailsQuery } from "@/services/audio-service";
 

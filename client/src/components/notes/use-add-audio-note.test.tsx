@@ -1,19 +1,17 @@
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { act, renderHook, waitFor } from "@testing-library/react";
 import { getDefaultStore } from "jotai";
-import type { ReactNode } from "react";
 import { toast } from "sonner";
-import { makeAudioItem, makeChapter } from "@/lib/audio-test-fixtures";
+import { makeAudioItem, makeChapter } from "@/test/audio-fixtures";
 import { ApiException } from "@/lib/exceptions";
 import { logger } from "@/lib/logger";
 import { trackLogNotePadInteraction } from "@/services/analytics-service";
-import type { AudioItemDTO, ChapterDetailsDTO } from "@/services/api/records";
-import { chapterDetailsQueryKey } from "@/services/audio-service";
-import { userPreferencesQueryKey } from "@/services/user-service";
+import type { AudioItemDTO, ChapterDetailsDTO } from "@/contract/records";
+import { chapterDetailsQueryKey, userPreferencesQueryKey } from "@/contract/query-keys";
 import { useAudioStore } from "@/stores/audio-store";
 import { readalongSidebarStateAtom } from "@/stores/read-along-side-bar-atom";
 import { useUserStore } from "@/stores/user-store";
 import { useAddAudioNote } from "./use-add-audio-note";
+import { newTestQueryClient, wrapperFor } from "@/test/query";
 
 const position = vi.hoisted(() => ({ sec: 0 }));
 vi.mock("@/lib/audio-player", async (importOriginal) => ({
@@ -42,7 +40,11 @@ const details = {
   images: [],
   timestamps: {
     paragraph_timestamps: [
-      { start_ms: 0, end_ms: 100, sentence_timestamps: [words(["One", "two."], 0, 40), words(["Three", "four."], 40, 100)] },
+      {
+        start_ms: 0,
+        end_ms: 100,
+        sentence_timestamps: [words(["One", "two."], 0, 40), words(["Three", "four."], 40, 100)],
+      },
       { start_ms: 200, end_ms: 300, sentence_timestamps: [words(["Five."], 200, 300)] },
     ],
   },
@@ -60,12 +62,12 @@ interface Setup {
 }
 
 function setup({ capture = "sentence", detailsLoaded = true, audioItem = item(), userId = "u1" }: Setup = {}) {
-  const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  const client = newTestQueryClient();
   client.setQueryData(userPreferencesQueryKey("tok"), { voice: "AMY", audio_note_capture: capture });
   if (detailsLoaded) client.setQueryData(chapterDetailsQueryKey("tok", "item-1", "c1"), details);
   useUserStore.setState({ user: { email: "e@x", token: "tok", rssUrl: "", userId } });
   useAudioStore.getState().setAudioItem(audioItem ?? undefined);
-  const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
+  const wrapper = wrapperFor(client);
   return renderHook(() => useAddAudioNote(), { wrapper }).result;
 }
 
@@ -91,7 +93,13 @@ describe("useAddAudioNote", () => {
   it.each([
     { name: "inside a sentence", sec: 0.05, body: "Three four.", offset: 50 },
     { name: "paragraph capture", capture: "paragraph", sec: 0.05, body: "One two. Three four.", offset: 50 },
-    { name: "an unknown capture length takes the paragraph", capture: "page", sec: 0.01, body: "One two. Three four.", offset: 10 },
+    {
+      name: "an unknown capture length takes the paragraph",
+      capture: "page",
+      sec: 0.01,
+      body: "One two. Three four.",
+      offset: 10,
+    },
     { name: "in a pause between paragraphs", sec: 0.15, body: "", offset: 150 },
     { name: "before the details load", detailsLoaded: false, sec: 0.05, body: "", offset: 50 },
     { name: "an unrounded position", sec: 0.2505, body: "Five.", offset: 250.5 },
@@ -101,7 +109,16 @@ describe("useAddAudioNote", () => {
     act(() => result.current.addAudioNote());
     await waitFor(() => expect(getDefaultStore().get(readalongSidebarStateAtom)).toBe("notes"));
     expect(sent()).toEqual([
-      [{ audio_conversion_id: "item-1", chapter_id: "c1", title: "A paper", body, user_id: "u1", chapter_audio_offset_ms: offset }],
+      [
+        {
+          audio_conversion_id: "item-1",
+          chapter_id: "c1",
+          title: "A paper",
+          body,
+          user_id: "u1",
+          chapter_audio_offset_ms: offset,
+        },
+      ],
     ]);
     expect(trackLogNotePadInteraction).toHaveBeenCalledWith("note_added");
   });

@@ -4,7 +4,7 @@ import { toast } from "sonner";
 import { ApiException } from "@/lib/exceptions";
 import { logger } from "@/lib/logger";
 import { trackLogNotePadInteraction } from "@/services/analytics-service";
-import type { NoteUpsert } from "@/services/api/records";
+import type { NoteUpsert } from "@/contract/records";
 import { useUpsertNoteMutation } from "@/services/notes-service";
 import { useUserPreferencesQuery } from "@/services/user-service";
 import { useAudioStore } from "@/stores/audio-store";

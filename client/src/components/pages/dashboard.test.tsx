@@ -1,42 +1,20 @@
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import {
-  createMemoryHistory,
-  createRootRoute,
-  createRoute,
-  createRouter,
-  RouterProvider,
-} from "@tanstack/react-router";
-import { act, render, screen, waitFor } from "@testing-library/react";
+import { act, screen, waitFor } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import { TooltipProvider } from "@/components/ui/tooltip";
 import { Dashboard } from "@/components/pages/dashboard";
 import { useUserStore } from "@/stores/user-store";
+import { newTestQueryClient } from "@/test/query";
+import { renderRoutes, TEST_USER } from "@/test/render-view";
 
 describe("Dashboard", () => {
   it("frames the view and leaves for sign-in, without a redirect, once the user signs out", async () => {
-    useUserStore.setState({ user: { email: "a@b.c", token: "tok", rssUrl: "", userId: "u" } });
-    const root = createRootRoute({
-      component: () => (
-        <TooltipProvider>
-          <Dashboard />
-        </TooltipProvider>
-      ),
+    useUserStore.setState({ user: TEST_USER });
+    const { router } = renderRoutes({
+      frame: () => <Dashboard />,
+      routes: { "/home": () => <p>home view</p>, "/login": null, "/": null },
+      at: "/home",
+      // The play bar's Add Note button reads the preferences and chapter details.
+      queryClient: newTestQueryClient({ enabled: false }),
     });
-    const router = createRouter({
-      routeTree: root.addChildren([
-        createRoute({ getParentRoute: () => root, path: "/home", component: () => <p>home view</p> }),
-        createRoute({ getParentRoute: () => root, path: "/login" }),
-        createRoute({ getParentRoute: () => root, path: "/" }),
-      ]),
-      history: createMemoryHistory({ initialEntries: ["/home"] }),
-    });
-    // The play bar's Add Note button reads the preferences and chapter details.
-    const client = new QueryClient({ defaultOptions: { queries: { enabled: false } } });
-    render(
-      <QueryClientProvider client={client}>
-        <RouterProvider router={router} />
-      </QueryClientProvider>,
-    );
 
     expect(await screen.findByText("home view")).toBeInTheDocument();
     expect(screen.getByRole("navigation", { name: "Main" })).toBeInTheDocument();

@@ -23,5 +23,3 @@ export function LoginPage() {
     </div>
   );
 }
-
-export default LoginPage;

@@ -1,6 +1,6 @@
 import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { http, HttpResponse } from "msw";
-import type { RevenueCatSubscriptionDTO, StripeSubscriptionDTO } from "@/services/api/records";
+import type { RevenueCatSubscriptionDTO, StripeSubscriptionDTO } from "@/contract/records";
 import { backendUrl, recordRequests, useMswServer } from "@/test/msw/server";
 import { renderView, useSignedInTests } from "@/test/render-view";
 import { PlanPage } from "./plan-page";

@@ -1,6 +1,6 @@
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { http, HttpResponse } from "msw";
-import type { UserProfileDTO } from "@/services/api/records";
+import type { UserProfileDTO } from "@/contract/records";
 import { useFeatureFlagStore } from "@/stores/feature-flag-store";
 import { useUserStore } from "@/stores/user-store";
 import { backendUrl, recordRequests, useMswServer } from "@/test/msw/server";

@@ -1,6 +1,6 @@
 import { Icons } from "@/components/ui/icons";
 import { Separator } from "@/components/ui/separator";
-import type { RevenueCatSubscriptionDTO } from "@/services/api/records";
+import type { RevenueCatSubscriptionDTO } from "@/contract/records";
 import { DetailRow, PlanCardShell, PlanPrice, SummaryError } from "./plan-card-parts";
 import { formatDollars, isCanceled, planLabel, storeOf, storePageUrl } from "./plan-rules";
 

@@ -1,4 +1,5 @@
 import { useQueryClient } from "@tanstack/react-query";
+import { everyEntryOf } from "@/contract/query-keys";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
 import { useMockSubStore, type MockSubscriptionName } from "@/services/dev/mock-subscription-handler";
 
@@ -11,7 +12,7 @@ export function MockSubscriptionChooser() {
       value={chosenMock}
       onValueChange={(value) => {
         setChosenMock(value as MockSubscriptionName);
-        void queryClient.refetchQueries({ queryKey: ["getSubscriptionsReq"] });
+        void queryClient.refetchQueries(everyEntryOf("getSubscriptionsReq"));
       }}
     >
       <SelectTrigger aria-label="Mock Subscription" className="w-[180px]">

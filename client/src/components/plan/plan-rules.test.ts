@@ -1,4 +1,4 @@
-import type { StripeSubscriptionDTO } from "@/services/api/records";
+import type { StripeSubscriptionDTO } from "@/contract/records";
 import { expiryMessage, storeOf, storePageUrl, stripePlanDisplay, wholeDaysUntil } from "./plan-rules";
 
 const stripe = (over: Partial<StripeSubscriptionDTO>): StripeSubscriptionDTO => ({

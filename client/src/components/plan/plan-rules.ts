@@ -1,4 +1,4 @@
-import type { StripeSubscriptionDTO } from "@/services/api/records";
+import type { StripeSubscriptionDTO } from "@/contract/records";
 
 export const CANCELED_STATUS = "canceled";
 

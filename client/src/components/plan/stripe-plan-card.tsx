@@ -1,5 +1,5 @@
 import type { UseQueryResult } from "@tanstack/react-query";
-import type { PaymentDetailsDTO, SubscriptionSummaryDTO } from "@/services/api/records";
+import type { PaymentDetailsDTO, SubscriptionSummaryDTO } from "@/contract/records";
 import { usePaymentDetailsQuery } from "@/services/subscription-service";
 import { DetailRow, PlaceholderBar, PlanCardShell, PlanPrice, SummaryError } from "./plan-card-parts";
 import { isCanceled, stripePlanDisplay } from "./plan-rules";

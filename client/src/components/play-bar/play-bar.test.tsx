@@ -1,19 +1,10 @@
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import {
-  createMemoryHistory,
-  createRootRoute,
-  createRoute,
-  createRouter,
-  RouterProvider,
-} from "@tanstack/react-router";
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, fireEvent, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { toast } from "sonner";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { TooltipProvider } from "@/components/ui/tooltip";
 import { audioPlayer } from "@/lib/audio-player";
-import type { FakeAudioPlayer } from "@/lib/audio-player-fake";
-import { makeAudioItem, makeChapter } from "@/lib/audio-test-fixtures";
+import type { FakeAudioPlayer } from "@/test/fake-audio-player";
+import { makeAudioItem, makeChapter } from "@/test/audio-fixtures";
 import { logger } from "@/lib/logger";
 import { PlayBar } from "@/components/play-bar/play-bar";
 import {
@@ -23,10 +14,12 @@ import {
 } from "@/services/analytics-service";
 import { createAudioLoader } from "@/services/playback-service";
 import { DEFAULT_AUDIO_PREFS, useAudioPrefs, useAudioStore } from "@/stores/audio-store";
+import { newTestQueryClient } from "@/test/query";
+import { renderRoutes } from "@/test/render-view";
 
 vi.mock("@/lib/audio-player", async (importOriginal) => {
   const actual = await importOriginal<typeof import("@/lib/audio-player")>();
-  const { FakeAudioPlayer } = await import("@/lib/audio-player-fake");
+  const { FakeAudioPlayer } = await import("@/test/fake-audio-player");
   return { ...actual, audioPlayer: new FakeAudioPlayer() };
 });
 vi.mock("@/services/analytics-service", () => ({
@@ -40,7 +33,6 @@ vi.mock("sonner", () => ({ toast: { info: vi.fn() } }));
 
 const player = audioPlayer as FakeAudioPlayer;
 
-
 function library() {
   const a = makeChapter("A");
   const b = makeChapter("B");
@@ -49,28 +41,13 @@ function library() {
 }
 
 async function renderBar() {
-  const root = createRootRoute({
-    component: () => (
-      <TooltipProvider>
-        <PlayBar />
-      </TooltipProvider>
-    ),
+  renderRoutes({
+    frame: () => <PlayBar />,
+    routes: { "/": null, "/readalong/$audioId/$chapterId": null },
+    at: "/",
+    // The Add Note button reads the preferences and the chapter details.
+    queryClient: newTestQueryClient({ enabled: false }),
   });
-  const routes = [
-    createRoute({ getParentRoute: () => root, path: "/" }),
-    createRoute({ getParentRoute: () => root, path: "/readalong/$audioId/$chapterId" }),
-  ];
-  const router = createRouter({
-    routeTree: root.addChildren(routes),
-    history: createMemoryHistory({ initialEntries: ["/"] }),
-  });
-  // The Add Note button reads the preferences and the chapter details.
-  const client = new QueryClient({ defaultOptions: { queries: { retry: false, enabled: false } } });
-  render(
-    <QueryClientProvider client={client}>
-      <RouterProvider router={router} />
-    </QueryClientProvider>,
-  );
   await screen.findByRole("button", { name: "Next Chapter" });
 }
 
@@ -117,7 +94,10 @@ describe("chapter buttons", () => {
   ])("%s", async (_n, startId, button, message, loaded) => {
     const lib = library();
     await renderBar();
-    load(lib.item, [lib.a, lib.b, lib.c].find((c) => c.chapter_id === startId));
+    load(
+      lib.item,
+      [lib.a, lib.b, lib.c].find((c) => c.chapter_id === startId),
+    );
     await userEvent.click(screen.getByRole("button", { name: button }));
     if (message) {
       expect(toast.info).toHaveBeenCalledWith(message);

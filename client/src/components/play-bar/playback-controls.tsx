@@ -1,5 +1,5 @@
 import { TooltipButton } from "@/components/audio/tooltip-button";
-import { useAudioLoad } from "@/providers/audio-load-provider";
+import { useAudioLoad } from "@/hooks/use-audio-load";
 import { Button } from "@/components/ui/button";
 import { Icons } from "@/components/ui/icons";
 import { Spinner } from "@/components/ui/spinner";

@@ -1,4 +1,4 @@
-import type { UserProfileDTO } from "@/services/api/records";
+import type { UserProfileDTO } from "@/contract/records";
 
 export const PROFILE_FIELDS = ["first_name", "last_name", "dob"] as const;
 export type ProfileField = (typeof PROFILE_FIELDS)[number];

@@ -7,7 +7,7 @@ import { Form, FormControl, FormField, FormItem, FormLabel, FormMessage } from "
 import { Input } from "@/components/ui/input";
 import { logger } from "@/lib/logger";
 import { cn } from "@/lib/utils";
-import type { UserProfileDTO } from "@/services/api/records";
+import type { UserProfileDTO } from "@/contract/records";
 import { usePatchUserProfileMutation } from "@/services/user-service";
 import { MoreOptions } from "./more-options";
 import { profileChanges, profileFormValues, type ProfileField, type ProfileFormValues } from "./profile-changes";

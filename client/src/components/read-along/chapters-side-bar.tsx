@@ -1,6 +1,6 @@
 import { Button } from "@/components/ui/button";
 import { Icons } from "@/components/ui/icons";
-import { useAudioLoad } from "@/providers/audio-load-provider";
+import { useAudioLoad } from "@/hooks/use-audio-load";
 import { getAudioDurationMs, isChapterBased } from "@/lib/audio-utils";
 import { flatChildren } from "@/lib/playback/chapters";
 import { formatTime } from "@/lib/utils";
@@ -27,7 +27,9 @@ export function ChaptersSideBar() {
             }}
           >
             <span className="font-bold">Chapter {i + 1}</span>
-            <span className="text-right text-[#4b72eb]">{formatTime(getAudioDurationMs(audioItem, chapter) / 1000)}</span>
+            <span className="text-right text-[#4b72eb]">
+              {formatTime(getAudioDurationMs(audioItem, chapter) / 1000)}
+            </span>
             <span className="min-w-0 truncate font-normal">{chapter.title}</span>
             <Icons.next className="justify-self-end size-4" aria-hidden="true" />
           </Button>

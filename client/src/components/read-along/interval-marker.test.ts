@@ -46,8 +46,15 @@ describe("IntervalMarker", () => {
     const sorted = (list: [number, boolean][]) => [...list].sort((x, y) => x[0] - y[0]);
     // First move turns 2 and 3 on; repeating it changes nothing; the jump
     // back turns them off and 1 on.
-    expect(sorted(changes.slice(0, 2))).toEqual([[2, true], [3, true]]);
-    expect(sorted(changes.slice(2))).toEqual([[1, true], [2, false], [3, false]]);
+    expect(sorted(changes.slice(0, 2))).toEqual([
+      [2, true],
+      [3, true],
+    ]);
+    expect(sorted(changes.slice(2))).toEqual([
+      [1, true],
+      [2, false],
+      [3, false],
+    ]);
     expect(changes).toHaveLength(5);
   });
 

@@ -1,6 +1,6 @@
 import { Button } from "@/components/ui/button";
 import { Icons } from "@/components/ui/icons";
-import { useAudioLoad } from "@/providers/audio-load-provider";
+import { useAudioLoad } from "@/hooks/use-audio-load";
 import { flatChildren, stepChapter } from "@/lib/playback/chapters";
 import { useAudioStore } from "@/stores/audio-store";
 

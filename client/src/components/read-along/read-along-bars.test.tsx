@@ -1,8 +1,8 @@
 import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { createStore, Provider } from "jotai";
-import { AudioLoadContext } from "@/providers/audio-load-provider";
-import type { AudioItemDTO, ChapterDTO } from "@/services/api/records";
+import { AudioLoadContext } from "@/hooks/use-audio-load";
+import type { AudioItemDTO, ChapterDTO } from "@/contract/records";
 import { trackLogSkipToChapter } from "@/services/analytics-service";
 import { useAudioPrefs, useAudioStore } from "@/stores/audio-store";
 import { readalongSidebarStateAtom } from "@/stores/read-along-side-bar-atom";
@@ -20,7 +20,13 @@ vi.mock("@tanstack/react-router", () => ({
 }));
 
 const ch = (id: string, children: ChapterDTO[] = [], estimated = 0) =>
-  ({ chapter_id: id, title: `Title ${id}`, children, estimated_audio_ms: estimated, audio_url: `${id}.mp3` }) as unknown as ChapterDTO;
+  ({
+    chapter_id: id,
+    title: `Title ${id}`,
+    children,
+    estimated_audio_ms: estimated,
+    audio_url: `${id}.mp3`,
+  }) as unknown as ChapterDTO;
 
 // A(A1(A1a), A2), B
 const a1a = ch("A1a");
@@ -29,7 +35,11 @@ const a2 = ch("A2", [], 61_000);
 const a = ch("A", [a1, a2]);
 const b = ch("B");
 const item = (children: ChapterDTO[] | null) =>
-  ({ audioConversionID: "X", title: "T", audioConversion: { audioURL: "x.mp3", chapters: children && { children } } }) as unknown as AudioItemDTO;
+  ({
+    audioConversionID: "X",
+    title: "T",
+    audioConversion: { audioURL: "x.mp3", chapters: children && { children } },
+  }) as unknown as AudioItemDTO;
 
 function withLoader(ui: React.ReactNode) {
   const loadAudio = vi.fn();
@@ -64,7 +74,11 @@ describe("ChaptersSideBar", () => {
     const { loadAudio } = withLoader(<ChaptersSideBar />);
     const buttons = screen.getAllByRole("button");
     expect(buttons.map((x) => within(x).getByText(/^Chapter \d/).textContent)).toEqual([
-      "Chapter 1", "Chapter 2", "Chapter 3", "Chapter 4", "Chapter 5",
+      "Chapter 1",
+      "Chapter 2",
+      "Chapter 3",
+      "Chapter 4",
+      "Chapter 5",
     ]);
     expect(buttons[3]).toHaveTextContent("Title A2");
     expect(buttons[3]).toHaveTextContent("01:01");

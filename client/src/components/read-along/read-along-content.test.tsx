@@ -2,15 +2,15 @@ import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { act, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { audioPlayer } from "@/lib/audio-player";
-import type { FakeAudioPlayer } from "@/lib/audio-player-fake";
-import type { AudioItemDTO, ChapterDetailsDTO, ChapterDTO } from "@/services/api/records";
+import type { FakeAudioPlayer } from "@/test/fake-audio-player";
+import type { AudioItemDTO, ChapterDetailsDTO, ChapterDTO } from "@/contract/records";
 import { useAudioStore } from "@/stores/audio-store";
 import { useUserStore } from "@/stores/user-store";
 import { ReadAlongContent } from "./read-along-content";
 
 vi.mock("@/lib/audio-player", async (importOriginal) => {
   const actual = await importOriginal<typeof import("@/lib/audio-player")>();
-  const { FakeAudioPlayer } = await import("@/lib/audio-player-fake");
+  const { FakeAudioPlayer } = await import("@/test/fake-audio-player");
   return { ...actual, audioPlayer: new FakeAudioPlayer() };
 });
 vi.mock("@/services/analytics-service", () => ({
@@ -43,7 +43,13 @@ function report(visible: boolean) {
   const w = watches[watches.length - 1];
   act(() =>
     w.callback(
-      [{ isIntersecting: visible, intersectionRatio: visible ? 0.5 : 0, target: w.target } as IntersectionObserverEntry],
+      [
+        {
+          isIntersecting: visible,
+          intersectionRatio: visible ? 0.5 : 0,
+          target: w.target,
+        } as IntersectionObserverEntry,
+      ],
       {} as IntersectionObserver,
     ),
   );

@@ -8,7 +8,7 @@ import { cn } from "@/lib/utils";
 import { useCurrentAudioChapterDetailsQuery } from "@/services/audio-service";
 import { useAudioPositionEffect, useAudioPrefs, type FontSize } from "@/stores/audio-store";
 import { FigurePreview } from "./figure-preview";
-import { chapterLayout } from "./read-along-layout";
+import { chapterLayout } from "@/lib/read-along/layout";
 import { ReadAlongMarks } from "./read-along-marks";
 import { ReadAlongText } from "./read-along-text";
 import { NextChapterChip } from "./next-chapter-chip";
@@ -92,18 +92,30 @@ export function ReadAlongContent() {
   } else if (layout && marks) {
     body = (
       <>
-        <ReadAlongText key={`${audioItem?.audioConversionID}/${chapter?.chapter_id}`} layout={layout} marks={marks} onWord={onWord} onFigure={setFigure} />
+        <ReadAlongText
+          key={`${audioItem?.audioConversionID}/${chapter?.chapter_id}`}
+          layout={layout}
+          marks={marks}
+          onWord={onWord}
+          onFigure={setFigure}
+        />
       </>
     );
   }
 
   return (
     <>
-      <div ref={viewport} className="h-full min-h-0 scroll-py-1 overflow-y-auto bg-[#F9FAFB]" data-testid="read-along-scroll">
+      <div
+        ref={viewport}
+        className="h-full min-h-0 scroll-py-1 overflow-y-auto bg-[#F9FAFB]"
+        data-testid="read-along-scroll"
+      >
         <div className={cn("mx-auto max-w-[80rem] p-2 md:p-4 lg:px-16", TEXT_SIZE[fontSize])}>
           {chapter?.title && <h1 className="truncate text-center text-[1.5rem] font-bold">{chapter.title}</h1>}
           {audioItem?.title && (
-            <h2 className="truncate text-center text-[1.125rem] font-semibold text-secondary-foreground">{audioItem.title}</h2>
+            <h2 className="truncate text-center text-[1.125rem] font-semibold text-secondary-foreground">
+              {audioItem.title}
+            </h2>
           )}
           {body}
           <NextChapterChip />

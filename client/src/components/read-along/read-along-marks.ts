@@ -1,5 +1,5 @@
 import { IntervalMarker } from "./interval-marker";
-import type { ReadAlongLayout } from "./read-along-layout";
+import type { ReadAlongLayout } from "@/lib/read-along/layout";
 
 /** Class toggled on paragraph, sentence and word elements holding the position. */
 export const ACTIVE_CLASS = "ra-active";

@@ -1,5 +1,5 @@
 import { memo, useCallback, useLayoutEffect, useRef, type MouseEvent } from "react";
-import type { ParagraphLayout, ReadAlongLayout } from "./read-along-layout";
+import type { ParagraphLayout, ReadAlongLayout } from "@/lib/read-along/layout";
 import type { ReadAlongMarks } from "./read-along-marks";
 import "./read-along.css";
 

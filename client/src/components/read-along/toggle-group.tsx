@@ -2,7 +2,10 @@ import { ToggleGroup as ToggleGroupPrimitive } from "radix-ui";
 import * as React from "react";
 import { cn } from "@/lib/utils";
 
-type RootProps = Omit<React.ComponentPropsWithoutRef<typeof ToggleGroupPrimitive.Root>, "type" | "value" | "onValueChange" | "defaultValue">;
+type RootProps = Omit<
+  React.ComponentPropsWithoutRef<typeof ToggleGroupPrimitive.Root>,
+  "type" | "value" | "onValueChange" | "defaultValue"
+>;
 
 /**
  * Single-choice segmented control. Reports the new value on every click;

@@ -1,6 +1,6 @@
 import { useEffect, useEffectEvent, useState } from "react";
 import { useDebouncedValue } from "@/hooks/use-debounced-value";
-import type { SonveraVoice } from "@/services/api/records";
+import type { SonveraVoice } from "@/contract/records";
 import { useUpdateUserPreferencesMutation, useUserPreferencesQuery } from "@/services/user-service";
 import { VOICE_OPTIONS, VOICE_SAVE_DEBOUNCE_MS, voiceToSave } from "./voices";
 

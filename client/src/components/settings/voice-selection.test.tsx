@@ -3,6 +3,7 @@ import { http, HttpResponse } from "msw";
 import { backendUrl, recordRequests, useMswServer } from "@/test/msw/server";
 import { renderView, useSignedInTests } from "@/test/render-view";
 import { VoiceSelection } from "./voice-selection";
+import { VOICE_OPTIONS, VOICE_SAVE_DEBOUNCE_MS } from "./voices";
 
 vi.mock("@/lib/env", async (importOriginal) => ({
   ...(await importOriginal<object>()),
@@ -59,8 +60,9 @@ const preferenceWrites = async () =>
 const preferenceReads = () =>
   seen.filter((request) => request.method === "GET" && request.url.endsWith("/user/preferences")).length;
 
-/** Longer than the save debounce, so a choice has surely settled. */
-const settle = () => act(() => new Promise((resolve) => setTimeout(resolve, 300)));
+/** Well past the save debounce, so a choice has surely settled. */
+const SETTLE_MS = 3 * VOICE_SAVE_DEBOUNCE_MS;
+const settle = () => act(() => new Promise((resolve) => setTimeout(resolve, SETTLE_MS)));
 
 let storedVoice: string;
 function serveStoredVoice(saveDelayMs = 0) {
@@ -114,11 +116,12 @@ describe("voice choice", () => {
     await waitFor(() => expect(preferenceReads()).toBe(2));
     await settle();
     expect(await preferenceWrites()).toEqual([{ updates: { voice: "AMY" } }]);
-    expect(fakes.surfers.every((surfer) => surfer.playPause.mock.calls.length === 0)).toBe(true);
+    expect(fakes.surfers.map((surfer) => surfer.playPause.mock.calls.length)).toEqual(VOICE_OPTIONS.map(() => 0));
   });
 
   it("going back to the stored voice while a save runs is saved too", async () => {
-    serveStoredVoice(400);
+    // The save outlasts the settling, so the second choice lands while it runs.
+    serveStoredVoice(2 * SETTLE_MS);
     renderView(() => <VoiceSelection />);
     fireEvent.click(await screen.findByRole("radio", { name: "Amy" }));
     await settle();
@@ -147,8 +150,9 @@ describe("voice samples", () => {
     serveStoredVoice();
     renderView(() => <VoiceSelection />);
     await screen.findAllByRole("radio");
-    await waitFor(() => expect(fakes.surfers.every((s) => s.loadBlob.mock.calls.length === 1)).toBe(true));
-    expect(fakes.surfers).toHaveLength(5);
+    await waitFor(() =>
+      expect(fakes.surfers.map((s) => s.loadBlob.mock.calls.length)).toEqual(VOICE_OPTIONS.map(() => 1)),
+    );
     expect(fakes.surfers[0].options).toMatchObject({
       width: 180,
       height: 20,
@@ -193,6 +197,6 @@ describe("voice samples", () => {
     expect(amy.setTime).toHaveBeenCalledWith(0);
 
     unmount();
-    expect(fakes.surfers.every((surfer) => surfer.destroy.mock.calls.length === 1)).toBe(true);
+    expect(fakes.surfers.map((surfer) => surfer.destroy.mock.calls.length)).toEqual(VOICE_OPTIONS.map(() => 1));
   });
 });

@@ -2,7 +2,7 @@ import { ErrorComponent } from "@/components/misc/error-component";
 import { LoadingComponent } from "@/components/misc/loading-component";
 import { RadioGroup } from "@/components/ui/radio-group";
 import { ApiException } from "@/lib/exceptions";
-import type { SonveraVoice } from "@/services/api/records";
+import type { SonveraVoice } from "@/contract/records";
 import { useUserPreferencesQuery } from "@/services/user-service";
 import { useVoiceChoice } from "./use-voice-choice";
 import { VoiceItem } from "./voice-item";

@@ -9,7 +9,7 @@ import livPortrait from "@/assets/imgs/voices/voice-liv.webp";
 // Carried in the code itself rather than as a file of its own.
 import scarlettPortrait from "@/assets/imgs/voices/voice-scarlett.webp?inline";
 import willPortrait from "@/assets/imgs/voices/voice-will.webp";
-import type { SonveraVoice } from "@/services/api/records";
+import type { SonveraVoice } from "@/contract/records";
 
 export interface VoiceOption {
   value: SonveraVoice;

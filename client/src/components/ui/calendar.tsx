@@ -17,8 +17,14 @@ export function Calendar({ className, classNames, showOutsideDays = true, ...pro
         month_caption: "relative flex h-9 items-center justify-center",
         caption_label: "text-sm font-medium",
         nav: "absolute inset-x-0 top-0 z-10 flex items-center justify-between",
-        button_previous: cn(buttonVariants({ variant: "outline" }), "h-7 w-7 bg-transparent p-0 opacity-50 hover:opacity-100"),
-        button_next: cn(buttonVariants({ variant: "outline" }), "h-7 w-7 bg-transparent p-0 opacity-50 hover:opacity-100"),
+        button_previous: cn(
+          buttonVariants({ variant: "outline" }),
+          "h-7 w-7 bg-transparent p-0 opacity-50 hover:opacity-100",
+        ),
+        button_next: cn(
+          buttonVariants({ variant: "outline" }),
+          "h-7 w-7 bg-transparent p-0 opacity-50 hover:opacity-100",
+        ),
         month_grid: "w-full border-collapse",
         weekdays: "flex",
         weekday: "w-9 rounded-md text-[0.8rem] font-normal text-muted-foreground",

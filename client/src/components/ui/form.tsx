@@ -68,9 +68,7 @@ export const FormLabel = React.forwardRef<
   React.ComponentPropsWithoutRef<typeof Label>
 >(({ className, ...props }, ref) => {
   const { error, formItemId } = useFormField();
-  return (
-    <Label ref={ref} className={cn(error && "text-destructive", className)} htmlFor={formItemId} {...props} />
-  );
+  return <Label ref={ref} className={cn(error && "text-destructive", className)} htmlFor={formItemId} {...props} />;
 });
 FormLabel.displayName = "FormLabel";
 
@@ -91,46 +89,41 @@ export const FormControl = React.forwardRef<
 });
 FormControl.displayName = "FormControl";
 
-export const FormDescription = React.forwardRef<
-  HTMLParagraphElement,
-  React.HTMLAttributes<HTMLParagraphElement>
->(({ className, ...props }, ref) => {
-  const { formDescriptionId } = useFormField();
-  return (
-    <p ref={ref} id={formDescriptionId} className={cn("text-sm text-muted-foreground", className)} {...props} />
-  );
-});
+export const FormDescription = React.forwardRef<HTMLParagraphElement, React.HTMLAttributes<HTMLParagraphElement>>(
+  ({ className, ...props }, ref) => {
+    const { formDescriptionId } = useFormField();
+    return <p ref={ref} id={formDescriptionId} className={cn("text-sm text-muted-foreground", className)} {...props} />;
+  },
+);
 FormDescription.displayName = "FormDescription";
 
 const messageClasses = "text-sm font-medium text-destructive";
 
-export const FormMessage = React.forwardRef<
-  HTMLParagraphElement,
-  React.HTMLAttributes<HTMLParagraphElement>
->(({ className, children, ...props }, ref) => {
-  const { error, formMessageId } = useFormField();
-  const body = error ? String(error.message ?? "") : children;
-  if (!body) return null;
-  return (
-    <p ref={ref} id={formMessageId} className={cn(messageClasses, className)} {...props}>
-      {body}
-    </p>
-  );
-});
+export const FormMessage = React.forwardRef<HTMLParagraphElement, React.HTMLAttributes<HTMLParagraphElement>>(
+  ({ className, children, ...props }, ref) => {
+    const { error, formMessageId } = useFormField();
+    const body = error ? String(error.message ?? "") : children;
+    if (!body) return null;
+    return (
+      <p ref={ref} id={formMessageId} className={cn(messageClasses, className)} {...props}>
+        {body}
+      </p>
+    );
+  },
+);
 FormMessage.displayName = "FormMessage";
 
 /** The form-wide error (`errors.root`), or the children; nothing when neither is present. */
-export const FormRootMessage = React.forwardRef<
-  HTMLParagraphElement,
-  React.HTMLAttributes<HTMLParagraphElement>
->(({ className, children, ...props }, ref) => {
-  const { errors } = useFormState();
-  const body = errors.root?.message ?? children;
-  if (!body) return null;
-  return (
-    <p ref={ref} role="alert" className={cn(messageClasses, className)} {...props}>
-      {body}
-    </p>
-  );
-});
+export const FormRootMessage = React.forwardRef<HTMLParagraphElement, React.HTMLAttributes<HTMLParagraphElement>>(
+  ({ className, children, ...props }, ref) => {
+    const { errors } = useFormState();
+    const body = errors.root?.message ?? children;
+    if (!body) return null;
+    return (
+      <p ref={ref} role="alert" className={cn(messageClasses, className)} {...props}>
+        {body}
+      </p>
+    );
+  },
+);
 FormRootMessage.displayName = "FormRootMessage";

@@ -74,10 +74,7 @@ export const Icons = {
       <path d="M9 3v18M16 9l-3 3 3 3" />
     </>,
   ),
-  delete: outline(
-    "delete",
-    <path d="M4 7h16M10 11v6M14 11v6M6 7l1 12a2 2 0 0 0 2 2h6a2 2 0 0 0 2-2l1-12M9 7V4h6v3" />,
-  ),
+  delete: outline("delete", <path d="M4 7h16M10 11v6M14 11v6M6 7l1 12a2 2 0 0 0 2 2h6a2 2 0 0 0 2-2l1-12M9 7V4h6v3" />),
   download: outline("download", <path d="M12 4v11M7 10l5 5 5-5M5 20h14" />),
   email: outline(
     "email",
@@ -193,10 +190,7 @@ export const Icons = {
     </>,
   ),
   rename: outline("rename", <path d="M4 7V5h10v2M9 5v14M7 19h4M17 8v11M15 8h4M15 19h4" />),
-  repeat: outline(
-    "repeat",
-    <path d="M17 2l3 3-3 3M4 11V9a4 4 0 0 1 4-4h12M7 22l-3-3 3-3M20 13v2a4 4 0 0 1-4 4H4" />,
-  ),
+  repeat: outline("repeat", <path d="M17 2l3 3-3 3M4 11V9a4 4 0 0 1 4-4h12M7 22l-3-3 3-3M20 13v2a4 4 0 0 1-4 4H4" />),
   settings: outline(
     "settings",
     <>

@@ -21,31 +21,30 @@ export const InputOTPGroup = React.forwardRef<HTMLDivElement, React.ComponentPro
 );
 InputOTPGroup.displayName = "InputOTPGroup";
 
-export const InputOTPSlot = React.forwardRef<
-  HTMLDivElement,
-  React.ComponentPropsWithoutRef<"div"> & { index: number }
->(({ index, className, ...props }, ref) => {
-  const context = React.useContext(OTPInputContext);
-  const slot = context.slots[index];
-  return (
-    <div
-      ref={ref}
-      className={cn(
-        "relative flex h-10 w-10 items-center justify-center border-y border-r border-input text-sm transition-all first:rounded-l-md first:border-l last:rounded-r-md",
-        slot?.isActive && "z-10 ring-2 ring-ring ring-offset-background",
-        className,
-      )}
-      {...props}
-    >
-      {slot?.char}
-      {slot?.hasFakeCaret && (
-        <div className="pointer-events-none absolute inset-0 flex items-center justify-center">
-          <div className="h-4 w-px animate-caret-blink bg-foreground" />
-        </div>
-      )}
-    </div>
-  );
-});
+export const InputOTPSlot = React.forwardRef<HTMLDivElement, React.ComponentPropsWithoutRef<"div"> & { index: number }>(
+  ({ index, className, ...props }, ref) => {
+    const context = React.useContext(OTPInputContext);
+    const slot = context.slots[index];
+    return (
+      <div
+        ref={ref}
+        className={cn(
+          "relative flex h-10 w-10 items-center justify-center border-y border-r border-input text-sm transition-all first:rounded-l-md first:border-l last:rounded-r-md",
+          slot?.isActive && "z-10 ring-2 ring-ring ring-offset-background",
+          className,
+        )}
+        {...props}
+      >
+        {slot?.char}
+        {slot?.hasFakeCaret && (
+          <div className="pointer-events-none absolute inset-0 flex items-center justify-center">
+            <div className="h-4 w-px animate-caret-blink bg-foreground" />
+          </div>
+        )}
+      </div>
+    );
+  },
+);
 InputOTPSlot.displayName = "InputOTPSlot";
 
 export const InputOTPSeparator = React.forwardRef<HTMLDivElement, React.ComponentPropsWithoutRef<"div">>(

@@ -13,9 +13,7 @@ const fieldClasses =
 export const Input = React.forwardRef<HTMLInputElement, InputProps>(
   ({ className, type, icon, iconPosition = "left", ...props }, ref) => {
     if (!icon) {
-      return (
-        <input type={type} className={cn(fieldClasses, "h-10 px-4 py-2", className)} ref={ref} {...props} />
-      );
+      return <input type={type} className={cn(fieldClasses, "h-10 px-4 py-2", className)} ref={ref} {...props} />;
     }
     return (
       <div className="relative flex h-[52px] w-full items-center">
@@ -29,12 +27,7 @@ export const Input = React.forwardRef<HTMLInputElement, InputProps>(
         </span>
         <input
           type={type}
-          className={cn(
-            fieldClasses,
-            "h-full py-2",
-            iconPosition === "left" ? "pr-4 pl-12" : "pr-12 pl-4",
-            className,
-          )}
+          className={cn(fieldClasses, "h-full py-2", iconPosition === "left" ? "pr-4 pl-12" : "pr-12 pl-4", className)}
           ref={ref}
           {...props}
         />

@@ -4,12 +4,7 @@ import { Group, Panel, Separator } from "react-resizable-panels";
 import { cn } from "@/lib/utils";
 
 export function ResizablePanelGroup({ className, ...props }: React.ComponentProps<typeof Group>) {
-  return (
-    <Group
-      className={cn("flex h-full w-full aria-[orientation=vertical]:flex-col", className)}
-      {...props}
-    />
-  );
+  return <Group className={cn("flex h-full w-full aria-[orientation=vertical]:flex-col", className)} {...props} />;
 }
 
 export const ResizablePanel = Panel;

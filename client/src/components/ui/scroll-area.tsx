@@ -2,8 +2,7 @@ import { ScrollArea as ScrollAreaPrimitive } from "radix-ui";
 import * as React from "react";
 import { cn } from "@/lib/utils";
 
-export interface ScrollAreaProps
-  extends React.ComponentPropsWithoutRef<typeof ScrollAreaPrimitive.Root> {
+export interface ScrollAreaProps extends React.ComponentPropsWithoutRef<typeof ScrollAreaPrimitive.Root> {
   /** Fades the top edge, the bottom edge or both into the background. */
   blurY?: "top" | "bottom" | "both";
   viewportClassName?: string;
@@ -12,20 +11,22 @@ export interface ScrollAreaProps
 
 const fade = "pointer-events-none absolute inset-x-0 z-10 h-2 from-background to-transparent";
 
-export const ScrollArea = React.forwardRef<
-  React.ComponentRef<typeof ScrollAreaPrimitive.Root>,
-  ScrollAreaProps
->(({ className, children, blurY, viewportClassName, viewportRef, ...props }, ref) => (
-  <ScrollAreaPrimitive.Root ref={ref} className={cn("relative overflow-hidden", className)} {...props}>
-    {(blurY === "top" || blurY === "both") && <div className={cn(fade, "top-0 bg-gradient-to-b")} />}
-    <ScrollAreaPrimitive.Viewport ref={viewportRef} className={cn("h-full w-full rounded-[inherit]", viewportClassName)}>
-      {children}
-    </ScrollAreaPrimitive.Viewport>
-    {(blurY === "bottom" || blurY === "both") && <div className={cn(fade, "bottom-0 bg-gradient-to-t")} />}
-    <ScrollBar />
-    <ScrollAreaPrimitive.Corner />
-  </ScrollAreaPrimitive.Root>
-));
+export const ScrollArea = React.forwardRef<React.ComponentRef<typeof ScrollAreaPrimitive.Root>, ScrollAreaProps>(
+  ({ className, children, blurY, viewportClassName, viewportRef, ...props }, ref) => (
+    <ScrollAreaPrimitive.Root ref={ref} className={cn("relative overflow-hidden", className)} {...props}>
+      {(blurY === "top" || blurY === "both") && <div className={cn(fade, "top-0 bg-gradient-to-b")} />}
+      <ScrollAreaPrimitive.Viewport
+        ref={viewportRef}
+        className={cn("h-full w-full rounded-[inherit]", viewportClassName)}
+      >
+        {children}
+      </ScrollAreaPrimitive.Viewport>
+      {(blurY === "bottom" || blurY === "both") && <div className={cn(fade, "bottom-0 bg-gradient-to-t")} />}
+      <ScrollBar />
+      <ScrollAreaPrimitive.Corner />
+    </ScrollAreaPrimitive.Root>
+  ),
+);
 ScrollArea.displayName = "ScrollArea";
 
 export const ScrollBar = React.forwardRef<

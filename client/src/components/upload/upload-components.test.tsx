@@ -17,7 +17,10 @@ import { StorageXhr, storageXhr } from "@/test/storage-xhr";
 
 const api = vi.hoisted(() => ({
   refusal: undefined as unknown,
-  uploadUrl: vi.fn(async (_props: unknown): Promise<unknown> => ({ signed_upload_url: "http://s.test/up", fields: {} })),
+  uploadUrl: vi.fn(async (_props: unknown): Promise<unknown> => ({
+    signed_upload_url: "http://s.test/up",
+    fields: {},
+  })),
 }));
 vi.mock("@/services/api/request", async (importOriginal) =>
   (await import("@/test/transport")).fakeTransport(await importOriginal(), {
@@ -100,7 +103,11 @@ describe("drop zone", () => {
       },
       "The upload limit is 512 MB.",
     ],
-    ["the default text for a storage failure", () => storageXhr.failing.add("a.pdf"), "There was an error uploading your file"],
+    [
+      "the default text for a storage failure",
+      () => storageXhr.failing.add("a.pdf"),
+      "There was an error uploading your file",
+    ],
   ])("shows %s", async (_case, arrange, message) => {
     arrange();
     render(<UploadDropzone location="upload_file_dialog" />, { wrapper: Providers });

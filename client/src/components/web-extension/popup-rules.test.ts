@@ -4,7 +4,7 @@ import {
   recentConversionView,
   type RecentConversionInputs,
 } from "@/components/web-extension/popup-rules";
-import type { AudioConversionDTO, AudioItemDTO } from "@/services/api/records";
+import type { AudioConversionDTO, AudioItemDTO } from "@/contract/records";
 
 const NOW = 1_700_000_000_000;
 

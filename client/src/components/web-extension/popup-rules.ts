@@ -1,5 +1,5 @@
 import { isProcessingItemStatusInProgress } from "@/lib/audio-utils";
-import type { AudioConversionDTO, AudioItemDTO, ProcessingQueueItemDTO } from "@/services/api/records";
+import type { AudioConversionDTO, AudioItemDTO, ProcessingQueueItemDTO } from "@/contract/records";
 
 /** A history entry shows the file name its address ends in, or else the address as it was sent. */
 export function historyLabel(url: string | null | undefined): string {

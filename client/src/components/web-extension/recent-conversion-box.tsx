@@ -3,7 +3,7 @@ import { Pause, Play } from "lucide-react";
 import { useEffect, useState } from "react";
 import { CoverImgWithBackground } from "@/components/audio/cover-img-with-background";
 import { ensureAudioItem, useLoadAudioAndNavigate } from "@/hooks/load-audio-and-navigate";
-import { useAudioLoad } from "@/providers/audio-load-provider";
+import { useAudioLoad } from "@/hooks/use-audio-load";
 import { togglePlayPause } from "@/components/play-bar/playback-actions";
 import { SeekBar } from "@/components/play-bar/seek-bar";
 import { Button } from "@/components/ui/button";
@@ -83,7 +83,11 @@ export function RecentConversionBox() {
             <div className="flex items-center gap-2">
               <SeekBar includeTimestamps={false} className="flex-1" />
               <Button variant="ghost" size="sm" disabled={!complete} onClick={togglePlayPause} className="px-1">
-                {playing ? <Pause className="size-4" aria-hidden="true" /> : <Play className="size-4" aria-hidden="true" />}
+                {playing ? (
+                  <Pause className="size-4" aria-hidden="true" />
+                ) : (
+                  <Play className="size-4" aria-hidden="true" />
+                )}
                 {playing ? "Pause" : "Play"}
               </Button>
             </div>

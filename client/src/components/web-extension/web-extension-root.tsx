@@ -15,7 +15,12 @@ import { SHOW_RECENT_CONVERSION } from "@/lib/env";
 import { cn } from "@/lib/utils";
 import { useUserToken } from "@/stores/user-store";
 
-function BarButton({ label, onClick, className, children }: {
+function BarButton({
+  label,
+  onClick,
+  className,
+  children,
+}: {
   label: string;
   onClick: () => void;
   className: string;
@@ -46,7 +51,10 @@ function PopupBar() {
       <LoginPicture
         name="logoLong"
         alt="Sonvera logo"
-        className={cn("h-[50px] w-[200px] object-contain object-left transition-all duration-300", !home && "mx-auto object-center")}
+        className={cn(
+          "h-[50px] w-[200px] object-contain object-left transition-all duration-300",
+          !home && "mx-auto object-center",
+        )}
       />
       {home ? (
         <BarButton label="Settings" onClick={() => setPage("settings")} className="ml-auto slide-in-from-right-2">

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { makeAudioItem, makeChapter, makeChapterTree } from "@/lib/audio-test-fixtures";
+import { makeAudioItem, makeChapter, makeChapterTree } from "@/test/audio-fixtures";
 import {
   findChapter,
   firstChapter,

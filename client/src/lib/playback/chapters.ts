@@ -1,4 +1,4 @@
-import type { AudioItemDTO, ChapterDTO, ChaptersDTO } from "@/services/api/records";
+import type { AudioItemDTO, ChapterDTO, ChaptersDTO } from "@/contract/records";
 
 // The order chapters play in. A chapter the tree no longer holds (the item
 // was reconverted while it played) stands just before the first, so moving

@@ -118,10 +118,12 @@ describe("request: failures", () => {
   });
 
   it("fails with TIMEOUT when no answer arrives before the deadline", async () => {
-    server.use(http.get(url, async () => {
-      await delay("infinite");
-      return new HttpResponse(null);
-    }));
+    server.use(
+      http.get(url, async () => {
+        await delay("infinite");
+        return new HttpResponse(null);
+      }),
+    );
     const error = await failure(request({ path: "/thing", method: "get" as "GET", timeoutMs: 30 }));
     expect(error.type).toBe("TIMEOUT");
     expect(error.message).toBe(`GET to ${url} failed with timeout error`);
@@ -192,8 +194,18 @@ describe("ApiException.getErrorMessage", () => {
     ["a plain error with a default", new Error("boom"), "Could not load", "Could not load"],
     ["a plain error without a default", new Error("boom"), undefined, "Unknown error occurred"],
     ["a service reason", withPayload, "x", "Title too long"],
-    ["too many requests", new ApiException("Too many requests", "TOO_MANY_REQUESTS"), "x", "Too many requests. Please try again later."],
-    ["anything else", new ApiException("GET to u failed with timeout error", "TIMEOUT"), "x", "GET to u failed with timeout error"],
+    [
+      "too many requests",
+      new ApiException("Too many requests", "TOO_MANY_REQUESTS"),
+      "x",
+      "Too many requests. Please try again later.",
+    ],
+    [
+      "anything else",
+      new ApiException("GET to u failed with timeout error", "TIMEOUT"),
+      "x",
+      "GET to u failed with timeout error",
+    ],
   ])("%s", (_name, error, defaultMessage, expected) => {
     expect(ApiException.getErrorMessage(error, defaultMessage)).toBe(expected);
   });
@@ -202,7 +214,13 @@ describe("ApiException.getErrorMessage", () => {
 describe("request: what is sent", () => {
   it.each([
     { name: "no token, no commit hash", token: undefined, hash: undefined, auth: null, version: "v0" },
-    { name: "token and commit hash", token: "raw.jwt.value", hash: "de17e68", auth: "raw.jwt.value", version: "de17e68" },
+    {
+      name: "token and commit hash",
+      token: "raw.jwt.value",
+      hash: "de17e68",
+      auth: "raw.jwt.value",
+      version: "de17e68",
+    },
   ])("headers: $name", async ({ token, hash, auth, version }) => {
     env.COMMIT_HASH = hash;
     server.use(http.get(backendUrl("/h"), () => new HttpResponse(null, { status: 204 })));
@@ -234,7 +252,10 @@ describe("request: what is sent", () => {
   });
 
   it.each([
-    ["JSON with a charset", () => new HttpResponse('{"a":1}', { headers: { "Content-Type": "application/json; charset=utf-8" } })],
+    [
+      "JSON with a charset",
+      () => new HttpResponse('{"a":1}', { headers: { "Content-Type": "application/json; charset=utf-8" } }),
+    ],
     ["204 without body", () => new HttpResponse(null, { status: 204 })],
     ["no content type", () => new HttpResponse('{"a":1}')],
   ])("yields nothing for %s", async (_name, reply) => {

@@ -1,10 +1,6 @@
 import { create } from "zustand";
 import { STORE_MANAGEMENT_URL, STRIPE_FIVE_YEAR_PRICE_ID, STRIPE_ONE_YEAR_PRICE_ID } from "@/lib/env";
-import type {
-  RevenueCatSubscriptionDTO,
-  StripeSubscriptionDTO,
-  SubscriptionSummaryDTO,
-} from "@/services/api/records";
+import type { RevenueCatSubscriptionDTO, StripeSubscriptionDTO, SubscriptionSummaryDTO } from "@/contract/records";
 import { useFeatureFlagStore } from "@/stores/feature-flag-store";
 
 // Canned subscription summaries for trying the plan views without a billing

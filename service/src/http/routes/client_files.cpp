@@ -30,7 +30,8 @@ std::string mime_for(const fs::path& p) {
   return it == types.end() ? "application/octet-stream" : it->second;
 }
 
-// Paths that belong to the service, never to the client's pages.
+}  // namespace
+
 bool is_api_path(const std::string& path) {
   static const char* const prefixes[] = {"/user/",    "/audio",  "/pdf/",    "/notes/",
                                          "/payment/", "/money/", "/stripe/", "/storage/",
@@ -40,6 +41,12 @@ bool is_api_path(const std::string& path) {
   }
   return false;
 }
+
+bool is_client_file_request(const ServerConfig& cfg, const httplib::Request& req) {
+  return cfg.client_dir && (req.method == "GET" || req.method == "HEAD") && !is_api_path(req.path);
+}
+
+namespace {
 
 void client_file(const App& app, const Req& req, Res& res) {
   if (!app.cfg.client_dir || is_api_path(req.path)) throw not_found();

@@ -45,4 +45,9 @@ void add_media_routes(httplib::Server& svr, const App& app);
 // Last: it answers every GET path the others leave.
 void add_client_file_routes(httplib::Server& svr, const App& app);
 
+// Paths that belong to the service, never to the client's pages.
+bool is_api_path(const std::string& path);
+// A request for one of the client's own files (its pages, scripts, pictures).
+bool is_client_file_request(const ServerConfig& cfg, const httplib::Request& req);
+
 }  // namespace sonvera::http
