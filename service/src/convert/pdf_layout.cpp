@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "internal.hpp"
+#include "readers/pdf/bands.hpp"
 
 namespace sonvera::convert::detail {
 
@@ -49,9 +50,6 @@ std::size_t letters(std::string_view s) {
   }));
 }
 
-double overlap(double a0, double a1, double b0, double b1) {
-  return std::max(0.0, std::min(a1, b1) - std::max(a0, b0));
-}
 
 void extend(PdfLine& l, const PdfBox& w) {
   if (l.words.empty()) {
@@ -154,27 +152,6 @@ void join_superscripts(PdfLine& row) {
   row.words = std::move(out);
 }
 
-bool two_columns(const std::vector<PdfLine>& frags) {
-  if (frags.empty()) return false;
-  double lo = frags.front().left, hi = frags.front().right;
-  for (const auto& f : frags) {
-    lo = std::min(lo, f.left);
-    hi = std::max(hi, f.right);
-  }
-  const double mid = (lo + hi) / 2, span = hi - lo;
-  std::size_t left = 0, right = 0, text = 0;
-  for (const auto& f : frags) {
-    if (letters(f.text()) == 0) continue;
-    ++text;
-    if (f.right - f.left < 0.3 * span) continue;
-    if (f.right < mid)
-      ++left;
-    else if (f.left > mid)
-      ++right;
-  }
-  return left >= 5 && right >= 5 && right * 10 >= text * 3;
-}
-
 }  // namespace
 
 // Letters and digits only, lower case; other scripts kept as they are.
@@ -241,48 +218,17 @@ bool is_mono_font(std::string_view font_name) {
 std::vector<PdfLine> build_lines(std::vector<PdfBox> boxes, int page) {
   std::erase_if(boxes, [](const PdfBox& b) { return b.text.empty(); });
   const auto words = merge_touching(std::move(boxes));
-
-  // Fragments in the order given: a new one where the baseline changes or
-  // the text moves back to the left.
-  std::vector<PdfLine> frags;
-  for (const auto& w : words) {
-    bool same = false;
-    if (!frags.empty()) {
-      const PdfLine& f = frags.back();
-      const double h = std::min(f.bottom - f.top, w.h);
-      same = overlap(f.top, f.bottom, w.y, w.y + w.h) >= 0.5 * h &&
-             w.x >= f.words.back().x + f.words.back().w - 0.5 * std::max(1.0, w.font_size);
-    }
-    if (!same) {
-      frags.emplace_back();
-      frags.back().page = page;
-    }
-    extend(frags.back(), w);
-  }
-  if (two_columns(frags)) return frags;
-
-  // One column: fragments on the same baseline form one line, left to right.
+  std::vector<WordBox> geometry;
+  geometry.reserve(words.size());
+  for (const auto& w : words) geometry.push_back({w.x, w.y, w.x + w.w, w.y + w.h});
   std::vector<PdfLine> rows;
-  std::sort(frags.begin(), frags.end(),
-            [](const PdfLine& a, const PdfLine& b) { return a.bottom < b.bottom; });
-  for (auto& f : frags) {
-    PdfLine* into = nullptr;
-    for (auto it = rows.rbegin(); it != rows.rend() && it - rows.rbegin() < 3; ++it) {
-      const double h = std::min(it->bottom - it->top, f.bottom - f.top);
-      if (overlap(it->top, it->bottom, f.top, f.bottom) >= 0.5 * h) {
-        into = &*it;
-        break;
-      }
-    }
-    if (into == nullptr) {
-      rows.push_back(std::move(f));
-      continue;
-    }
-    for (const auto& w : f.words) extend(*into, w);
-  }
-  for (auto& r : rows) {
-    std::stable_sort(r.words.begin(), r.words.end(),
-                     [](const PdfBox& a, const PdfBox& b) { return a.x < b.x; });
+  for (const auto& placed : layout_page(geometry)) {
+    PdfLine r;
+    r.page = page;
+    r.band = static_cast<int>(placed.band);
+    r.column = static_cast<int>(placed.column);
+    r.columns = static_cast<int>(placed.columns);
+    for (std::size_t id : placed.words) extend(r, words[id]);
     join_spaced_letters(r);
     join_superscripts(r);
     for (std::size_t k = 1; k < r.words.size(); ++k) {
@@ -291,9 +237,8 @@ std::vector<PdfLine> build_lines(std::vector<PdfBox> boxes, int page) {
       if (b.x - (a.x + a.w) > 2.0 * std::max(1.0, std::max(a.font_size, b.font_size)))
         r.cells = true;
     }
+    rows.push_back(std::move(r));
   }
-  std::sort(rows.begin(), rows.end(),
-            [](const PdfLine& a, const PdfLine& b) { return a.bottom < b.bottom; });
   return rows;
 }
 

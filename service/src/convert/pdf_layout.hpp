@@ -30,6 +30,9 @@ struct PdfLine {
   bool cells = false;  // holds gaps wider than a few spaces: a table row
   int heading = 0;     // outline depth or font rank when the line is (part of) a heading
   int entry = -1;      // which outline entry the heading line belongs to
+  int band = 0;        // the page's horizontal band, top to bottom
+  int column = 0;      // column within the band, left to right
+  int columns = 1;     // columns of that band
 
   std::string text() const;
   bool code() const;  // nearly all of its letters are set in a fixed-pitch font
@@ -51,8 +54,8 @@ bool is_math_font(std::string_view font_name);
 // Boxes of one page in the order the PDF gives them → lines in reading order.
 // Boxes closer than a space are one word; boxes sharing a baseline are one
 // line, left to right, so table rows and numbered code lines stay whole.
-// Small raised digits right after a box are its exponent or footnote mark. A
-// page set in two columns keeps the given order of its columns.
+// Small raised digits right after a box are its exponent or footnote mark.
+// Lines come band by band, each band's columns left to right.
 std::vector<PdfLine> build_lines(std::vector<PdfBox> boxes, int page);
 
 // Lines of code starting at `from`: lines set in a fixed-pitch face, and
