@@ -1,6 +1,7 @@
 // How papers are read: real articles that Debian's documentation packages
 // ship with their LaTeX source. Prints figures; asserts nothing.
-//   papers_bench LABEL=PAPER.pdf...  (the source is PAPER.tex beside it)
+//   papers_bench LABEL=PAPER.pdf...  (the source is PAPER.tex beside it, with
+//                                     the files it reads in)
 //   PAPERS_WHY=1 papers_bench …      (also lists every counted fault on stderr)
 //
 // The truth is the paper itself, never the reader under test: the printed
@@ -294,9 +295,10 @@ void mark_furniture(std::vector<Placed>& placed) {
   }
 }
 
-Figures measure(const std::string& pdf_bytes, const std::string& tex, const std::string& name) {
+Figures measure(const std::string& pdf_bytes, const std::string& tex, const std::string& name,
+                const papers::TexLoader& load) {
   Figures f;
-  const papers::TexSource src = papers::read_tex(tex);
+  const papers::TexSource src = papers::read_tex(tex, load);
   std::vector<std::string> src_keys;
   src_keys.reserve(src.tokens.size());
   for (const auto& t : src.tokens) src_keys.push_back(t.key);
@@ -602,12 +604,18 @@ int main(int argc, char** argv) {
     const auto eq = arg.find('=');
     const std::string label = eq == std::string::npos ? "" : arg.substr(0, eq);
     const std::string path = eq == std::string::npos ? arg : arg.substr(eq + 1);
+    // Papers sit in folders named after their class and file ("acmart-sample-sigconf").
+    const std::string dir = path.substr(0, path.find_last_of('/') + 1);
     std::string name = path.substr(path.find_last_of('/') + 1);
+    if (dir.size() > 1)
+      name =
+          dir.substr(0, dir.size() - 1).substr(dir.find_last_of('/', dir.size() - 2) + 1) + ".pdf";
     const std::string tex_path = path.substr(0, path.size() - 4) + ".tex";
     if (kWhy) std::fprintf(stderr, "=== %s\n", name.c_str());
     Figures f;
     try {
-      f = measure(read_file(path), read_file(tex_path), name);
+      f = measure(read_file(path), read_file(tex_path), name,
+                  [&](const std::string& file) { return read_file(dir + file); });
     } catch (const std::exception& e) {
       std::printf("%-8s %-26s failed: %s\n", label.c_str(), name.c_str(), e.what());
       continue;

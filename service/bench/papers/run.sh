@@ -56,10 +56,20 @@ for row in "${PAPERS[@]}"; do
     echo "missing: $paper (package $pkg)" >&2
     continue
   fi
-  # The paper and its source side by side, under a name that says whose it is.
+  # The paper, its source and the files the source reads in, in a folder
+  # named after the class and the paper.
   name="$(echo "$paper" | tr '/' '-' | sed 's/^\([^-]*\)-.*-\([^-]*\)$/\1-\2/')"
-  cp -f "$src.pdf" "$CORPUS/$name.pdf"
-  if [ -f "$src.tex" ]; then cp -f "$src.tex" "$CORPUS/$name.tex"; else gzip -dc "$src.tex.gz" >"$CORPUS/$name.tex"; fi
-  args+=("$set=$CORPUS/$name.pdf")
+  dir="$CORPUS/papers/$name"
+  mkdir -p "$dir"
+  base="$(basename "$paper")"
+  cp -f "$src.pdf" "$dir/$base.pdf"
+  for tex in "$(dirname "$src")"/*.tex "$(dirname "$src")"/*.tex.gz; do
+    [ -f "$tex" ] || continue
+    case "$tex" in
+      *.gz) plain="$dir/$(basename "${tex%.gz}")"; [ -f "$plain" ] || gzip -dc "$tex" >"$plain" ;;
+      *) cp -f "$tex" "$dir/" ;;
+    esac
+  done
+  args+=("$set=$dir/$base.pdf")
 done
 "$BENCH" "${args[@]}"

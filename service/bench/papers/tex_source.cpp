@@ -19,8 +19,13 @@ std::string word_key(std::string_view word) {
 void push_key(std::vector<std::string>& keys, std::string key) {
   if (key.empty()) return;
   const std::size_t n = keys.size();
-  if ((key == "tex" || key == "tex2e") && n >= 2 && keys[n - 1] == "a" && keys[n - 2] == "l") {
+  // The raised "A" may stand on a line of its own.
+  const bool logo = key == "tex" || key == "tex2e";
+  if (logo && n >= 2 && keys[n - 1] == "a" && keys[n - 2] == "l") {
     keys.resize(n - 2);
+    key = key == "tex" ? "latex" : "latex2e";
+  } else if (logo && n >= 1 && keys[n - 1] == "l") {
+    keys.resize(n - 1);
     key = key == "tex" ? "latex" : "latex2e";
   }
   keys.push_back(std::move(key));
@@ -592,7 +597,40 @@ class Reader {
 
 }  // namespace
 
-TexSource read_tex(std::string_view tex) {
+namespace {
+
+// \input{name} and \include{name} replaced by the file's text, three deep.
+std::string with_inputs(std::string_view tex, const TexLoader& load, int depth) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < tex.size()) {
+    std::size_t at = std::string_view::npos;
+    std::size_t skip = 0;
+    for (std::string_view cmd : {"\\input{", "\\include{"}) {
+      const auto p = tex.find(cmd, i);
+      if (p < at) {
+        at = p;
+        skip = cmd.size();
+      }
+    }
+    const auto close = at == std::string_view::npos ? at : tex.find('}', at);
+    if (close == std::string_view::npos) break;
+    out.append(tex.substr(i, at - i));
+    std::string name(tex.substr(at + skip, close - at - skip));
+    std::string text = load && depth < 3 ? load(name) : std::string();
+    if (text.empty() && load && depth < 3 && !name.ends_with(".tex")) text = load(name + ".tex");
+    out += with_inputs(text, load, depth + 1);
+    i = close + 1;
+  }
+  out.append(tex.substr(std::min(i, tex.size())));
+  return out;
+}
+
+}  // namespace
+
+TexSource read_tex(std::string_view whole, const TexLoader& load) {
+  const std::string expanded = with_inputs(whole, load, 0);
+  std::string_view tex = expanded;
   const auto begin = tex.find("\\begin{document}");
   if (begin != std::string_view::npos) tex.remove_prefix(begin + 16);
   const auto end = tex.find("\\end{document}");

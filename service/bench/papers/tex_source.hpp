@@ -5,6 +5,7 @@
 // breaks the word stream, so that nothing is matched across it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,8 +54,12 @@ std::string word_key(std::string_view word);
 // as the source spells it.
 void push_key(std::vector<std::string>& keys, std::string key);
 
+// Files the source reads in with \input or \include, by the name it gives
+// them; empty when there is none.
+using TexLoader = std::function<std::string(const std::string& name)>;
+
 // The text between \begin{document} and \end{document} (the whole text when
-// there is no such line), comments dropped.
-TexSource read_tex(std::string_view tex);
+// there is no such line), comments dropped, read-in files in their place.
+TexSource read_tex(std::string_view tex, const TexLoader& load = {});
 
 }  // namespace papers
