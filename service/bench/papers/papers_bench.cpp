@@ -60,6 +60,7 @@ using papers::word_key;
 namespace {
 
 const bool kWhy = std::getenv("PAPERS_WHY") != nullptr;
+constexpr long kFarApart = 250;  // heard words
 
 std::string read_file(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
@@ -383,7 +384,9 @@ Figures measure(const std::string& pdf_bytes, const std::string& tex, const std:
     if (a->para != b->para || b->heard->start < a->heard->start) continue;
     const long from = a->heard->start + static_cast<long>(a->line->keys.size());
     const long to = b->heard->start;
-    if (to <= from) continue;
+    // Hundreds of words apart the line was heard elsewhere (or its words
+    // stand twice); that is an order fault, not a splice of everything between.
+    if (to <= from || to - from > kFarApart) continue;
     bool found = false;
     for (const auto* c : heard_any) {
       if (c->heard->start < from || c->heard->start >= to || c == a || c == b) continue;
