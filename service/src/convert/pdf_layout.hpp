@@ -20,6 +20,21 @@ struct PdfBox {
   bool space_after = true;
   bool mono = false;  // set in a fixed-pitch font
   bool math = false;  // set in a face made for formulas
+  bool bold = false;  // set in a bold face
+  std::string font = {};  // the face's name, without the subset tag
+};
+
+// What a line is to a listener beyond running text (papers set much of it
+// apart: the title block, figures and tables, footnotes, the references).
+enum class LineRole {
+  Text,
+  Drop,       // not narrated: affiliations, e-mail, permission blocks
+  Title,      // the paper's title
+  Author,     // author names
+  Caption,    // a figure's or table's caption
+  Float,      // inside a figure or table: cells, axis labels
+  Footnote,   // read after the paragraph it stands beside
+  Reference,  // an entry of the reference list
 };
 
 struct PdfLine {
@@ -33,6 +48,10 @@ struct PdfLine {
   int band = 0;        // the page's horizontal band, top to bottom
   int column = 0;      // column within the band, left to right
   int columns = 1;     // columns of that band
+  LineRole role = LineRole::Text;
+  int figure = -1;           // which figure or table a Caption or Float line belongs to
+  bool entry_start = false;  // a reference entry begins here
+  std::size_t run_in = 0;    // leading words that are a run-in heading
 
   std::string text() const;
   bool code() const;  // nearly all of its letters are set in a fixed-pitch font
