@@ -27,15 +27,23 @@ struct Box {
 };
 
 std::vector<PrintedLine> lines_of(std::vector<Box> boxes, int page) {
-  // Rows of one baseline; a raised mark or index makes a row of its own.
+  // Rows: boxes that share half their height with the row's tallest box
+  // (raised letters of a logo, an index, a footnote mark stay on the line).
   std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.y1 < b.y1; });
   std::vector<std::vector<Box>> rows;
+  std::vector<std::pair<double, double>> tallest;
   for (auto& b : boxes) {
-    const double h = std::max(1.0, b.y1 - b.y0);
-    if (!rows.empty() && std::fabs(rows.back().front().y1 - b.y1) < 0.25 * h) {
-      rows.back().push_back(std::move(b));
-      continue;
+    const double h = std::max(0.5, b.y1 - b.y0);
+    if (!rows.empty()) {
+      auto& [t0, t1] = tallest.back();
+      const double overlap = std::min(t1, b.y1) - std::max(t0, b.y0);
+      if (overlap >= 0.5 * std::min(h, t1 - t0)) {
+        if (h > t1 - t0) tallest.back() = {b.y0, b.y1};
+        rows.back().push_back(std::move(b));
+        continue;
+      }
     }
+    tallest.emplace_back(b.y0, b.y1);
     rows.push_back({std::move(b)});
   }
   std::vector<PrintedLine> out;
