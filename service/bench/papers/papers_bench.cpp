@@ -423,6 +423,8 @@ Figures measure(const std::string& pdf_bytes, const std::string& tex, const std:
   f.spliced = spliced.size();
   f.furniture = furniture.size() + stray;
 
+  std::set<const Placed*> reference_lines;  // the printed list, furniture in it included
+
   // Headings in order among the chapter titles.
   {
     std::vector<std::string> titles;
@@ -498,6 +500,7 @@ Figures measure(const std::string& pdf_bytes, const std::string& tex, const std:
       if (appendix_heads.contains(bare_key(p->line->text())) ||
           (p->src && p->kind == Kind::Heading))
         break;
+      reference_lines.insert(p);
       if (p->furniture || p->line->keys.size() < 3 || (p->src && p->kind != Kind::Bib)) continue;
       refs.push_back(p);
     }
@@ -574,7 +577,7 @@ Figures measure(const std::string& pdf_bytes, const std::string& tex, const std:
             }
           }
     for (const auto& p : placed)
-      if (p.furniture && p.heard) {
+      if (p.furniture && p.heard && !reference_lines.contains(&p)) {
         f.junk += p.line->keys.size();
         if (kWhy) std::fprintf(stderr, "junk p%d: %s\n", p.line->page, p.line->text().c_str());
       }

@@ -8,10 +8,26 @@
 namespace papers {
 
 std::string word_key(std::string_view word) {
+  // Latin letters with marks (U+00C0–U+00FF) as their base letters, as the
+  // source spells them with accent commands ("Th{\o}rv{\"a}ld").
+  static constexpr std::string_view kBase =
+      "aaaaaaaceeeeiiiidnooooo-ouuuuyts"
+      "aaaaaaaceeeeiiiidnooooo-ouuuuyty";
   std::string out;
-  for (char ch : word) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x80 && std::isalnum(c)) out.push_back(static_cast<char>(std::tolower(c)));
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const auto c = static_cast<unsigned char>(word[i]);
+    if (c < 0x80) {
+      if (std::isalnum(c)) out.push_back(static_cast<char>(std::tolower(c)));
+      continue;
+    }
+    if (c == 0xC3 && i + 1 < word.size()) {
+      const auto low = static_cast<unsigned char>(word[i + 1]);
+      if (low >= 0x80 && low <= 0xBF) {
+        const char base = kBase[low - 0x80];
+        if (base != '-') out.push_back(base);
+        ++i;
+      }
+    }
   }
   return out;
 }
@@ -453,6 +469,17 @@ class Reader {
       flush();
       out_.author_keys.emplace_back();
       capture_ = &out_.author_keys.back();
+      return;
+    }
+    // Printed where the class puts them, outside the running text, and read
+    // as any other text: neither body nor front matter.
+    if (name == "keywords" || name == "ccsdesc") {
+      skip_optional();
+      while (next_is_group()) {
+        brk(Kind::Float);
+        group(Kind::Float);
+        brk(Kind::Float);
+      }
       return;
     }
     if (name == "footnote" || name == "thanks") {
