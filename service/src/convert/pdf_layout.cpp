@@ -222,13 +222,8 @@ std::vector<PdfLine> build_lines(std::vector<PdfBox> boxes, int page) {
   geometry.reserve(words.size());
   for (const auto& w : words) geometry.push_back({w.x, w.y, w.x + w.w, w.y + w.h});
   std::vector<PdfLine> rows;
-  for (const auto& placed : layout_page(geometry)) {
-    PdfLine r;
-    r.page = page;
-    r.band = static_cast<int>(placed.band);
-    r.column = static_cast<int>(placed.column);
-    r.columns = static_cast<int>(placed.columns);
-    for (std::size_t id : placed.words) extend(r, words[id]);
+  const auto finish = [&](PdfLine& r) {
+    if (r.words.empty()) return;
     join_spaced_letters(r);
     join_superscripts(r);
     for (std::size_t k = 1; k < r.words.size(); ++k) {
@@ -238,6 +233,19 @@ std::vector<PdfLine> build_lines(std::vector<PdfBox> boxes, int page) {
         r.cells = true;
     }
     rows.push_back(std::move(r));
+  };
+  for (const auto& placed : layout_page(geometry)) {
+    const auto fresh = [&] {
+      PdfLine r;
+      r.page = page;
+      r.band = static_cast<int>(placed.band);
+      r.column = static_cast<int>(placed.column);
+      r.columns = static_cast<int>(placed.columns);
+      return r;
+    };
+    PdfLine r = fresh();
+    for (std::size_t id : placed.words) extend(r, words[id]);
+    finish(r);
   }
   return rows;
 }
@@ -467,6 +475,39 @@ std::size_t drop_furniture(std::vector<std::vector<PdfLine>>& pages) {
                      [&](std::size_t a, std::size_t b) { return lines[a].top < lines[b].top; });
     return order;
   };
+  // A running head shares its row with the paper's title or authors, set
+  // far apart: at the edges such a row is judged piece by piece.
+  for (auto& lines : pages) {
+    if (lines.empty()) continue;
+    double top = lines.front().top, bottom = lines.front().bottom;
+    for (const auto& l : lines) {
+      top = std::min(top, l.top);
+      bottom = std::max(bottom, l.bottom);
+    }
+    std::vector<PdfLine> split;
+    for (auto& l : lines) {
+      const bool edge = l.top - top < 2 || bottom - l.bottom < 2;
+      if (!edge || !l.cells) {
+        split.push_back(std::move(l));
+        continue;
+      }
+      PdfLine piece = l;
+      piece.words.clear();
+      piece.cells = false;
+      for (const auto& w : l.words) {
+        const double em = std::max(1.0, w.font_size);
+        if (!piece.words.empty() && w.x - piece.right > 2.0 * em) {
+          split.push_back(piece);
+          piece.words.clear();
+        }
+        if (piece.words.empty()) piece.left = w.x;
+        piece.right = w.x + w.w;
+        piece.words.push_back(w);
+      }
+      split.push_back(std::move(piece));
+    }
+    lines = std::move(split);
+  }
   // (edge, key) → positions on the pages it appears on.
   std::map<std::pair<int, std::string>, std::vector<double>> seen;
   std::vector<std::vector<std::size_t>> orders;
@@ -495,11 +536,12 @@ std::size_t drop_furniture(std::vector<std::vector<PdfLine>>& pages) {
     auto& lines = pages[p];
     const auto& o = orders[p];
     std::vector<bool> drop(lines.size(), false);
-    for (std::size_t k = 0; k < o.size() && k < kEdge && furniture(0, lines[o[k]]); ++k)
-      drop[o[k]] = true;
-    for (std::size_t k = 0; k < o.size() && k < kEdge && furniture(1, lines[o[o.size() - 1 - k]]);
-         ++k)
-      drop[o[o.size() - 1 - k]] = true;
+    // Each edge line on its own: a running head shares its row with the
+    // paper's title or authors, each a line of its own here.
+    for (std::size_t k = 0; k < o.size() && k < kEdge; ++k)
+      if (furniture(0, lines[o[k]])) drop[o[k]] = true;
+    for (std::size_t k = 0; k < o.size() && k < kEdge; ++k)
+      if (furniture(1, lines[o[o.size() - 1 - k]])) drop[o[o.size() - 1 - k]] = true;
     std::vector<PdfLine> kept;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (drop[i])

@@ -151,10 +151,16 @@ bool body_like(const PdfLine& l, double body, const Widths& widths) {
 
 std::size_t leading_number(const PdfLine& l) {
   if (l.words.empty()) return 0;
+  // "[12]", "12.", "(12)": a bare number is a continued line ("50 pages.").
   std::string w = l.words.front().text;
-  if (w.size() >= 3 && w.front() == '[' && w.back() == ']') w = w.substr(1, w.size() - 2);
-  else if (w.size() >= 2 && (w.back() == '.' || w.back() == ')')) w.pop_back();
-  if (!w.empty() && w.front() == '(') w.erase(w.begin());
+  if (w.size() >= 3 && w.front() == '[' && w.back() == ']')
+    w = w.substr(1, w.size() - 2);
+  else if (w.size() >= 3 && w.front() == '(' && w.back() == ')')
+    w = w.substr(1, w.size() - 2);
+  else if (w.size() >= 2 && w.back() == '.')
+    w.pop_back();
+  else
+    return 0;
   if (w.empty() || w.size() > 3 || !std::all_of(w.begin(), w.end(), is_digit)) return 0;
   return static_cast<std::size_t>(std::stoul(w));
 }
@@ -278,6 +284,31 @@ std::string mark_title_block(std::vector<PdfLine>& lines, double body) {
   return title;
 }
 
+void mark_front_notes(std::vector<PdfLine>& lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    PdfLine& l = lines[i];
+    if (l.role != LineRole::Text || l.heading > 0) continue;
+    const std::string lower = lower_text(l);
+    const bool format = lower.starts_with("acm reference format");
+    const bool dates = lower.starts_with("received") &&
+                       (lower.find("accepted") != std::string::npos ||
+                        lower.find("revised") != std::string::npos ||
+                        lower.find("published") != std::string::npos);
+    if (!format && !dates) continue;
+    l.role = LineRole::Drop;
+    // The rest of its block: the same type right below.
+    while (i + 1 < lines.size()) {
+      PdfLine& n = lines[i + 1];
+      if (n.role != LineRole::Text || n.heading > 0 || !same_column(lines[i], n) ||
+          std::fabs(n.font_size - lines[i].font_size) > 0.3 ||
+          n.top - lines[i].bottom > 0.8 * height(lines[i]) || (dates && ends_sentence(lines[i])))
+        break;
+      n.role = LineRole::Drop;
+      ++i;
+    }
+  }
+}
+
 std::size_t mark_paper_headings(std::vector<PdfLine>& lines, double body, bool numbered) {
   std::size_t marked = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -389,7 +420,8 @@ void mark_references(std::vector<PdfLine>& lines) {
     if (l.heading > 0) break;
     if (l.role != LineRole::Text && l.role != LineRole::Footnote) continue;
     l.role = LineRole::Reference;
-    const bool numbered = leading_number(l) > 0;
+    const bool numbered =
+        leading_number(l) > 0 && (prev == nullptr || !same_column(*prev, l) || l.left <= prev->left + 1);
     const bool hanging = prev != nullptr && same_column(*prev, l) && l.left < prev->left - 3;
     l.entry_start = prev == nullptr || numbered || hanging ||
                     (prev != nullptr && !same_column(*prev, l) && prev->left > l.left + 3);

@@ -33,6 +33,10 @@ bool looks_like_paper(const std::vector<PdfLine>& lines, int pages);
 // when the page has no such block.
 std::string mark_title_block(std::vector<PdfLine>& lines, double body_size);
 
+// Notes the classes print beside the text that a listener does not need:
+// the "ACM Reference Format" block, "Received … accepted …" lines.
+void mark_front_notes(std::vector<PdfLine>& lines);
+
 // Headings set apart by their type (bold, capitals, larger) that carry a
 // section number ("2.1 Method", "IV. RESULTS", "A. Setup") or are the ones
 // every paper has ("Abstract", "Acknowledgments", "References",
