@@ -524,10 +524,15 @@ Figures measure(const std::string& pdf_bytes, const std::string& tex, const std:
       if (!p->heard) continue;
       ++heard_refs;
       const int c = heard.chapter[static_cast<std::size_t>(p->heard->hit)];
-      if (ref_chapter && c == *ref_chapter)
+      if (ref_chapter && c == *ref_chapter) {
         ++in_chapter;
-      else
+      } else {
         elsewhere_words += p->line->keys.size();
+        if (kWhy)
+          std::fprintf(stderr, "reference outside its chapter p%d (in \"%s\"): %s\n",
+                       p->line->page, heard.chapter_titles[static_cast<std::size_t>(c)].c_str(),
+                       p->line->text().c_str());
+      }
     }
     f.ref_minutes = static_cast<double>(elsewhere_words) / sonvera::model::kWordsPerMinute;
     f.refs_own = ref_chapter && heard_refs > 0 && in_chapter * 10 >= heard_refs * 9 &&
