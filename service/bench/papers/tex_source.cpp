@@ -660,7 +660,8 @@ TexSource read_tex(std::string_view whole, const TexLoader& load) {
   std::string_view tex = expanded;
   const auto begin = tex.find("\\begin{document}");
   if (begin != std::string_view::npos) tex.remove_prefix(begin + 16);
-  const auto end = tex.find("\\end{document}");
+  // The last one: the text may show the command itself ("\verb|\end{document}|").
+  const auto end = tex.rfind("\\end{document}");
   if (end != std::string_view::npos) tex = tex.substr(0, end);
   return Reader(tex).run();
 }
