@@ -329,7 +329,10 @@ Document extract_pdf(std::string_view bytes) {
   std::vector<std::pair<std::string, int>> toc_entries;
   if (std::unique_ptr<poppler::toc> toc(pdf->create_toc()); toc && toc->root())
     collect_toc(toc->root(), 1, toc_entries);
-  const bool outline = !toc_entries.empty() && mark_outline(lines, toc_entries) > 0;
+  const std::size_t outline_found = toc_entries.empty() ? 0 : mark_outline(lines, toc_entries);
+  // An outline that names only a few of its sections (a template's, say)
+  // leaves the rest to the type.
+  const bool outline = outline_found > 0 && outline_found * 2 >= toc_entries.size();
 
   std::string title = doc.pdf_title;
   if (looks_like_paper(lines, doc.num_pages)) {
@@ -341,6 +344,7 @@ Document extract_pdf(std::string_view bytes) {
     mark_front_notes(lines);
     mark_figures(lines, body);
     mark_paper_headings(lines, body, !outline);
+    if (!outline) mark_styled_headings(lines, body);
     mark_references(lines);
     mark_footnotes(lines, body);
     mark_run_in_headings(lines, body);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "internal.hpp"
+#include "reading/spoken_marks.hpp"
 
 namespace sonvera::convert {
 
@@ -364,7 +365,10 @@ std::vector<Sentence> split_sentences_paged(std::string_view text, int page,
   return out;
 }
 
-std::string speech_form(std::string_view word_in, bool last_in_sentence) {
+std::string speech_form(std::string_view shown, bool last_in_sentence) {
+  const std::string plain = spoken_glyphs(without_citation_marks(shown));
+  if (plain.empty()) return {};
+  const std::string_view word_in = plain;
   const std::string with_powers = spoken_exponent(word_in);
   const std::string_view word = with_powers.empty() ? word_in : std::string_view(with_powers);
   const std::string core = lower_ascii(strip_wrapping(word));
@@ -452,6 +456,10 @@ std::vector<Paragraph> narrated_paragraphs(const Chapter& chapter) {
 }
 
 }  // namespace detail
+
+std::string spoken_word(std::string_view word, bool last_in_sentence) {
+  return detail::speech_form(word, last_in_sentence);
+}
 
 std::vector<Sentence> split_sentences(std::string_view paragraph_text, int page) {
   return detail::split_sentences_paged(paragraph_text, page, {});

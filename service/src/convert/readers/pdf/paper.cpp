@@ -348,6 +348,37 @@ std::size_t mark_paper_headings(std::vector<PdfLine>& lines, double body, bool n
   return marked;
 }
 
+std::size_t mark_styled_headings(std::vector<PdfLine>& lines, double body) {
+  // Candidates: short lines set apart by their type and by white above.
+  std::map<std::tuple<std::string, long, bool>, std::vector<std::size_t>> by_style;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const PdfLine& l = lines[i];
+    if (l.role != LineRole::Text || l.heading > 0 || l.words.empty() || l.words.size() > 10 ||
+        l.font_size < body - 0.2 || ascii_letters(l.text()) < 4 || !distinct(l, body))
+      continue;
+    const char end = l.text().back();
+    if (end == '.' || end == ',' || end == ';' || end == ':') continue;
+    const PdfLine* prev = i > 0 ? &lines[i - 1] : nullptr;
+    const bool white_above = prev == nullptr || !same_column(*prev, l) ||
+                             l.top - prev->bottom > 0.5 * height(l) || prev->heading > 0;
+    if (!white_above) continue;
+    by_style[{main_face(l).first, std::lround(l.font_size * 2), capitals(l)}].push_back(i);
+  }
+  // A heading style is used twice at least, and for few lines.
+  std::vector<std::pair<double, std::vector<std::size_t>>> styles;
+  for (auto& [style, at] : by_style)
+    if (at.size() >= 2 && at.size() * 10 < lines.size())
+      styles.emplace_back(std::get<1>(style) / 2.0 + (std::get<2>(style) ? 0.1 : 0), at);
+  std::sort(styles.begin(), styles.end(), [](auto& a, auto& b) { return a.first > b.first; });
+  std::size_t marked = 0;
+  for (std::size_t rank = 0; rank < styles.size(); ++rank)
+    for (std::size_t i : styles[rank].second) {
+      lines[i].heading = static_cast<int>(std::min<std::size_t>(rank + 1, 3));
+      ++marked;
+    }
+  return marked;
+}
+
 void mark_run_in_headings(std::vector<PdfLine>& lines, double body) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     PdfLine& l = lines[i];

@@ -44,6 +44,11 @@ void mark_front_notes(std::vector<PdfLine>& lines);
 // outline gave none. Returns how many lines it marked.
 std::size_t mark_paper_headings(std::vector<PdfLine>& lines, double body_size, bool numbered);
 
+// Headings without numbers, for a PDF whose outline gave few: short lines
+// set apart by their type and the white above them, in a style the paper
+// uses for two such lines or more; larger styles rank higher.
+std::size_t mark_styled_headings(std::vector<PdfLine>& lines, double body_size);
+
 // Leading bold words ending in a full stop or colon, at the start of a
 // paragraph set in a regular face: "Some examples. A paginated …".
 void mark_run_in_headings(std::vector<PdfLine>& lines, double body_size);
