@@ -363,6 +363,18 @@ Figures measure(const std::string& pdf_bytes, const std::string& tex, const std:
     return a->heard->start < b->heard->start;
   });
 
+  // Printed after `a` and before `b` in their columns (the same column, or
+  // the rest of a's and the start of b's).
+  const auto column_of = [&](const PrintedLine& l) {
+    return f.two_columns && l.left > pages[static_cast<std::size_t>(l.page - 1)].width * 0.5 - 5;
+  };
+  const auto printed_between = [&](const PrintedLine& a, const PrintedLine& b,
+                                   const PrintedLine& c) {
+    const bool after_a = c.page == a.page && column_of(c) == column_of(a) && c.top > a.top;
+    const bool before_b = c.page == b.page && column_of(c) == column_of(b) && c.top < b.top;
+    if (a.page == b.page && column_of(a) == column_of(b)) return after_a && before_b;
+    return after_a || before_b;
+  };
   std::set<const Placed*> spliced, furniture;
   std::size_t stray = 0;
   for (std::size_t i = 0; i + 1 < body.size(); ++i) {
@@ -389,12 +401,9 @@ Figures measure(const std::string& pdf_bytes, const std::string& tex, const std:
     for (const auto* c : heard_any) {
       if (c->heard->start < from || c->heard->start >= to || c == a || c == b) continue;
       found = true;
-      // Unplaced lines standing between the two on the page are text the
-      // source spells with macros or math.
-      const bool between = !c->src && !c->furniture && c->line->page == a->line->page &&
-                           c->line->top >= a->line->top &&
-                           std::fabs(c->line->left - a->line->left) < 30;
-      if (between) continue;
+      // Unplaced lines printed between the two are text the source spells
+      // with macros or math.
+      if (!c->src && !c->furniture && printed_between(*a->line, *b->line, *c->line)) continue;
       if (c->kind == Kind::Body && !c->furniture) {
         if (spliced.insert(c).second && kWhy)
           std::fprintf(stderr, "spliced p%d into \"%s\": %s\n", c->line->page,
@@ -411,7 +420,16 @@ Figures measure(const std::string& pdf_bytes, const std::string& tex, const std:
     const std::string k0 = heard.keys[static_cast<std::size_t>(from)];
     const bool announced = k0 == "formula" || k0 == "formulas" || k0 == "code" || k0 == "table" ||
                            k0 == "figure" || k0 == "equation";
-    if (!announced && to - from > 1) {
+    // Or words of short or unplaced lines printed between the two.
+    std::set<std::string> printed_keys;
+    for (const auto& p : placed)
+      if (!p.src && !p.furniture && printed_between(*a->line, *b->line, *p.line))
+        printed_keys.insert(p.line->keys.begin(), p.line->keys.end());
+    std::size_t known = 0;
+    for (long k = from; k < to; ++k)
+      known += printed_keys.contains(heard.keys[static_cast<std::size_t>(k)]) ? 1 : 0;
+    const bool printed_there = known * 10 >= static_cast<std::size_t>(to - from) * 7;
+    if (!announced && !printed_there && to - from > 1) {
       ++stray;
       if (kWhy)
         std::fprintf(stderr, "stray p%d after \"%s\": %s\n", a->line->page, a->line->text().c_str(),
@@ -527,8 +545,8 @@ Figures measure(const std::string& pdf_bytes, const std::string& tex, const std:
       } else {
         elsewhere_words += p->line->keys.size();
         if (kWhy)
-          std::fprintf(stderr, "reference outside its chapter p%d (in \"%s\"): %s\n",
-                       p->line->page, heard.chapter_titles[static_cast<std::size_t>(c)].c_str(),
+          std::fprintf(stderr, "reference outside its chapter p%d (in \"%s\"): %s\n", p->line->page,
+                       heard.chapter_titles[static_cast<std::size_t>(c)].c_str(),
                        p->line->text().c_str());
       }
     }
