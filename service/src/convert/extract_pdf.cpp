@@ -335,7 +335,8 @@ Document extract_pdf(std::string_view bytes) {
   const bool outline = outline_found > 0 && outline_found * 2 >= toc_entries.size();
 
   std::string title = doc.pdf_title;
-  if (looks_like_paper(lines, doc.num_pages)) {
+  const bool paper = looks_like_paper(lines, doc.num_pages);
+  if (paper) {
     const double body = body_font_size(lines);
     // The title printed on the page names the paper better than metadata
     // a template left behind ("apssamp.dvi").
@@ -354,7 +355,9 @@ Document extract_pdf(std::string_view bytes) {
     mark_by_font(lines);
   }
 
-  doc.chapters = build_chapters(lines_to_blocks(lines), title);
+  auto blocks = lines_to_blocks(lines);
+  if (paper) references_before_appendices(blocks);
+  doc.chapters = build_chapters(blocks, title);
   doc.title = title;
   return doc;
 }

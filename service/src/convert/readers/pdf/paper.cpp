@@ -53,6 +53,19 @@ bool capitals(const PdfLine& l) {
   return all >= 4 && upper * 10 >= all * 8;
 }
 
+bool italic(const PdfLine& l) {
+  std::size_t all = 0, slanted = 0;
+  for (const auto& w : l.words) {
+    const std::size_t n = ascii_letters(w.text);
+    const std::string f = lower_ascii(w.font);
+    all += n;
+    if (f.find("italic") != std::string::npos || f.find("oblique") != std::string::npos ||
+        f.starts_with("cmti") || f.ends_with("ti") || f.ends_with("-it"))
+      slanted += n;
+  }
+  return all > 0 && slanted * 10 >= all * 8;
+}
+
 bool small_caps(const PdfLine& l) {
   return !l.words.empty() && lower_ascii(l.words.back().font).find("csc") != std::string::npos;
 }
@@ -316,7 +329,8 @@ std::size_t mark_paper_headings(std::vector<PdfLine>& lines, double body, bool n
     if (l.role != LineRole::Text || l.heading > 0 || l.words.empty() || l.words.size() > 14)
       continue;
     const std::string text = l.text();
-    if (text.back() == ',' || text.back() == ';' || !distinct(l, body)) continue;
+    // Numbered headings of the lowest rank are often set in italics only.
+    if (text.back() == ',' || text.back() == ';' || !(distinct(l, body) || italic(l))) continue;
     const std::string bare = bare_title(text);
     int level = 0;
     const bool common =
@@ -325,9 +339,10 @@ std::size_t mark_paper_headings(std::vector<PdfLine>& lines, double body, bool n
         reference_title(bare);
     const bool next_capital = l.words.size() > 1 && is_upper(l.words[1].text.front());
     const int depth = l.words.size() >= 2 ? section_depth(l.words.front().text, next_capital) : 0;
-    if (common && l.words.size() <= 4)
+    if (common && l.words.size() <= 4 && distinct(l, body))
       level = depth > 0 ? depth : 1;
-    else if (numbered && depth > 0 && next_capital && !(text.back() == '.' && l.words.size() > 6))
+    else if (numbered && depth > 0 && next_capital && !(text.back() == '.' && l.words.size() > 6) &&
+             (distinct(l, body) || italic(l)))
       level = depth;
     if (level == 0) continue;
     l.heading = level;
@@ -422,11 +437,21 @@ bool insert_abstract_heading(std::vector<PdfLine>& lines, double body) {
 }
 
 void mark_references(std::vector<PdfLine>& lines) {
+  // The last heading so named that a list follows: a label, or smaller
+  // type than the text (a section "References" of a style guide is no list).
+  const double body = body_font_size(lines);
   std::size_t head = lines.size();
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    if (lines[i].words.size() <= 3 && lines[i].role == LineRole::Text &&
-        reference_title(bare_title(lines[i].text())))
-      head = i;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].words.size() > 3 || lines[i].role != LineRole::Text ||
+        !reference_title(bare_title(lines[i].text())))
+      continue;
+    std::size_t j = i + 1;
+    while (j < lines.size() && (lines[j].role == LineRole::Drop || lines[j].words.empty())) ++j;
+    if (j >= lines.size()) continue;
+    const bool hanging = j + 1 < lines.size() && same_column(lines[j], lines[j + 1]) &&
+                         lines[j].left < lines[j + 1].left - 3 && !distinct(lines[j], body);
+    if (leading_number(lines[j]) == 1 || lines[j].font_size < body - 0.3 || hanging) head = i;
+  }
   if (head == lines.size()) {
     // A list under a rule: "[1] …" followed by "[2] …" within a few lines,
     // in the later part of the paper.
@@ -434,7 +459,7 @@ void mark_references(std::vector<PdfLine>& lines) {
       if (lines[i].role != LineRole::Text || lines[i].words.empty() ||
           lines[i].words.front().text != "[1]")
         continue;
-      for (std::size_t j = i + 1; j < lines.size() && j <= i + 12; ++j)
+      for (std::size_t j = i + 1; j < lines.size() && j <= i + 60; ++j)
         if (!lines[j].words.empty() && lines[j].words.front().text == "[2]") {
           lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i),
                        synthetic_heading(lines[i], "References"));
@@ -446,13 +471,17 @@ void mark_references(std::vector<PdfLine>& lines) {
   if (head == lines.size()) return;
   lines[head].heading = 1;
   const PdfLine* prev = nullptr;
+  std::size_t last_number = 0;
   for (std::size_t i = head + 1; i < lines.size(); ++i) {
     PdfLine& l = lines[i];
     if (l.heading > 0) break;
     if (l.role != LineRole::Text && l.role != LineRole::Footnote) continue;
     l.role = LineRole::Reference;
-    const bool numbered =
-        leading_number(l) > 0 && (prev == nullptr || !same_column(*prev, l) || l.left <= prev->left + 1);
+    const std::size_t number = leading_number(l);
+    // The next label in turn, or a label where the entries' first lines start.
+    const bool numbered = number > 0 && (number == last_number + 1 || prev == nullptr ||
+                                         !same_column(*prev, l) || l.left <= prev->left + 1);
+    if (numbered) last_number = number;
     const bool hanging = prev != nullptr && same_column(*prev, l) && l.left < prev->left - 3;
     l.entry_start = prev == nullptr || numbered || hanging ||
                     (prev != nullptr && !same_column(*prev, l) && prev->left > l.left + 3);
@@ -513,6 +542,8 @@ void mark_figures(std::vector<PdfLine>& lines, double body) {
 }
 
 void mark_footnotes(std::vector<PdfLine>& lines, double body) {
+  std::map<int, double> page_bottom;
+  for (const auto& l : lines) page_bottom[l.page] = std::max(page_bottom[l.page], l.bottom);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     // The last line of a column: walk up through its smaller type.
     const bool last = i + 1 == lines.size() || !same_column(lines[i], lines[i + 1]);
@@ -526,6 +557,8 @@ void mark_footnotes(std::vector<PdfLine>& lines, double body) {
       --top;
     }
     if (top > i || i + 1 - top > 16) continue;
+    // At the foot of the page: an abstract set small closes a band higher up.
+    if (lines[i].bottom < page_bottom[lines[i].page] - 3 * height(lines[i])) continue;
     // Nothing but small type in the column is no footnote: a list or a
     // caption set small.
     if (top == 0 || !same_column(lines[top - 1], lines[i])) continue;
@@ -560,6 +593,24 @@ std::string figure_announcement(const std::vector<PdfLine>& lines, int figure) {
   out += ".";
   if (!rest.empty()) out += " " + rest;
   return out;
+}
+
+void references_before_appendices(std::vector<Block>& blocks) {
+  std::size_t refs = blocks.size();
+  for (std::size_t i = 0; i < blocks.size(); ++i)
+    if (blocks[i].level > 0 && reference_title(bare_title(blocks[i].text))) refs = i;
+  if (refs == blocks.size()) return;
+  std::size_t end = refs + 1;
+  while (end < blocks.size() && (blocks[end].level == 0 || blocks[end].level > blocks[refs].level))
+    ++end;
+  const auto appendix = std::find_if(blocks.begin(), blocks.begin() + static_cast<long>(refs),
+                                     [](const Block& b) {
+                                       return b.level > 0 &&
+                                              letters_key(b.text).starts_with("appendix");
+                                     });
+  if (appendix == blocks.begin() + static_cast<long>(refs)) return;
+  std::rotate(appendix, blocks.begin() + static_cast<long>(refs),
+              blocks.begin() + static_cast<long>(end));
 }
 
 }  // namespace sonvera::convert::detail

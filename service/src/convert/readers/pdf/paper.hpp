@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "internal.hpp"
 #include "pdf_layout.hpp"
 
 namespace sonvera::convert::detail {
@@ -70,6 +71,10 @@ void mark_figures(std::vector<PdfLine>& lines, double body_size);
 // the front matter (permission and copyright blocks, notes on the authors,
 // dates) are dropped; others are read after their paragraph.
 void mark_footnotes(std::vector<PdfLine>& lines, double body_size);
+
+// A reference list printed after the appendices is read before them, so
+// that the body ends, the references follow, and the appendices come last.
+void references_before_appendices(std::vector<Block>& blocks);
 
 // What a listener hears for a figure or table: "Figure 3." then the caption;
 // a table also by its size ("Table 2, 4 rows.") since its cells read as
