@@ -338,13 +338,15 @@ Document extract_pdf(std::string_view bytes) {
   const bool paper = looks_like_paper(lines, doc.num_pages);
   if (paper) {
     const double body = body_font_size(lines);
+    drop_overprinted(lines);
     // The title printed on the page names the paper better than metadata
     // a template left behind ("apssamp.dvi").
     if (std::string printed = mark_title_block(lines, body); !printed.empty())
       title = std::move(printed);
     mark_front_notes(lines);
     mark_figures(lines, body);
-    mark_paper_headings(lines, body, !outline);
+    // Numbered headings the outline missed are headings still.
+    mark_paper_headings(lines, body, true);
     if (!outline) mark_styled_headings(lines, body);
     mark_references(lines);
     mark_footnotes(lines, body);

@@ -240,16 +240,58 @@ bool looks_like_paper(const std::vector<PdfLine>& lines, int pages) {
   return abstract || (pages > 0 && multi * 2 >= pages) || (references && pages <= 40);
 }
 
+void drop_overprinted(std::vector<PdfLine>& lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    for (std::size_t j = i + 1; j < lines.size() && lines[j].page == lines[i].page; ++j) {
+      PdfLine& a = lines[i];
+      PdfLine& b = lines[j];
+      const double v = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+      const double h = std::min(a.right, b.right) - std::max(a.left, b.left);
+      if (v < 0.5 * std::min(height(a), height(b)) ||
+          h < 0.5 * std::min(a.right - a.left, b.right - b.left))
+        continue;
+      PdfLine& shorter = ascii_letters(a.text()) < ascii_letters(b.text()) ? a : b;
+      shorter.role = LineRole::Drop;
+      shorter.heading = 0;
+    }
+}
+
+namespace {
+
+// Running text rather than a list of names: ten words or more, five of
+// them in lower case.
+bool prose(const PdfLine& l) {
+  std::size_t lower = 0;
+  for (const auto& w : l.words)
+    lower += std::islower(static_cast<unsigned char>(w.text.front())) && ascii_letters(w.text) >= 2;
+  return l.words.size() >= 10 && lower >= 5;
+}
+
+}  // namespace
+
 std::string mark_title_block(std::vector<PdfLine>& lines, double body) {
   std::size_t end = 0;
   while (end < lines.size() && lines[end].page == 1) {
     const PdfLine& l = lines[end];
+    if (l.role == LineRole::Drop) {
+      ++end;
+      continue;
+    }
     const std::string first = l.words.empty() ? "" : letters_key(l.words.front().text);
     const bool next_capital = l.words.size() > 1 && is_upper(l.words[1].text.front());
-    if (first.starts_with("abstract") || l.heading > 0 ||
-        (l.words.size() >= 2 && section_depth(l.words.front().text, next_capital) > 0 &&
-         distinct(l, body)) ||
-        (l.words.size() >= 10 && l.font_size <= body + 0.5))
+    // An outline often names the title too: only headings every paper has
+    // end the block.
+    const std::string bare = bare_title(l.text());
+    // ("A Template for …" is no appendix A.)
+    const bool numbered_line =
+        section_depth(l.words.front().text, next_capital) > 0 && l.words.front().text.size() > 1;
+    const bool common_heading =
+        l.heading > 0 &&
+        (std::find(kCommonTitles.begin(), kCommonTitles.end(), bare) != kCommonTitles.end() ||
+         numbered_line);
+    if (first.starts_with("abstract") || common_heading ||
+        (l.words.size() >= 2 && numbered_line && distinct(l, body)) ||
+        (prose(l) && l.font_size <= body + 0.5))
       break;
     ++end;
   }
@@ -261,10 +303,7 @@ std::string mark_title_block(std::vector<PdfLine>& lines, double body) {
     std::size_t words = 0;
     for (const auto& w : l.words) words += ascii_letters(w.text) >= 2 ? 1 : 0;
     const std::string lower = lower_text(l);
-    if (words < 2 || lower.find("proceedings") != std::string::npos ||
-        lower.find("conference") != std::string::npos || lower.find("draft") != std::string::npos ||
-        lower.find("preprint") != std::string::npos || front_matter_text(lower))
-      continue;
+    if (words < 2 || front_matter_text(lower)) continue;
     size = std::max(size, l.font_size);
   }
   if (size == 0) return {};
@@ -278,6 +317,7 @@ std::string mark_title_block(std::vector<PdfLine>& lines, double body) {
       lines[i].role = LineRole::Drop;
     } else if (i <= last) {
       lines[i].role = LineRole::Title;
+      lines[i].heading = 0;
       for (const auto& w : lines[i].words)
         if (ascii_letters(w.text) > 0 || is_digit(w.text.front()))
           title += (title.empty() ? "" : " ") + w.text;
@@ -290,6 +330,7 @@ std::string mark_title_block(std::vector<PdfLine>& lines, double body) {
     if (ascii_letters(lines[i].text()) >= 3 && !front_matter_text(lower_text(lines[i])))
       author_face = main_face(lines[i]);
   for (std::size_t i = last + 1; i < end; ++i) {
+    lines[i].heading = 0;
     const bool author = !author_face.first.empty() && main_face(lines[i]) == author_face &&
                         !front_matter_text(lower_text(lines[i]));
     lines[i].role = author ? LineRole::Author : LineRole::Drop;

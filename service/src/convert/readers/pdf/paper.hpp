@@ -27,6 +27,10 @@ double body_font_size(const std::vector<PdfLine>& lines);
 // columns on half its pages or more, or a reference list in forty pages or fewer.
 bool looks_like_paper(const std::vector<PdfLine>& lines, int pages);
 
+// Text printed over other text (an invisible anchor a template leaves
+// under the title): the line with fewer letters is dropped.
+void drop_overprinted(std::vector<PdfLine>& lines);
+
 // The first page's lines above the running text: the title (the largest
 // type with words in it), then the author names (the face of the first line
 // after the title), read; everything else in the block (running heads,
