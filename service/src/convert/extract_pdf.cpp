@@ -182,7 +182,7 @@ std::vector<Block> lines_to_blocks(const std::vector<Line>& lines) {
       std::string note = l.text();
       while (i + 1 < lines.size() && lines[i + 1].role == LineRole::Footnote &&
              lines[i + 1].page == l.page)
-        note += ' ' + lines[++i].text();
+        append_line(note, lines[++i]);
       aside(note, l.page);
       set_apart = true;
       continue;

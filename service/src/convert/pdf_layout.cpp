@@ -215,9 +215,36 @@ bool is_mono_font(std::string_view font_name) {
                      [&](std::string_view m) { return f.find(m) != std::string::npos; });
 }
 
+namespace {
+
+// Line numbers a review copy prints in the margin: small numbers outside the
+// text's left or right edge. Read with their lines they would turn prose
+// into a numbered listing.
+void drop_margin_numbers(std::vector<PdfBox>& words) {
+  const auto number = [](const PdfBox& w) { return is_number(w.text); };
+  double lo = 1e9, hi = -1e9;
+  std::vector<double> sizes;
+  for (const auto& w : words) {
+    if (number(w)) continue;
+    lo = std::min(lo, w.x);
+    hi = std::max(hi, w.x + w.w);
+    sizes.push_back(w.font_size);
+  }
+  if (sizes.size() < 20) return;
+  std::nth_element(sizes.begin(), sizes.begin() + static_cast<long>(sizes.size() / 2), sizes.end());
+  const double size = sizes[sizes.size() / 2];
+  const auto in_margin = [&](const PdfBox& w) {
+    return number(w) && w.font_size < 0.8 * size && (w.x + w.w < lo - 3 || w.x > hi + 3);
+  };
+  if (std::count_if(words.begin(), words.end(), in_margin) >= 5) std::erase_if(words, in_margin);
+}
+
+}  // namespace
+
 std::vector<PdfLine> build_lines(std::vector<PdfBox> boxes, int page) {
   std::erase_if(boxes, [](const PdfBox& b) { return b.text.empty(); });
-  const auto words = merge_touching(std::move(boxes));
+  auto words = merge_touching(std::move(boxes));
+  drop_margin_numbers(words);
   std::vector<WordBox> geometry;
   geometry.reserve(words.size());
   for (const auto& w : words) geometry.push_back({w.x, w.y, w.x + w.w, w.y + w.h});

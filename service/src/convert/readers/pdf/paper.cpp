@@ -201,6 +201,23 @@ PdfLine synthetic_heading(const PdfLine& at, std::string text) {
 
 }  // namespace
 
+void append_line(std::string& text, const PdfLine& line) {
+  for (std::size_t k = 0; k < line.words.size(); ++k) {
+    const std::string& w = line.words[k].text;
+    if (k == 0 && !text.empty()) {
+      // The line before ended in a word broken here ("imple-" / "mented").
+      const auto space = text.find_last_of(' ');
+      const std::string last = text.substr(space == std::string::npos ? 0 : space + 1);
+      const LineJoin join = line_join(last, w);
+      if (join == LineJoin::DropHyphen) text.pop_back();
+      if (join == LineJoin::Space) text += ' ';
+    } else if (k > 0) {
+      text += ' ';
+    }
+    text += w;
+  }
+}
+
 bool is_bold_font(std::string_view font_name) {
   const std::string f = lower_ascii(font_name);
   static constexpr std::array<std::string_view, 9> kBold = {
@@ -231,13 +248,15 @@ bool looks_like_paper(const std::vector<PdfLine>& lines, int pages) {
   for (const auto& l : lines) {
     two_columns[l.page] = two_columns[l.page] || l.columns >= 2;
     if (l.words.empty()) continue;
-    const std::string first = letters_key(l.words.front().text);
-    if (l.page <= 2 && first.starts_with("abstract") && first.size() <= 9) abstract = true;
+    // "Abstract", "ABSTRACT.", "Abstract—": not "Abstract Syntax Notation".
+    const std::string& word = l.words.front().text;
+    const bool delimited = l.words.size() == 1 || !std::isalnum(static_cast<unsigned char>(word.back()));
+    if (l.page <= 2 && letters_key(word) == "abstract" && delimited) abstract = true;
     if (l.words.size() <= 2 && reference_title(letters_key(l.text()))) references = true;
   }
   const auto multi = std::count_if(two_columns.begin(), two_columns.end(),
                                    [](const auto& p) { return p.second; });
-  return abstract || (pages > 0 && multi * 2 >= pages) || (references && pages <= 40);
+  return abstract || (pages > 0 && multi * 2 >= pages && references);
 }
 
 void drop_overprinted(std::vector<PdfLine>& lines) {
@@ -563,6 +582,9 @@ void mark_figures(std::vector<PdfLine>& lines, double body) {
       ++end;
     }
     // The figure's or table's own lines next to the caption: no running text.
+    // (A listing's or algorithm's lines are read by the rules for code.)
+    const std::string label = lower_ascii(l.words[0].text);
+    if (!label.starts_with("fig") && !label.starts_with("table")) continue;
     const auto part_of_float = [&](std::size_t j, std::size_t towards) {
       const PdfLine& c = lines[j];
       if (c.role != LineRole::Text || c.heading > 0 || !same_column(c, lines[towards])) return false;
@@ -615,7 +637,7 @@ std::string figure_announcement(const std::vector<PdfLine>& lines, int figure) {
     if (l.figure != figure) continue;
     if (l.role == LineRole::Float) ++rows;
     if (l.role != LineRole::Caption) continue;
-    for (const auto& w : l.words) caption += (caption.empty() ? "" : " ") + w.text;
+    append_line(caption, l);
   }
   const auto space = caption.find(' ');
   if (space == std::string::npos) return caption;

@@ -16,6 +16,10 @@
 
 namespace sonvera::convert::detail {
 
+// Appends a line's words to `text`, joining a word broken at the line end
+// before as the running text does.
+void append_line(std::string& text, const PdfLine& line);
+
 // Bold faces by their names: "CMBX10", "TeXGyreTermes-Bold", "NimbusRomNo9L-Medi",
 // "LinLibertineTB".
 bool is_bold_font(std::string_view font_name);
@@ -24,7 +28,7 @@ bool is_bold_font(std::string_view font_name);
 double body_font_size(const std::vector<PdfLine>& lines);
 
 // A paper rather than a manual: an abstract on its first two pages, or two
-// columns on half its pages or more, or a reference list in forty pages or fewer.
+// columns on half its pages or more and a reference list.
 bool looks_like_paper(const std::vector<PdfLine>& lines, int pages);
 
 // Text printed over other text (an invisible anchor a template leaves
