@@ -244,7 +244,7 @@ double body_font_size(const std::vector<PdfLine>& lines) {
 
 bool looks_like_paper(const std::vector<PdfLine>& lines, int pages) {
   std::map<int, bool> two_columns;
-  bool abstract = false, references = false;
+  bool abstract = false, references = false, markers = false, numbered_list = false;
   for (const auto& l : lines) {
     two_columns[l.page] = two_columns[l.page] || l.columns >= 2;
     if (l.words.empty()) continue;
@@ -253,10 +253,17 @@ bool looks_like_paper(const std::vector<PdfLine>& lines, int pages) {
     const bool delimited = l.words.size() == 1 || !std::isalnum(static_cast<unsigned char>(word.back()));
     if (l.page <= 2 && letters_key(word) == "abstract" && delimited) abstract = true;
     if (l.words.size() <= 2 && reference_title(letters_key(l.text()))) references = true;
+    if (word == "[2]") numbered_list = true;
+    if (l.page == 1) {
+      const std::string key = letters_key(l.text());
+      for (std::string_view m : {"acmreferenceformat", "keywords", "indexterms", "ccsconcepts"})
+        if (key.starts_with(m)) markers = true;
+    }
   }
   const auto multi = std::count_if(two_columns.begin(), two_columns.end(),
                                    [](const auto& p) { return p.second; });
-  return abstract || (pages > 0 && multi * 2 >= pages && references);
+  return abstract || markers || (references && pages <= 40) ||
+         (pages > 0 && multi * 2 >= pages && (references || numbered_list));
 }
 
 void drop_overprinted(std::vector<PdfLine>& lines) {
@@ -386,7 +393,9 @@ std::size_t mark_paper_headings(std::vector<PdfLine>& lines, double body, bool n
   std::size_t marked = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     PdfLine& l = lines[i];
-    if (l.role != LineRole::Text || l.heading > 0 || l.words.empty() || l.words.size() > 14)
+    // Table rows ("4 CARD32 N_ALIASES") and code are no headings.
+    if (l.role != LineRole::Text || l.heading > 0 || l.words.empty() || l.words.size() > 14 ||
+        l.cells || l.code())
       continue;
     const std::string text = l.text();
     // Numbered headings of the lowest rank are often set in italics only.
@@ -397,7 +406,10 @@ std::size_t mark_paper_headings(std::vector<PdfLine>& lines, double body, bool n
         std::find(kCommonTitles.begin(), kCommonTitles.end(), bare) != kCommonTitles.end() ||
         bare.starts_with("appendix") || letters_key(text).starts_with("appendix") ||
         reference_title(bare);
-    const bool next_capital = l.words.size() > 1 && is_upper(l.words[1].text.front());
+    const std::string& second = l.words.size() > 1 ? l.words[1].text : text;
+    const bool next_capital =
+        l.words.size() > 1 && is_upper(second.front()) &&
+        std::none_of(second.begin(), second.end(), [](char c) { return is_digit(c) || c == '_'; });
     const int depth = l.words.size() >= 2 ? section_depth(l.words.front().text, next_capital) : 0;
     if (common && l.words.size() <= 4 && distinct(l, body))
       level = depth > 0 ? depth : 1;

@@ -27,8 +27,10 @@ bool is_bold_font(std::string_view font_name);
 // The size most characters are set in.
 double body_font_size(const std::vector<PdfLine>& lines);
 
-// A paper rather than a manual: an abstract on its first two pages, or two
-// columns on half its pages or more and a reference list.
+// A paper rather than a manual: an abstract on its first two pages, the
+// marks of a paper's first page ("Keywords", "Index Terms", "ACM Reference
+// Format"), a reference list in forty pages or fewer, or two columns on half
+// its pages or more with a reference list.
 bool looks_like_paper(const std::vector<PdfLine>& lines, int pages);
 
 // Text printed over other text (an invisible anchor a template leaves
