@@ -145,10 +145,9 @@ std::vector<Block> lines_to_blocks(const std::vector<Line>& lines) {
   };
   // The next line that is read as text, past figures and notes set between.
   const auto next_read = [&](std::size_t i) {
-    while (i < lines.size() && (lines[i].role == LineRole::Drop ||
-                                lines[i].role == LineRole::Caption ||
-                                lines[i].role == LineRole::Float ||
-                                lines[i].role == LineRole::Footnote))
+    while (i < lines.size() &&
+           (lines[i].role == LineRole::Drop || lines[i].role == LineRole::Caption ||
+            lines[i].role == LineRole::Float || lines[i].role == LineRole::Footnote))
       ++i;
     return i;
   };
@@ -167,7 +166,10 @@ std::vector<Block> lines_to_blocks(const std::vector<Line>& lines) {
   double max_right = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Line& l = lines[i];
-    if (std::getenv("PDF_DEBUG")) std::fprintf(stderr, "DBG p%d b%d c%d/%d role%d fig%d h%d es%d sz%.1f L%.0f T%.0f: %s\n", l.page, l.band, l.column, l.columns, (int)l.role, l.figure, l.heading, (int)l.entry_start, l.font_size, l.left, l.top, l.text().c_str());
+    if (std::getenv("PDF_DEBUG"))
+      std::fprintf(stderr, "DBG p%d b%d c%d/%d role%d fig%d h%d es%d sz%.1f L%.0f T%.0f: %s\n",
+                   l.page, l.band, l.column, l.columns, (int)l.role, l.figure, l.heading,
+                   (int)l.entry_start, l.font_size, l.left, l.top, l.text().c_str());
     const bool url_tail = continues_url(i);
     if (l.role == LineRole::Drop) {
       set_apart = true;
@@ -227,8 +229,9 @@ std::vector<Block> lines_to_blocks(const std::vector<Line>& lines) {
       prev = nullptr;
       continue;
     }
-    const bool table = l.role == LineRole::Text && l.cells &&
-                       ((i > 0 && lines[i - 1].cells) || (i + 1 < lines.size() && lines[i + 1].cells));
+    const bool table =
+        l.role == LineRole::Text && l.cells &&
+        ((i > 0 && lines[i - 1].cells) || (i + 1 < lines.size() && lines[i + 1].cells));
     if (table) {
       own_paragraph(l.text(), l.page);  // one row at a time
       prev = nullptr;

@@ -50,7 +50,6 @@ std::size_t letters(std::string_view s) {
   }));
 }
 
-
 void extend(PdfLine& l, const PdfBox& w) {
   if (l.words.empty()) {
     l.top = w.y;

@@ -18,9 +18,9 @@ struct PdfBox {
   double x = 0, y = 0, w = 0, h = 0;  // y grows downwards
   double font_size = 0;
   bool space_after = true;
-  bool mono = false;  // set in a fixed-pitch font
-  bool math = false;  // set in a face made for formulas
-  bool bold = false;  // set in a bold face
+  bool mono = false;      // set in a fixed-pitch font
+  bool math = false;      // set in a face made for formulas
+  bool bold = false;      // set in a bold face
   std::string font = {};  // the face's name, without the subset tag
 };
 

@@ -117,8 +117,9 @@ std::string without_citation_marks(std::string_view word) {
   const auto open = core.rfind('[');
   const bool closed = core.back() == ']';
   // "[12]", "[12" (split at a space), "12]" (the rest of one)
+  // The comma after "[3," parts the list, not the sentence.
   if (open == 0 && citation_numbers(core.substr(1, core.size() - 1 - (closed ? 1 : 0))))
-    return std::string(tail);
+    return closed ? std::string(tail) : std::string();
   if (open == std::string_view::npos && closed && citation_numbers(core.substr(0, core.size() - 1)))
     return std::string(tail);
   // "system[12]": the word stays, its mark goes.
@@ -150,8 +151,8 @@ std::string spoken_glyphs(std::string_view word) {
       continue;
     }
     if (const std::uint32_t plain = plain_letter(cp); plain != 0) {
-      const auto named = std::find_if(kNamed.begin(), kNamed.end(),
-                                      [&](const Named& n) { return n.cp == plain; });
+      const auto named =
+          std::find_if(kNamed.begin(), kNamed.end(), [&](const Named& n) { return n.cp == plain; });
       if (named != kNamed.end())
         say(named->words);
       else

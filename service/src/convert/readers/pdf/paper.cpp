@@ -18,8 +18,8 @@ bool is_upper(char c) { return std::isupper(static_cast<unsigned char>(c)) != 0;
 bool is_digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
 std::size_t ascii_letters(std::string_view s) {
-  return static_cast<std::size_t>(
-      std::count_if(s.begin(), s.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }));
+  return static_cast<std::size_t>(std::count_if(
+      s.begin(), s.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }));
 }
 
 std::string lower_text(const PdfLine& l) { return lower_ascii(l.text()); }
@@ -101,18 +101,17 @@ int section_depth(std::string w, bool next_capital) {
     }
     return digits == 0 || parts > 4 ? 0 : parts;
   }
-  if (w.size() <= 5 && std::all_of(w.begin(), w.end(), [](char c) {
-        return c == 'I' || c == 'V' || c == 'X';
-      }))
+  if (w.size() <= 5 &&
+      std::all_of(w.begin(), w.end(), [](char c) { return c == 'I' || c == 'V' || c == 'X'; }))
     return dot ? 1 : 0;
   if (w.size() == 1 && is_upper(w[0])) return dot ? 2 : (next_capital ? 1 : 0);
   return 0;
 }
 
 constexpr std::array<std::string_view, 13> kCommonTitles = {
-    "abstract",         "introduction",    "conclusion",      "conclusions",   "acknowledgments",
-    "acknowledgements", "acknowledgment",  "acknowledgement", "references",    "bibliography",
-    "appendix",         "appendices",      "relatedwork"};
+    "abstract",         "introduction",   "conclusion",      "conclusions", "acknowledgments",
+    "acknowledgements", "acknowledgment", "acknowledgement", "references",  "bibliography",
+    "appendix",         "appendices",     "relatedwork"};
 
 bool reference_title(std::string_view key) {
   return key == "references" || key == "bibliography" || key == "referencesandnotes" ||
@@ -130,10 +129,10 @@ std::pair<std::string, long> main_face(const PdfLine& l) {
 
 bool front_matter_text(const std::string& lower) {
   static constexpr std::array<std::string_view, 24> kMarks = {
-      "@",          "orcid",      "doi",        "http",       "www.",       "received",
-      "accepted",   "published",  "dated",      "universit",  "institut",   "department",
-      "dept.",      "laborator",  "school of",  "college",    "faculty",    "centre",
-      "center for", "corporation", "consortium", "address",   "copyright",  "\xC2\xA9"};
+      "@",          "orcid",       "doi",        "http",      "www.",      "received",
+      "accepted",   "published",   "dated",      "universit", "institut",  "department",
+      "dept.",      "laborator",   "school of",  "college",   "faculty",   "centre",
+      "center for", "corporation", "consortium", "address",   "copyright", "\xC2\xA9"};
   return std::any_of(kMarks.begin(), kMarks.end(),
                      [&](std::string_view m) { return lower.find(m) != std::string::npos; });
 }
@@ -235,10 +234,9 @@ double body_font_size(const std::vector<PdfLine>& lines) {
   for (const auto& l : lines)
     for (const auto& w : l.words) chars_at[std::lround(w.font_size * 10)] += w.text.size();
   if (chars_at.empty()) return 10;
-  return static_cast<double>(std::max_element(chars_at.begin(), chars_at.end(), [](auto& a,
-                                                                                   auto& b) {
-                               return a.second < b.second;
-                             })->first) /
+  return static_cast<double>(std::max_element(chars_at.begin(), chars_at.end(),
+                                              [](auto& a, auto& b) { return a.second < b.second; })
+                                 ->first) /
          10;
 }
 
@@ -250,7 +248,8 @@ bool looks_like_paper(const std::vector<PdfLine>& lines, int pages) {
     if (l.words.empty()) continue;
     // "Abstract", "ABSTRACT.", "Abstract—": not "Abstract Syntax Notation".
     const std::string& word = l.words.front().text;
-    const bool delimited = l.words.size() == 1 || !std::isalnum(static_cast<unsigned char>(word.back()));
+    const bool delimited =
+        l.words.size() == 1 || !std::isalnum(static_cast<unsigned char>(word.back()));
     if (l.page <= 2 && letters_key(word) == "abstract" && delimited) abstract = true;
     if (l.words.size() <= 2 && reference_title(letters_key(l.text()))) references = true;
     if (word == "[2]") numbered_list = true;
@@ -260,8 +259,8 @@ bool looks_like_paper(const std::vector<PdfLine>& lines, int pages) {
         if (key.starts_with(m)) markers = true;
     }
   }
-  const auto multi = std::count_if(two_columns.begin(), two_columns.end(),
-                                   [](const auto& p) { return p.second; });
+  const auto multi =
+      std::count_if(two_columns.begin(), two_columns.end(), [](const auto& p) { return p.second; });
   return abstract || markers || (references && pages <= 40) ||
          (pages > 0 && multi * 2 >= pages && (references || numbered_list));
 }
@@ -370,10 +369,10 @@ void mark_front_notes(std::vector<PdfLine>& lines) {
     if (l.role != LineRole::Text || l.heading > 0) continue;
     const std::string lower = lower_text(l);
     const bool format = lower.starts_with("acm reference format");
-    const bool dates = lower.starts_with("received") &&
-                       (lower.find("accepted") != std::string::npos ||
-                        lower.find("revised") != std::string::npos ||
-                        lower.find("published") != std::string::npos);
+    const bool dates =
+        lower.starts_with("received") && (lower.find("accepted") != std::string::npos ||
+                                          lower.find("revised") != std::string::npos ||
+                                          lower.find("published") != std::string::npos);
     if (!format && !dates) continue;
     l.role = LineRole::Drop;
     // The rest of its block: the same type right below.
@@ -423,8 +422,8 @@ std::size_t mark_paper_headings(std::vector<PdfLine>& lines, double body, bool n
     while (i + 1 < lines.size()) {
       PdfLine& n = lines[i + 1];
       if (n.role != LineRole::Text || n.heading > 0 || !same_column(lines[i], n) ||
-          n.top - lines[i].bottom > height(lines[i]) || n.words.size() > 10 ||
-          !distinct(n, body) || std::fabs(n.font_size - l.font_size) > 0.3 ||
+          n.top - lines[i].bottom > height(lines[i]) || n.words.size() > 10 || !distinct(n, body) ||
+          std::fabs(n.font_size - l.font_size) > 0.3 ||
           (bold_share(n) >= 0.6) != (bold_share(l) >= 0.6) ||
           section_depth(n.words.front().text, true) > 0)
         break;
@@ -599,7 +598,8 @@ void mark_figures(std::vector<PdfLine>& lines, double body) {
     if (!label.starts_with("fig") && !label.starts_with("table")) continue;
     const auto part_of_float = [&](std::size_t j, std::size_t towards) {
       const PdfLine& c = lines[j];
-      if (c.role != LineRole::Text || c.heading > 0 || !same_column(c, lines[towards])) return false;
+      if (c.role != LineRole::Text || c.heading > 0 || !same_column(c, lines[towards]))
+        return false;
       if (body_like(c, body, widths)) return false;
       // The short last line of a paragraph above.
       return !(ends_sentence(c) && j > 0 && same_column(lines[j - 1], c) &&
@@ -660,7 +660,9 @@ std::string figure_announcement(const std::vector<PdfLine>& lines, int figure) {
   std::string number = rest.substr(0, after);
   rest = after == std::string::npos ? "" : rest.substr(after + 1);
   while (!number.empty() && (number.back() == '.' || number.back() == ':')) number.pop_back();
-  std::string name = table ? "Table" : label.starts_with("fig") ? "Figure" : caption.substr(0, space);
+  std::string name = table                      ? "Table"
+                     : label.starts_with("fig") ? "Figure"
+                                                : caption.substr(0, space);
   if (name.size() > 1 && std::all_of(name.begin() + 1, name.end(), is_upper))
     name = name.substr(0, 1) + lower_ascii(name.substr(1));
   std::string out = name + " " + number;
@@ -678,11 +680,9 @@ void references_before_appendices(std::vector<Block>& blocks) {
   std::size_t end = refs + 1;
   while (end < blocks.size() && (blocks[end].level == 0 || blocks[end].level > blocks[refs].level))
     ++end;
-  const auto appendix = std::find_if(blocks.begin(), blocks.begin() + static_cast<long>(refs),
-                                     [](const Block& b) {
-                                       return b.level > 0 &&
-                                              letters_key(b.text).starts_with("appendix");
-                                     });
+  const auto appendix = std::find_if(
+      blocks.begin(), blocks.begin() + static_cast<long>(refs),
+      [](const Block& b) { return b.level > 0 && letters_key(b.text).starts_with("appendix"); });
   if (appendix == blocks.begin() + static_cast<long>(refs)) return;
   std::rotate(appendix, blocks.begin() + static_cast<long>(refs),
               blocks.begin() + static_cast<long>(end));
