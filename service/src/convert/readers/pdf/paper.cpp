@@ -410,7 +410,8 @@ std::size_t mark_paper_headings(std::vector<PdfLine>& lines, double body, bool n
         l.words.size() > 1 && is_upper(second.front()) &&
         std::none_of(second.begin(), second.end(), [](char c) { return is_digit(c) || c == '_'; });
     const int depth = l.words.size() >= 2 ? section_depth(l.words.front().text, next_capital) : 0;
-    if (common && l.words.size() <= 4 && distinct(l, body))
+    const bool appendix = letters_key(text).starts_with("appendix");
+    if (common && (l.words.size() <= 4 || appendix) && distinct(l, body))
       level = depth > 0 ? depth : 1;
     else if (numbered && depth > 0 && next_capital && !(text.back() == '.' && l.words.size() > 6) &&
              (distinct(l, body) || italic(l)))
