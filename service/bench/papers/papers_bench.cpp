@@ -201,18 +201,18 @@ bool references_title(const std::string& key) {
          key == "literaturecited" || key == "workscited" || key == "reference";
 }
 
-
 // A code point the speech engine says as part of a word, or passes over as
-// punctuation: letters (Latin, Greek), digits, common punctuation, brackets,
+// punctuation: letters (Latin, Greek, Cyrillic, with their marks), digits,
+// common punctuation, brackets,
 // quotes, dashes and daggers. Anything else (math signs, arrows, markup such
 // as "\\", "{", "*", "#") it names glyph by glyph or drops unpredictably.
 bool sayable(std::uint32_t cp) {
   if (cp < 0x80)
     return std::isalnum(static_cast<int>(cp)) ||
-           std::string_view(" .,;:!?'\"()[]-/%&+=<>").find(static_cast<char>(cp)) !=
+           std::string_view(" .,;:!?'\"()[]-/%&+=<>@").find(static_cast<char>(cp)) !=
                std::string_view::npos;
-  return (cp >= 0xC0 && cp <= 0x24F && cp != 0xD7 && cp != 0xF7) ||
-         (cp >= 0x370 && cp <= 0x3FF) || (cp >= 0x2010 && cp <= 0x2027) || cp == 0xA0 ||
+  return (cp >= 0xC0 && cp <= 0x24F && cp != 0xD7 && cp != 0xF7) || (cp >= 0x300 && cp <= 0x52F) ||
+         (cp >= 0x1E00 && cp <= 0x1FFF) || (cp >= 0x2010 && cp <= 0x2027) || cp == 0xA0 ||
          cp == 0xB0 || cp == 0xA7 || cp == 0xB7;
 }
 

@@ -366,6 +366,13 @@ std::vector<Sentence> split_sentences_paged(std::string_view text, int page,
 }
 
 std::string speech_form(std::string_view shown, bool last_in_sentence) {
+  // Stray marks ride along after a space ("Silva³ ,"): the word before them
+  // is the one to speak.
+  if (const auto space = shown.find(' '); space != std::string_view::npos && space > 0) {
+    const std::string head = speech_form(shown.substr(0, space), false);
+    const std::string rest = spoken_glyphs(shown.substr(space + 1));
+    return head.empty() ? rest : rest.empty() ? head : head + " " + rest;
+  }
   const std::string plain = spoken_glyphs(without_citation_marks(shown));
   if (plain.empty()) return {};
   const std::string_view word_in = plain;

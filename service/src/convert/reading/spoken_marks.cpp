@@ -97,10 +97,11 @@ constexpr std::array<Named, 27> kNamed = {{{0x2192, "to"},
                                            {0x222A, "union"},
                                            {0x2282, "subset of"}}};
 
-// Glyphs with no word worth saying: other operators, arrows, shapes,
-// combining marks over math letters, private glyphs of large brackets.
+// Glyphs with no word worth saying: spacing accents drawn as rules, other
+// operators, arrows, shapes, combining marks over math letters, private
+// glyphs of large brackets.
 bool unsaid(std::uint32_t cp) {
-  return (cp >= 0x2190 && cp <= 0x23FF) || (cp >= 0x25A0 && cp <= 0x25FF) ||
+  return (cp >= 0x2B0 && cp <= 0x2FF) || (cp >= 0x2190 && cp <= 0x23FF) || (cp >= 0x25A0 && cp <= 0x25FF) ||
          (cp >= 0x27C0 && cp <= 0x27EF) || (cp >= 0x2980 && cp <= 0x2AFF) ||
          (cp >= 0x20D0 && cp <= 0x20FF) || (cp >= 0xE000 && cp <= 0xF8FF) ||
          (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0xFFFD || (cp >= 0x1D400 && cp <= 0x1D7FF) ||
