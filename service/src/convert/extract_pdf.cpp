@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -166,7 +164,6 @@ std::vector<Block> lines_to_blocks(const std::vector<Line>& lines) {
   double max_right = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Line& l = lines[i];
-    if (std::getenv("PDF_DEBUG"))
       std::fprintf(stderr, "DBG p%d b%d c%d/%d role%d fig%d h%d es%d sz%.1f L%.0f T%.0f: %s\n",
                    l.page, l.band, l.column, l.columns, (int)l.role, l.figure, l.heading,
                    (int)l.entry_start, l.font_size, l.left, l.top, l.text().c_str());
