@@ -25,9 +25,10 @@
 //             holding nine in ten of the reference lines heard
 //   refmin    minutes of reference lines heard in other chapters
 //   reford    consecutive reference lines (printed order) heard one after the other
-//   garbled   heard words with math glyphs, markup or private glyphs, or in
-//             runs of single letters, per hundred heard words; bracketed
-//             numeric citations are shown on purpose and not counted
+//   garbled   words said (as the speech engine is given them) holding a
+//             glyph it cannot say as part of a word (math signs, arrows,
+//             markup, private glyphs, daggers), or in runs of single letters,
+//             per hundred words said
 //   title     the item's title is the source's \title
 //   authors   authors heard exactly once, of all
 //   junk      words heard from front matter and page furniture anywhere:
@@ -48,7 +49,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "convert.hpp"
+#include "convert/convert.hpp"
 #include "pdf_lines.hpp"
 #include "tex_source.hpp"
 
@@ -200,22 +201,19 @@ bool references_title(const std::string& key) {
          key == "literaturecited" || key == "workscited" || key == "reference";
 }
 
-bool numeric_citation(const std::string& w) {
-  // "[12]", "[3,", "5–7]", "[12,14]."
-  if (w.find('[') == std::string::npos && w.find(']') == std::string::npos) return false;
-  return std::all_of(w.begin(), w.end(), [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return std::isdigit(u) || std::string_view("[],;.–-").find(c) != std::string_view::npos ||
-           u >= 0x80;
-  });
-}
-
-// A code point a listener would hear as a glyph name or nothing useful.
-bool garbled_code_point(std::uint32_t cp) {
-  return (cp >= 0x2190 && cp <= 0x23FF) || (cp >= 0x25A0 && cp <= 0x25FF) ||
-         (cp >= 0x27C0 && cp <= 0x27EF) || (cp >= 0x2980 && cp <= 0x2AFF) ||
-         (cp >= 0xE000 && cp <= 0xF8FF) || cp == 0xFFFD || (cp >= 0x1D400 && cp <= 0x1D7FF) ||
-         cp == '\\' || cp == '{' || cp == '}' || cp == '^' || cp == '_' || cp == '$';
+// A code point the speech engine says as part of a word, or passes over as
+// punctuation: letters (Latin, Greek, Cyrillic, with their marks), digits,
+// common punctuation, brackets,
+// quotes, dashes and daggers. Anything else (math signs, arrows, markup such
+// as "\\", "{", "*", "#") it names glyph by glyph or drops unpredictably.
+bool sayable(std::uint32_t cp) {
+  if (cp < 0x80)
+    return std::isalnum(static_cast<int>(cp)) ||
+           std::string_view(" .,;:!?'\"()[]-/%&+=<>@").find(static_cast<char>(cp)) !=
+               std::string_view::npos;
+  return (cp >= 0xC0 && cp <= 0x24F && cp != 0xD7 && cp != 0xF7) || (cp >= 0x300 && cp <= 0x52F) ||
+         (cp >= 0x1E00 && cp <= 0x1FFF) || (cp >= 0x2010 && cp <= 0x2027) || cp == 0xA0 ||
+         cp == 0xB0 || cp == 0xA7 || cp == 0xB7;
 }
 
 bool garbled_word(const std::string& w) {
@@ -225,7 +223,7 @@ bool garbled_word(const std::string& w) {
     std::uint32_t cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
     for (std::size_t k = 1; k < len && i + k < w.size(); ++k)
       cp = (cp << 6) | (static_cast<unsigned char>(w[i + k]) & 0x3F);
-    if (garbled_code_point(cp)) return true;
+    if (!sayable(cp)) return true;
     i += len;
   }
   return false;
@@ -581,11 +579,19 @@ Figures measure(const std::string& pdf_bytes, const std::string& tex, const std:
     for (const auto* ch : flatten_chapters(doc))
       for (const auto& p : ch->paragraphs)
         for (const auto& s : p.sentences)
-          for (const auto& w : s.words) {
-            if (numeric_citation(w.text)) continue;
+          for (std::size_t i = 0; i < s.words.size(); ++i) {
+            const auto& w = s.words[i];
+            const std::string spoken = spoken_word(w.text, i + 1 == s.words.size());
+            if (spoken.empty()) continue;  // shown, not said (a citation mark)
             ++f.words;
-            const std::string k = word_key(w.text);
-            if (k.size() == 1) {
+            std::size_t n = 0;
+            std::string k;
+            std::istringstream parts{spoken};
+            for (std::string part; parts >> part;) {
+              ++n;
+              k = word_key(part);
+            }
+            if (n == 1 && k.size() == 1) {
               ++run;
               if (std::isalpha(static_cast<unsigned char>(k[0]))) ++letters;
             } else {
@@ -593,10 +599,12 @@ Figures measure(const std::string& pdf_bytes, const std::string& tex, const std:
               counted = false;
             }
             const bool in_run = run >= 3 && letters > 0;
-            if (garbled_word(w.text) || in_run) {
+            if (garbled_word(spoken) || in_run) {
               f.garbled += in_run && !counted ? run : 1;
               counted = counted || in_run;
-              if (kWhy) std::fprintf(stderr, "garbled p%d: %s\n", w.page, w.text.c_str());
+              if (kWhy)
+                std::fprintf(stderr, "garbled p%d: %s (said \"%s\")\n", w.page, w.text.c_str(),
+                             spoken.c_str());
             }
           }
     for (const auto& p : placed)

@@ -1,5 +1,5 @@
 // Bands and reading order of a page (see bands.hpp).
-#include "readers/pdf/bands.hpp"
+#include "convert/readers/pdf/bands.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "readers/pdf/columns.hpp"
+#include "convert/readers/pdf/columns.hpp"
 
 namespace sonvera::convert::detail {
 

@@ -1,5 +1,5 @@
 // Rows and gutters of a page (see columns.hpp).
-#include "readers/pdf/columns.hpp"
+#include "convert/readers/pdf/columns.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "readers/pdf/bands.hpp"
-#include "readers/pdf/columns.hpp"
+#include "convert/readers/pdf/bands.hpp"
+#include "convert/readers/pdf/columns.hpp"
 
 namespace sonvera::convert::detail {
 namespace {
