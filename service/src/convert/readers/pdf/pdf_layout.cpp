@@ -382,11 +382,20 @@ std::size_t name_chars(std::string_view s) {
   return n;
 }
 
-// Its equation number, or a piece of a large bracket with an exponent: a
-// line that only makes sense beside the formula lines around it.
-bool stray_in_formula(const PdfLine& l) {
+// Its equation number, a piece of a large bracket with an exponent, or a
+// stack of indices in smaller type than the formula line above (`above`
+// its type size): a line that only makes sense beside the formula lines
+// around it.
+bool stray_in_formula(const PdfLine& l, double above) {
   if (l.words.size() == 1 && !equation_number(l).empty()) return true;
-  return name_chars(l.text()) <= 2 && std::none_of(l.words.begin(), l.words.end(), prose_word);
+  if (std::any_of(l.words.begin(), l.words.end(), prose_word)) return false;
+  const std::size_t names = name_chars(l.text());
+  if (names <= 2) return true;
+  // Bracket pieces beside the indices may be set large; the names count.
+  double size = 0;
+  for (const auto& w : l.words)
+    if (name_chars(w.text) > 0) size = std::max(size, w.font_size);
+  return names <= 6 && size < 0.8 * above;
 }
 
 // A word of running text: three lower-case letters or more, set upright,
@@ -433,7 +442,8 @@ std::size_t formula_run(const std::vector<PdfLine>& lines, std::size_t from) {
   std::size_t end = from, chars = 0;
   bool op = false;
   while (end < lines.size() && lines[end].heading == 0 &&
-         (lines[end].formula() || (end > from && stray_in_formula(lines[end])))) {
+         (lines[end].formula() ||
+          (end > from && stray_in_formula(lines[end], lines[end - 1].font_size)))) {
     const std::string t = lines[end].text();
     op = op || has_operator(t);
     chars += name_chars(t);
