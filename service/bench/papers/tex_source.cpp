@@ -659,11 +659,19 @@ TexSource read_tex(std::string_view whole, const TexLoader& load) {
   const std::string expanded = with_inputs(whole, load, 0);
   std::string_view tex = expanded;
   const auto begin = tex.find("\\begin{document}");
-  if (begin != std::string_view::npos) tex.remove_prefix(begin + 16);
+  // Many classes take the title and the authors in the preamble.
+  TexSource preamble;
+  if (begin != std::string_view::npos) {
+    preamble = Reader(tex.substr(0, begin)).run();
+    tex.remove_prefix(begin + 16);
+  }
   // The last one: the text may show the command itself ("\verb|\end{document}|").
   const auto end = tex.rfind("\\end{document}");
   if (end != std::string_view::npos) tex = tex.substr(0, end);
-  return Reader(tex).run();
+  TexSource out = Reader(tex).run();
+  if (out.title_key.empty()) out.title_key = preamble.title_key;
+  if (out.author_keys.empty()) out.author_keys = preamble.author_keys;
+  return out;
 }
 
 }  // namespace papers
