@@ -368,6 +368,8 @@ class Reader {
           flush();
           if (i_ < s_.size() && s_[i_] == '*') ++i_;
           skip_optional();
+          // Below an author's name on the title page: the affiliation.
+          if (k == Kind::Author) capture_ = nullptr;
           return;
         case '[':
           skip_past("\\]");
@@ -465,7 +467,7 @@ class Reader {
       brk(Kind::Break);
       return;
     }
-    if (name == "and" && capture_ != nullptr && k == Kind::Author) {
+    if (name == "and" && k == Kind::Author) {
       flush();
       out_.author_keys.emplace_back();
       capture_ = &out_.author_keys.back();
