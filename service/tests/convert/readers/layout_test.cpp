@@ -121,6 +121,21 @@ std::vector<Case> cases() {
     out.push_back({"display in one column", p, ids({{0, 22}, {23, 45}})});
   }
   {
+    Page p;  // a table with a gap between its cells in the right column
+    for (int i = 0; i < 24; ++i) p.line(72, 300, 100 + i * 12);
+    for (int i = 0; i < 8; ++i) p.line(312, 540, 100 + i * 12);
+    for (int i = 0; i < 8; ++i) {
+      p.line(312, 400, 196 + i * 12, 4);
+      p.line(440, 540, 196 + i * 12, 4);
+    }
+    for (int i = 0; i < 8; ++i) p.line(312, 540, 292 + i * 12);
+    // The left column whole, then the right one, each table row read across.
+    std::vector<int> want = ids({{0, 23}, {24, 31}});
+    for (int i = 0; i < 8; ++i) want.push_back(-1);
+    for (int i = 48; i <= 55; ++i) want.push_back(i);
+    out.push_back({"table in the right column", p, want});
+  }
+  {
     Page p;  // one column of text around a table whose cells fill nothing
     for (int i = 0; i < 6; ++i) p.line(72, 540, 100 + i * 12, 12);
     for (int i = 0; i < 8; ++i) {
