@@ -448,8 +448,13 @@ Figures measure(const std::string& pdf_bytes, const std::string& tex, const std:
     std::size_t found = 0, cursor = 0;
     for (const auto& h : src.headings) {
       bool hit = false;
+      // A title printed with math or a note's mark after its words
+      // ("more on math: u·ω = 0") begins with the source's words.
+      const auto same = [&](const std::string& t) {
+        return t == h.key || (h.key.size() >= 6 && t.starts_with(h.key));
+      };
       for (std::size_t i = cursor; i < titles.size(); ++i)
-        if (titles[i] == h.key) {
+        if (same(titles[i])) {
           hit = true;
           cursor = i + 1;
           break;

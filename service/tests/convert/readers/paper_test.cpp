@@ -130,6 +130,12 @@ TEST(RunInHeadings, BoldWordsEndingInAStop) {
   lines[1].words[0].bold = lines[1].words[1].bold = true;
   mark_run_in_headings(lines, 10);
   EXPECT_EQ(lines[1].run_in, 2u);
+  // A heading every paper has needs no stop after it.
+  std::vector<PdfLine> acks = {line(kProse + ".", 1, 40),
+                               line("ACKNOWLEDGMENTS Thanks to all.", 1, 60)};
+  acks[1].words[0].bold = true;
+  mark_run_in_headings(acks, 10);
+  EXPECT_EQ(acks[1].run_in, 1u);
   // Mid-paragraph bold words are emphasis.
   std::vector<PdfLine> inside = {line(kProse, 1, 40), line("Very important. " + kProse, 1, 52)};
   inside[1].words[0].bold = inside[1].words[1].bold = true;

@@ -485,7 +485,13 @@ void mark_run_in_headings(std::vector<PdfLine>& lines, double body) {
     while (k < l.words.size() && l.words[k].bold) ++k;
     if (k == 0 || k > 6 || k == l.words.size()) continue;
     const std::string& last = l.words[k - 1].text;
-    if (last.back() != '.' && last.back() != ':') continue;
+    // "ACKNOWLEDGMENTS Place any …": a heading every paper has needs no stop.
+    std::string lead;
+    for (std::size_t j = 0; j < k; ++j) lead += l.words[j].text + " ";
+    const std::string bare = bare_title(lead);
+    const bool common =
+        std::find(kCommonTitles.begin(), kCommonTitles.end(), bare) != kCommonTitles.end();
+    if (last.back() != '.' && last.back() != ':' && !common) continue;
     l.run_in = k;
   }
 }
