@@ -62,6 +62,12 @@ void set_page_recognition_threads(int threads);
 // tests and for callers that build chapters themselves).
 std::vector<Sentence> split_sentences(std::string_view paragraph_text, int page = 1);
 
+// A word as the speech engine is given it: abbreviations spelled out,
+// citation marks and markup left unsaid, math glyphs said as words. Empty
+// when nothing of the word is said (exposed for tests and for benchmarks
+// that judge what is heard).
+std::string spoken_word(std::string_view word, bool last_in_sentence);
+
 // ------------------------------------------------------------------- voices
 
 using model::engine_voice;
