@@ -56,6 +56,7 @@ void JobRunner::start(int workers) {
     std::lock_guard lock(mutex_);
     stop_ = false;
     workers_ += n;
+    pipeline_.set_workers(workers_);
   }
   store_call("announcing the workers", [&] {
     store_.register_workers(instance_id_, workers_, util::now_ms() + 3 * options_.lease_ms);

@@ -36,6 +36,9 @@ class Pipeline {
   virtual nlohmann::json details(const convert::Chapter& chapter,
                                  const convert::Narration& narration,
                                  const convert::ChapterDetailsMeta& meta) = 0;
+  // How many conversions run at once; steps that spread one conversion
+  // over threads of their own (page recognition) keep within it.
+  virtual void set_workers(int /*workers*/) {}
 };
 
 // The real pipeline (the convert library).
