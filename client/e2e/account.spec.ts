@@ -9,10 +9,10 @@ import {
   PASSWORD,
   requireServiceCommandLine,
   signInAs as signIn,
-  tokenOf,
   waitForNarration,
   type Conversion,
 } from "./accounts";
+import { userToken } from "./session";
 
 requireServiceCommandLine();
 
@@ -36,7 +36,7 @@ test("choosing a voice saves it once, and the next conversion is narrated with i
   await expect(page.getByRole("radio", { name: "Amy" })).toBeChecked();
   expect(writes.map((body) => JSON.parse(body))).toEqual([{ updates: { voice: "AMY" } }]);
 
-  const token = await tokenOf(page);
+  const token = await userToken(page);
   const conversion = await convertText(page, token, "The chosen voice reads this short line.");
   expect(conversion.voice).toBe("AMY");
   await waitForNarration(page, token, conversion.id);
@@ -128,7 +128,7 @@ test("the profile is edited and kept", async ({ page }) => {
 test("deleting the account signs out, clears local data and removes its files", async ({ page }) => {
   const email = newAccount("delete");
   await signIn(page, email);
-  const token = await tokenOf(page);
+  const token = await userToken(page);
   const conversion = await convertText(page, token, "A short document that goes away with its owner.");
   await waitForNarration(page, token, conversion.id);
   const note = await page.request.post("/notes/upsert-many", {

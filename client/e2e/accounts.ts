@@ -1,5 +1,6 @@
 import { execFileSync } from "node:child_process";
 import { expect, test, type Page } from "@playwright/test";
+import { signIn } from "./session";
 
 // Accounts of their own, made with the service's command line, so a spec that
 // changes a voice, a plan or the library never touches the shared demo account.
@@ -25,20 +26,7 @@ export function newAccount(name: string): string {
   return email;
 }
 
-export async function signInAs(page: Page, email: string) {
-  await page.goto("/login");
-  await page.getByPlaceholder("Email").fill(email);
-  await page.getByPlaceholder("Password").fill(PASSWORD);
-  await page.getByRole("button", { name: "Continue with email" }).click();
-  await expect(page).toHaveURL(/\/home$/);
-}
-
-export const tokenOf = (page: Page) =>
-  page.evaluate(
-    () =>
-      (JSON.parse(localStorage.getItem("user-storage") ?? "null") as { state: { user: { token: string } } }).state.user
-        .token,
-  );
+export const signInAs = (page: Page, email: string) => signIn(page, { email, password: PASSWORD });
 
 export interface Conversion {
   id: string;

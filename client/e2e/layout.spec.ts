@@ -1,13 +1,6 @@
 import { expect, test, type Page } from "@playwright/test";
-import {
-  admin,
-  convertDocument,
-  newAccount,
-  requireServiceCommandLine,
-  signInAs,
-  tokenOf,
-  waitForNarration,
-} from "./accounts";
+import { admin, convertDocument, newAccount, requireServiceCommandLine, signInAs, waitForNarration } from "./accounts";
+import { userToken } from "./session";
 import { cutOff } from "./cut-off";
 
 requireServiceCommandLine();
@@ -51,7 +44,7 @@ for (const size of SIZES) {
     admin("user", "plan", email, "yearly");
     await page.setViewportSize(size);
     await signInAs(page, email);
-    const token = await tokenOf(page);
+    const token = await userToken(page);
     const conversion = await convertDocument(page, token, DOCUMENT);
     await waitForNarration(page, token, conversion.id);
     const note = await page.request.post("/notes/upsert-many", {
@@ -69,18 +62,27 @@ for (const size of SIZES) {
     await expect(card).toBeVisible();
     await expectNothingCutOff(page, at("home"));
 
-    for (const entry of ["Upload a file", "Link to web page or PDF", "Forward an email"]) {
-      await page.getByRole("button", { name: "Start sonvera" }).click();
-      await expectNothingCutOff(page, at("upload menu"));
-      await page.getByRole("menuitem", { name: entry }).click();
-      await expect(page.getByRole("dialog")).toBeVisible();
-      await expectNothingCutOff(page, at(`"${entry}"`));
-      await page.keyboard.press("Escape");
-      await expect(page.getByRole("dialog")).toBeHidden();
-    }
+    /** Each entry of a menu, its dialog opened and closed again. */
+    const eachMenuDialog = async (menu: string, openMenu: () => Promise<void>, entries: string[]) => {
+      for (const entry of entries) {
+        await openMenu();
+        await expectNothingCutOff(page, at(menu));
+        await page.getByRole("menuitem", { name: entry }).click();
+        await expect(page.getByRole("dialog")).toBeVisible();
+        await expectNothingCutOff(page, at(`"${entry}"`));
+        await page.keyboard.press("Escape");
+        await expect(page.getByRole("dialog")).toBeHidden();
+      }
+    };
+    const startMenu = page.getByRole("button", { name: "Start sonvera" });
+    await eachMenuDialog("upload menu", () => startMenu.click(), [
+      "Upload a file",
+      "Link to web page or PDF",
+      "Forward an email",
+    ]);
 
     // The upload dialog grows with its job list and the note under it.
-    await page.getByRole("button", { name: "Start sonvera" }).click();
+    await startMenu.click();
     await page.getByRole("menuitem", { name: "Upload a file" }).click();
     const upload = page.getByRole("dialog");
     await upload.locator('input[type="file"]').setInputFiles(
@@ -95,15 +97,11 @@ for (const size of SIZES) {
     await page.keyboard.press("Escape");
     await expect(upload).toBeHidden();
 
-    for (const entry of ["Rename", "Add tags", "Delete"]) {
-      await card.getByRole("button", { name: "Options" }).click();
-      await expectNothingCutOff(page, at("card menu"));
-      await page.getByRole("menuitem", { name: entry }).click();
-      await expect(page.getByRole("dialog")).toBeVisible();
-      await expectNothingCutOff(page, at(`"${entry}"`));
-      await page.keyboard.press("Escape");
-      await expect(page.getByRole("dialog")).toBeHidden();
-    }
+    await eachMenuDialog("card menu", () => card.getByRole("button", { name: "Options" }).click(), [
+      "Rename",
+      "Add tags",
+      "Delete",
+    ]);
 
     // Opened from its address, the item loads without playing, so the long title stays on screen.
     const item = await page.request.get(`/audio/${conversion.id}`, { headers: { Authorization: token } });

@@ -1,6 +1,6 @@
 import { expect, test, type Locator, type Page } from "@playwright/test";
-import { convertDocument, newAccount, signInAs, tokenOf, waitForNarration } from "./accounts";
-import { email, password, signIn } from "./session";
+import { convertDocument, newAccount, signInAs, waitForNarration } from "./accounts";
+import { email, password, signIn, userToken } from "./session";
 
 interface Chapter {
   chapter_id: string;
@@ -163,7 +163,7 @@ test("a rename reaches the play bar at once, and the card's Options tooltip leav
   test.setTimeout(90_000);
   const email = newAccount("rename");
   await signInAs(page, email);
-  const token = await tokenOf(page);
+  const token = await userToken(page);
   const oldTitle = "Gulls at Dawn";
   const conversion = await convertDocument(page, token, {
     name: "gulls.html",
