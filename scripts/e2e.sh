@@ -1,20 +1,12 @@
 #!/usr/bin/env bash
-# End-to-end tests: builds the client for a private service instance, seeds a
-# fresh data folder with the demo library, serves both from one origin and runs
-# Playwright in Debian's Chromium. Extra arguments go to Playwright.
+# End-to-end tests: seeds a fresh data folder with the demo library, starts a
+# private service instance on a port of its own choosing, builds the client for
+# that origin, serves both from it and runs Playwright in Debian's Chromium.
+# Extra arguments go to Playwright; E2E_PORT names a port instead of any free one.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
 BUILD="${BUILD:-build}"
-# A port nobody listens on, unless one is given.
-PORT="${E2E_PORT:-}"
-if [ -z "$PORT" ]; then
-  for _ in $(seq 1 50); do
-    candidate=$((20000 + RANDOM % 20000))
-    if ! (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then PORT=$candidate; break; fi
-  done
-fi
-ORIGIN="http://127.0.0.1:$PORT"
 SERVICE="$ROOT/$BUILD/service/sonvera-service"
 
 if [ ! -x "$SERVICE" ]; then
@@ -39,9 +31,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-echo "e2e: building the client for $ORIGIN"
-(cd client && VITE_BACKEND_URL="$ORIGIN" npx vite build --outDir "$DIST" --emptyOutDir --logLevel warn)
-
 seed="$("$SERVICE" demo --data "$DATA/data")"
 E2E_EMAIL="$(sed -n 's/^Email: //p' <<<"$seed")"
 E2E_PASSWORD="$(sed -n 's/^Password: //p' <<<"$seed")"
@@ -49,16 +38,36 @@ if [ -z "$E2E_EMAIL" ] || [ -z "$E2E_PASSWORD" ]; then
   echo "e2e: could not read the demo account from 'sonvera-service demo'" >&2
   exit 1
 fi
-export E2E_EMAIL E2E_PASSWORD E2E_BASE_URL="$ORIGIN" E2E_DATA="$DATA/data" E2E_SERVICE="$SERVICE"
 
-"$SERVICE" serve --listen "127.0.0.1:$PORT" --data "$DATA/data" --client-dir "$DIST" \
-  --public-url "$ORIGIN" >"$LOG" 2>&1 &
+# The service binds before anything is built for its address: a port picked
+# first and bound a minute later may be taken by then. Port 0 lets the kernel
+# choose; the service prints the one it got. Until the build below fills the
+# folder, a placeholder start page satisfies --client-dir.
+# The service runs with its default limits, as users meet it: the client's own
+# files are not counted, so pages loaded with an empty cache by every test
+# from one address do not drain the allowance.
+mkdir -p "$DIST"
+echo '<!doctype html><title>building</title>' >"$DIST/index.html"
+"$SERVICE" serve --listen "127.0.0.1:${E2E_PORT:-0}" --data "$DATA/data" --client-dir "$DIST" \
+  >"$LOG" 2>&1 &
 SERVICE_PID=$!
-for _ in $(seq 1 100); do
-  if grep -q "Listening on" "$LOG" 2>/dev/null; then break; fi
+PORT=""
+for _ in $(seq 1 600); do
+  PORT="$(sed -n 's|^Listening on http://127\.0\.0\.1:\([0-9][0-9]*\)$|\1|p' "$LOG" 2>/dev/null)"
+  if [ -n "$PORT" ]; then break; fi
   if ! kill -0 "$SERVICE_PID" 2>/dev/null; then cat "$LOG" >&2; exit 1; fi
   sleep 0.1
 done
+if [ -z "$PORT" ]; then
+  echo "e2e: the service did not say where it listens" >&2
+  cat "$LOG" >&2
+  exit 1
+fi
+ORIGIN="http://127.0.0.1:$PORT"
+
+echo "e2e: building the client for $ORIGIN"
+(cd client && VITE_BACKEND_URL="$ORIGIN" npx vite build --outDir "$DIST" --emptyOutDir --logLevel warn)
+export E2E_EMAIL E2E_PASSWORD E2E_BASE_URL="$ORIGIN" E2E_DATA="$DATA/data" E2E_SERVICE="$SERVICE"
 
 status=0
 (cd client && npx playwright test --output "$DATA/test-results" "$@") || status=$?

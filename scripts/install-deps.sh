@@ -24,6 +24,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils
   minisign chromium fonts-dejavu-core hyperfine wrk sox espeak-ng lame
   python3-gi gir1.2-webkit2-4.1
+  # real-window checks of the host: a window manager, a sound server with a
+  # null sink, screenshots
+  openbox pulseaudio imagemagick
   # client build (Node 20 or newer is expected; Debian's is used when none is present)
   ca-certificates
 )

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Runs the read-along bench page in WebKitGTK (the engine of the Linux host)
-and prints its report. Usage, with the page served by `vite preview`:
-    xvfb-run -a /usr/bin/python3 bench/webkit-read-along.py URL [FRAMES] [NAIVE_FRAMES]
+and prints its report. Usage, with the page served at URL:
+    DISPLAY=… /usr/bin/python3 bench/webkit-read-along.py URL [FRAMES] [NAIVE_FRAMES]
 bench/run-read-along.mjs --webkit does all of it."""
 import json
 import sys

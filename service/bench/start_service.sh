@@ -2,7 +2,7 @@
 # on exit, with the service stopped) and
 #   start_service BUILD [serve options...]
 # which seeds $work/data (200 items unless ITEMS says otherwise), starts the
-# service on a free loopback port, and sets SONVERA_TOKEN, port and
+# service on a loopback port it picks as it binds, and sets SONVERA_TOKEN, port and
 # server_pid. SERVICE_BIN runs another build of the service (side-by-side
 # comparisons).
 server_pid=""
@@ -11,15 +11,19 @@ start_service() {
   shift
   SONVERA_TOKEN="$("$build/bench/sonvera_bench_seed" "$work/data" "${ITEMS:-200}")"
   export SONVERA_TOKEN
-  port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
-  "${SERVICE_BIN:-$build/sonvera-service}" serve --listen "127.0.0.1:$port" --data "$work/data" \
+  # Port 0: the service binds whatever port is free at that moment and says
+  # which; a port probed free beforehand could be taken before it binds.
+  "${SERVICE_BIN:-$build/sonvera-service}" serve --listen "127.0.0.1:0" --data "$work/data" \
     --rate-limit 0 --quiet "$@" >"$work/serve.out" 2>"$work/serve.err" &
   server_pid=$!
-  for _ in $(seq 1 100); do
-    grep -q "^Listening on" "$work/serve.out" 2>/dev/null && break
+  port=""
+  for _ in $(seq 1 300); do
+    port="$(sed -n 's|^Listening on http://127\.0\.0\.1:\([0-9][0-9]*\)$|\1|p' "$work/serve.out" 2>/dev/null)"
+    [ -n "$port" ] && break
+    kill -0 "$server_pid" 2>/dev/null || break
     sleep 0.1
   done
-  grep -q "^Listening on" "$work/serve.out" || { cat "$work/serve.err"; echo "service did not start"; return 1; }
+  [ -n "$port" ] || { cat "$work/serve.err"; echo "service did not start"; return 1; }
 }
 
 stop_service() {

@@ -100,22 +100,16 @@ TEST_F(ConvertHttpTest, FetchedHtmlPageIsNarratedWithoutItsScripts) {
   const std::string body_text =
       "Lighthouses were once kept by families who lived beside the lamp. "
       "Today most of them run on their own.";
-  httplib::Server site;
-  site.Get("/page.html", [&](const httplib::Request&, httplib::Response& res) {
+  LocalSite site;
+  site.server.Get("/page.html", [&](const httplib::Request&, httplib::Response& res) {
     res.set_content(
         "<html><head><title>Lighthouses</title><script>var hidden = 1;</script></head>"
         "<body><nav>Home About</nav><main><p>" +
             body_text + "</p></main></body></html>",
         "text/html; charset=utf-8");
   });
-  int port = site.bind_to_any_port("127.0.0.1");
-  std::thread t([&] { site.listen_after_bind(); });
-  while (!site.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-
-  std::string id = convert("http://127.0.0.1:" + std::to_string(port) + "/page.html");
+  std::string id = convert(site.start("/page.html"));
   h->jobs->wait_idle();
-  site.stop();
-  t.join();
 
   json item;
   auto words = narrated_words(*h, token, id, item);

@@ -28,7 +28,7 @@ convert::Document FakePipeline::extract(std::string_view bytes, std::string_view
     std::unique_lock lock(m_);
     auto me = held_.insert(std::string(name));
     cv_.notify_all();
-    cv_.wait(lock, [this] { return !hold_; });
+    cv_.wait_for(lock, kWaitDeadline, [this] { return !hold_; });
     held_.erase(me);
   }
   if (bytes.find("BROKEN") != std::string_view::npos) {
@@ -83,8 +83,8 @@ convert::Narration FakePipeline::narrate(const convert::Chapter& chapter, std::s
         break;
       }
       for (std::size_t i = 0; i < s.words.size(); ++i) {
-        n.words.push_back({t, t + 300});
-        t += 300;
+        n.words.push_back({t, t + kWordMs});
+        t += kWordMs;
       }
     }
   }
@@ -92,7 +92,7 @@ convert::Narration FakePipeline::narrate(const convert::Chapter& chapter, std::s
   n.word_count = n.words.size();
   std::ofstream f(out_mp3, std::ios::binary);
   // Recognisable, position-dependent bytes so range reads can be checked.
-  for (std::int64_t i = 0; i < 1000 + t; ++i) f.put(static_cast<char>('A' + i % 26));
+  for (std::int64_t i = 0; i < kAudioBytesBefore + t; ++i) f.put(static_cast<char>('A' + i % 26));
   return n;
 }
 
@@ -142,7 +142,7 @@ void FakePipeline::release() {
 
 std::multiset<std::string> FakePipeline::wait_until_held(std::size_t count) {
   std::unique_lock lock(m_);
-  cv_.wait(lock, [&] { return held_.size() >= count; });
+  cv_.wait_for(lock, kWaitDeadline, [&] { return held_.size() >= count; });
   return held_;
 }
 
@@ -166,7 +166,12 @@ ServiceHarness::ServiceHarness(http::ServerConfig cfg, jobs::Pipeline* pipeline,
   if (port <= 0) throw std::runtime_error("cannot bind a test port");
   jobs->start(1);
   thread_ = std::thread([this] { server->listen(); });
-  while (!server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (!wait_until([this] { return server->is_running(); })) {
+    server->stop();
+    thread_.join();
+    jobs->stop();
+    throw std::runtime_error("the test service did not start");
+  }
 }
 
 ServiceHarness::~ServiceHarness() {
@@ -193,6 +198,20 @@ std::string ServiceHarness::add_user_and_login(const std::string& email,
                                                const std::string& password) {
   store->create_user(email, util::hash_password(password));
   return login(email, password);
+}
+
+std::string LocalSite::start(const std::string& path) {
+  port_ = server.bind_to_any_port("127.0.0.1");
+  if (port_ <= 0) throw std::runtime_error("cannot bind a test site");
+  thread_ = std::thread([this] { server.listen_after_bind(); });
+  if (!wait_until([this] { return server.is_running(); }))
+    throw std::runtime_error("the test site did not start");
+  return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+LocalSite::~LocalSite() {
+  server.stop();
+  if (thread_.joinable()) thread_.join();
 }
 
 httplib::Headers auth(const std::string& token) { return {{"Authorization", token}}; }

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "domain/validate.hpp"
+#include "http/validate.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace sonvera::domain;
+  using namespace sonvera::http;
   std::string_view body(reinterpret_cast<const char*>(data), size);
   try {
     Json j = parse_object(body);

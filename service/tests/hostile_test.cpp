@@ -10,6 +10,7 @@
 #include <functional>
 #include <thread>
 
+#include "http/connection.hpp"
 #include "test_support.hpp"
 #include "util/crypto.hpp"
 #include "util/time.hpp"
@@ -152,15 +153,20 @@ class HostileTest : public ::testing::Test {
 };
 
 TEST_F(HostileTest, EveryHostileRequestGetsAClearAnswerAndTheServiceLivesOn) {
+  const http::ConnectionLimits limits;
   const std::string deep =
       "{\"data\":{\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}}";
-  const std::string big_note(9 * 1024 * 1024, 'n');
+  const std::string big_note(
+      static_cast<std::size_t>(http::ServerConfig{}.max_json_bytes) + (1 << 20), 'n');
   const std::string big_body =
       json({{"notes", {{{"audio_conversion_id", "x"}, {"body", big_note}}}}}).dump();
+  // Five times the lines allowed; lines of 2 KB to a quarter more bytes than allowed.
   std::string many_headers, long_headers;
-  for (int i = 0; i < 500; ++i) many_headers += "X-H" + std::to_string(i) + ": 1\r\n";
-  for (int i = 0; i < 40; ++i)
-    long_headers += "X-L" + std::to_string(i) + ": " + std::string(2000, 'l') + "\r\n";
+  const std::size_t many = 5 * limits.max_header_lines;
+  for (std::size_t i = 0; i < many; ++i) many_headers += "X-H" + std::to_string(i) + ": 1\r\n";
+  while (long_headers.size() < limits.max_head_bytes * 5 / 4)
+    long_headers +=
+        "X-L" + std::to_string(long_headers.size()) + ": " + std::string(2000, 'l') + "\r\n";
 
   struct Row {
     const char* what;
@@ -184,8 +190,8 @@ TEST_F(HostileTest, EveryHostileRequestGetsAClearAnswerAndTheServiceLivesOn) {
        post("/notes/upsert-many", token,
             R"({"notes":[{"audio_conversion_id":"x","chapter_audio_offset_ms":1e300}]})"),
        400},
-      {"500 header lines", get("/health", many_headers), 431},
-      {"80 KB of headers", get("/health", long_headers), 431},
+      {"five times the header lines allowed", get("/health", many_headers), 431},
+      {"more header bytes than allowed", get("/health", long_headers), 431},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);

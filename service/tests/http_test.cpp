@@ -22,16 +22,26 @@ void expect_error_body(const httplib::Result& r, int status, const std::string& 
 
 class HttpTest : public ::testing::Test {
  protected:
-  // Posts a TXT document through the signed upload and converts it.
+  // Posts a document through the signed upload: the storage's answer, and
+  // the upload's key in `key` when asked.
+  httplib::Result post_upload(const std::string& token, const std::string& name,
+                              const std::string& content, const std::string& type = "text/plain",
+                              std::string* key = nullptr) {
+    auto c = h.client();
+    json fields =
+        body_json(c.Post("/pdf/get-upload-url", auth(token), json({{"filename", name}}).dump(),
+                         "application/json"))["fields"];
+    if (key != nullptr && fields.contains("key")) *key = fields["key"];
+    httplib::MultipartFormDataItems form;
+    for (const auto& [k, v] : fields.items()) form.push_back({k, v, "", ""});
+    form.push_back({"file", content, name, type});
+    return c.Post("/storage/upload", form);
+  }
+
+  // A TXT document's storage address once uploaded; empty when refused.
   std::string upload(const std::string& token, const std::string& name,
                      const std::string& content) {
-    auto c = h.client();
-    json target = body_json(c.Post("/pdf/get-upload-url", auth(token),
-                                   json({{"filename", name}}).dump(), "application/json"));
-    httplib::MultipartFormDataItems form;
-    for (const auto& [k, v] : target["fields"].items()) form.push_back({k, v, "", ""});
-    form.push_back({"file", content, name, "text/plain"});
-    auto r = c.Post("/storage/upload", form);
+    auto r = post_upload(token, name, content);
     if (!r || r->status != 201) return {};
     return r->get_header_value("Location");
   }
@@ -230,7 +240,7 @@ TEST_F(HttpTest, ConversionMovesFromQueueToLibraryWithPlayableChapters) {
   EXPECT_EQ(conv["conversionStatus"], "initializing");
   EXPECT_EQ(conv["conversionURLOriginal"], loc);
 
-  h.fake_pipeline.wait_until_held();
+  ASSERT_EQ(h.fake_pipeline.wait_until_held().size(), 1u);
   json queue = get(t, "/audio/getProcessingQueue")["processingQueue"];
   ASSERT_EQ(queue.size(), 1u);
   EXPECT_EQ(queue[0]["id"], id);
@@ -283,7 +293,10 @@ TEST_F(HttpTest, AudioIsServedWithRangesWithoutAuthorization) {
   EXPECT_EQ(whole->get_header_value("Accept-Ranges"), "bytes");
   EXPECT_FALSE(whole->get_header_value("Cache-Control").empty());
   const std::string all = whole->body;
-  ASSERT_EQ(all.size(), 2500u);  // fake audio: 1000 + 1500 ms of bytes
+  // Five words of fake narration.
+  const std::size_t n = FakePipeline::kAudioBytesBefore + 5 * FakePipeline::kWordMs;
+  ASSERT_EQ(all.size(), n);
+  const std::string of_n = "/" + std::to_string(n);
 
   struct Case {
     std::string range;
@@ -291,11 +304,13 @@ TEST_F(HttpTest, AudioIsServedWithRangesWithoutAuthorization) {
     std::string body;
     std::string content_range;
   } cases[] = {
-      {"bytes=0-9", 206, all.substr(0, 10), "bytes 0-9/2500"},
-      {"bytes=2490-", 206, all.substr(2490), "bytes 2490-2499/2500"},
-      {"bytes=-5", 206, all.substr(2495), "bytes 2495-2499/2500"},
-      {"bytes=100-99999", 206, all.substr(100), "bytes 100-2499/2500"},
-      {"bytes=2500-", 416, "", "bytes */2500"},
+      {"bytes=0-9", 206, all.substr(0, 10), "bytes 0-9" + of_n},
+      {"bytes=" + std::to_string(n - 10) + "-", 206, all.substr(n - 10),
+       "bytes " + std::to_string(n - 10) + "-" + std::to_string(n - 1) + of_n},
+      {"bytes=-5", 206, all.substr(n - 5),
+       "bytes " + std::to_string(n - 5) + "-" + std::to_string(n - 1) + of_n},
+      {"bytes=100-99999", 206, all.substr(100), "bytes 100-" + std::to_string(n - 1) + of_n},
+      {"bytes=" + std::to_string(n) + "-", 416, "", "bytes */" + std::to_string(n)},
   };
   for (const auto& cs : cases) {
     auto r = c.Get(path, {{"Range", cs.range}});
@@ -479,6 +494,29 @@ TEST_F(HttpTest, UploadsRefuseTamperedExpiredAndOversizedForms) {
   EXPECT_EQ(uploads_stored(), 1);
 }
 
+TEST_F(HttpTest, AnUploadWithoutATypeOfItsOwnIsTypedByItsName) {
+  std::string t = h.add_user_and_login("ann@example.org");
+  const struct {
+    const char* name;
+    const char* sent;
+    const char* stored;
+  } cases[] = {
+      {"letter.rtf", "application/octet-stream", "application/rtf"},
+      {"memo.DOC", "", "application/msword"},
+      {"book.mobi", "application/octet-stream", "application/x-mobipocket-ebook"},
+      {"notes.txt", "text/markdown", "text/markdown"},
+      {"blob.bin", "", "application/octet-stream"},
+  };
+  for (const auto& k : cases) {
+    std::string key;
+    auto up = post_upload(t, k.name, "some bytes", k.sent, &key);
+    ASSERT_TRUE(up && up->status == 201) << k.name;
+    auto stored = h.store->find_upload(key);
+    ASSERT_TRUE(stored) << k.name;
+    EXPECT_EQ(stored->content_type, k.stored) << k.name;
+  }
+}
+
 TEST(HttpLimits, ExpiredAndOversizedUploadsStoreNothing) {
   http::ServerConfig cfg;
   cfg.max_upload_bytes = 100;
@@ -515,12 +553,7 @@ TEST_F(HttpTest, AKindOutsideTheAcceptedTableIsRefusedWhenItsConversionIsRequest
   } cases[] = {{"essay.odt", "application/vnd.oasis.opendocument.text", "ODT files"},
                {"paper.ps", "application/postscript", "PS files"}};
   for (const auto& k : cases) {
-    json target = body_json(c.Post("/pdf/get-upload-url", auth(t),
-                                   json({{"filename", k.name}}).dump(), "application/json"));
-    httplib::MultipartFormDataItems form;
-    for (const auto& [key, v] : target["fields"].items()) form.push_back({key, v, "", ""});
-    form.push_back({"file", "not a document we read", k.name, k.type});
-    auto up = c.Post("/storage/upload", form);
+    auto up = post_upload(t, k.name, "not a document we read", k.type);
     ASSERT_TRUE(up && up->status == 201) << k.name;
     auto r = c.Post("/audio/convert-url", auth(t),
                     json({{"url", up->get_header_value("Location")}}).dump(), "application/json");
@@ -561,23 +594,20 @@ TEST_F(HttpTest, AnUploadCutOffMidwayLeavesNothingBehind) {
   }
   // The server notices the drop on its own thread; wait for it to clean up.
   const auto uploads = h.dir.path() / "uploads";
-  auto empty = [&] { return std::filesystem::is_empty(uploads); };
-  for (int i = 0; i < 500 && !empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_TRUE(empty());
+  EXPECT_TRUE(wait_until([&] { return std::filesystem::is_empty(uploads); }));
   // And the address is still unused.
   httplib::MultipartFormDataItems form;
   for (const auto& [k, v] : fields.items()) form.push_back({k, v, "", ""});
   form.push_back({"file", "short", "big.txt", "text/plain"});
   // The server may notice the drop after the folder already looks empty (before
   // the partial file existed); until then the address is rightly still claimed.
-  auto again = h.client().Post("/storage/upload", form);
-  for (int i = 0; i < 250 && again && again->status == 409; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    again = h.client().Post("/storage/upload", form);
-  }
-  ASSERT_TRUE(again);
-  EXPECT_EQ(again->status, 201);
+  int status = 0;
+  EXPECT_TRUE(wait_until([&] {
+    auto again = h.client().Post("/storage/upload", form);
+    status = again ? again->status : -1;
+    return status != 409;
+  }));
+  EXPECT_EQ(status, 201);
 }
 
 TEST_F(HttpTest, ConvertUrlChecksTheAddress) {

@@ -48,7 +48,7 @@ TEST_F(JobsTest, ConvertsAFetchedPageWithPreviewsBeforeFullNarrations) {
                                             "text/plain", "https://example.org/a"};
   auto id = add_item(st::kInitializing, "https://example.org/a");
   jobs::JobOptions opts;
-  opts.preview_limit_ms = 60000;
+  opts.preview_limit_ms = 4 * 50 * FakePipeline::kWordMs;  // the first four sentences
   runner(opts)->run_now(id);
 
   auto item = db->get_item_any_user(id);
@@ -63,8 +63,8 @@ TEST_F(JobsTest, ConvertsAFetchedPageWithPreviewsBeforeFullNarrations) {
     EXPECT_TRUE(std::filesystem::exists(blobs->chapter_audio(id, c.chapter_id, true)));
   }
   // The long chapter's preview stops near the limit; the short one is whole at once.
-  EXPECT_EQ(item->chapters[0].preview_duration_ms, 60000);
-  EXPECT_EQ(item->chapters[0].full_duration_ms, 75000);
+  EXPECT_EQ(item->chapters[0].preview_duration_ms, opts.preview_limit_ms);
+  EXPECT_EQ(item->chapters[0].full_duration_ms, 250 * FakePipeline::kWordMs);
   EXPECT_EQ(pipeline.narrations.load(), 3);  // preview c1, preview c2 (= full), full c1
 }
 
@@ -125,7 +125,7 @@ TEST_F(JobsTest, DeletingTheItemDuringTheJobLeavesNoFiles) {
   auto r = runner();
   r->start(1);
   r->enqueue(id);
-  pipeline.wait_until_held();  // the source is stored, extraction waits
+  ASSERT_EQ(pipeline.wait_until_held().size(), 1u);  // the source is stored, extraction waits
   ASSERT_TRUE(db->delete_item(user.id, id));
   blobs->remove_item(id);
   pipeline.release();
@@ -169,6 +169,57 @@ TEST_F(JobsTest, OneUsersQueueLeavesAWorkerForAnotherUsersJob) {
   for (const auto& id : ids) EXPECT_EQ(db->get_item_any_user(id)->status, st::kComplete);
 }
 
+TEST_F(JobsTest, AFailedPhaseIsNamedAndWhatTheEarlierPhasesStoredStays) {
+  fetcher.pages["https://example.org/broken"] = {"BROKEN", "text/plain", ""};
+  const struct {
+    const char* url;
+    jobs::Phase phase;
+    bool source_kept;
+    const char* status;
+  } cases[] = {
+      {"https://example.org/missing", jobs::Phase::Source, false, st::kInitializing},
+      {"https://example.org/broken", jobs::Phase::Extract, true, st::kDownloaded},
+  };
+  jobs::JobOptions opts;
+  for (const auto& c : cases) {
+    auto id = add_item(st::kInitializing, c.url);
+    const jobs::JobContext ctx{*db, *blobs, pipeline, fetcher, opts, [] { return false; }};
+    const auto outcome = jobs::run_phases(ctx, *db->get_item_any_user(id));
+    EXPECT_EQ(outcome.end, jobs::JobOutcome::End::Failed) << c.url;
+    EXPECT_EQ(outcome.phase, c.phase) << c.url;
+    EXPECT_FALSE(outcome.reason.empty()) << c.url;
+    EXPECT_EQ(blobs->load_source(id).has_value(), c.source_kept) << c.url;
+    EXPECT_EQ(db->get_item_any_user(id)->status, c.status) << c.url;
+  }
+}
+
+TEST_F(JobsTest, AStopEndsTheJobBetweenChaptersAndTheNextRunCompletesIt) {
+  fetcher.pages["https://example.org/two"] = {"# One\nfirst words\n\n# Two\nsecond words\n",
+                                              "text/plain", ""};
+  auto id = add_item(st::kInitializing, "https://example.org/two");
+  jobs::JobOptions opts;
+  int asked = 0;
+  const jobs::JobContext stopping{
+      *db, *blobs, pipeline, fetcher, opts, [&] { return ++asked > 1; }};  // after one chapter
+  const auto first = jobs::run_phases(stopping, *db->get_item_any_user(id));
+  EXPECT_EQ(first.end, jobs::JobOutcome::End::Stopped);
+  EXPECT_EQ(first.phase, jobs::Phase::Previews);
+  auto item = db->get_item_any_user(id);
+  EXPECT_EQ(item->status, st::kExtracted);
+  EXPECT_FALSE(item->listed);
+  ASSERT_EQ(item->chapters.size(), 2u);
+  EXPECT_EQ(item->chapters[0].preview_status, store::audio_status::kComplete);
+  EXPECT_NE(item->chapters[1].preview_status, store::audio_status::kComplete);
+
+  fetcher.pages.clear();  // the stored source is read again, not fetched
+  const jobs::JobContext running{*db, *blobs, pipeline, fetcher, opts, [] { return false; }};
+  const auto second = jobs::run_phases(running, *db->get_item_any_user(id));
+  EXPECT_EQ(second.end, jobs::JobOutcome::End::Complete) << second.detail;
+  item = db->get_item_any_user(id);
+  EXPECT_EQ(item->status, st::kComplete);
+  EXPECT_TRUE(item->listed);
+}
+
 TEST_F(JobsTest, ADocumentOverTheWordCapFailsWithItsReason) {
   jobs::JobOptions opts;
   opts.max_words = 5;
@@ -192,9 +243,9 @@ TEST_F(JobsTest, ADocumentOverTheWordCapFailsWithItsReason) {
 }
 
 TEST(Fetcher, ADownloadTricklingBelowTheMinimumRateIsGivenUp) {
-  httplib::Server site;
   std::atomic<bool> done{false};
-  site.Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
+  LocalSite site;
+  site.server.Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
     res.set_chunked_content_provider("text/plain", [&](std::size_t, httplib::DataSink& sink) {
       // A few bytes a second until the reader goes away.
       for (int i = 0; i < 400 && !done && sink.is_writable(); ++i) {
@@ -205,21 +256,18 @@ TEST(Fetcher, ADownloadTricklingBelowTheMinimumRateIsGivenUp) {
       return true;
     });
   });
-  const int port = site.bind_to_any_port("127.0.0.1");
-  std::thread t([&] { site.listen_after_bind(); });
+  const std::string url = site.start("/slow");
   jobs::FetchLimits limits;
   limits.slow_window_s = 1;
   limits.timeout_s = 60;
   jobs::CurlFetcher fetcher(limits);
   std::string reason;
   try {
-    fetcher.fetch("http://127.0.0.1:" + std::to_string(port) + "/slow");
+    fetcher.fetch(url);
   } catch (const jobs::FetchError& e) {
     reason = e.what();
   }
   done = true;
-  site.stop();
-  t.join();
   EXPECT_NE(reason.find("slower than 1024 bytes a second"), std::string::npos) << reason;
 }
 

@@ -62,5 +62,29 @@ TEST(Limits, Utf8SequencesAreCheckedStrictly) {
   for (const auto& r : rows) EXPECT_EQ(util::utf8_sequence_length(r.bytes), r.want) << r.bytes;
 }
 
+TEST(Text, CaseAndTrimmingTouchAsciiOnly) {
+  EXPECT_EQ(util::lower_ascii("Caf\xC3\x89 PDF"), "caf\xC3\x89 pdf");
+  EXPECT_EQ(util::upper_ascii("caf\xC3\xA9 pdf"), "CAF\xC3\xA9 PDF");
+  EXPECT_EQ(util::trim(" \t\r\n x y \v\f"), "x y");
+  EXPECT_EQ(util::trimmed("\xC2\xA0x "), "\xC2\xA0x");  // a no-break space is text here
+  EXPECT_EQ(util::trim("   "), "");
+}
+
+TEST(Text, XmlEscapingKeepsAnyTextWellFormed) {
+  struct Row {
+    std::string in;
+    std::string want;
+  };
+  const Row rows[] = {{"Tom & Jerry's <\"x\">", "Tom &amp; Jerry&apos;s &lt;&quot;x&quot;&gt;"},
+                      {"tab\tline\nbell\x07"
+                       "esc\x1b",
+                       "tab\tline\nbellesc"},
+                      {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},
+                      {"cut \xE2\x82", "cut \xEF\xBF\xBD\xEF\xBF\xBD"},
+                      {"\xEF\xBF\xBEnot a character", "not a character"},
+                      {std::string("nul\0byte", 8), "nulbyte"}};
+  for (const auto& r : rows) EXPECT_EQ(util::xml_escape(r.in), r.want) << r.in;
+}
+
 }  // namespace
 }  // namespace sonvera

@@ -72,6 +72,29 @@ TEST(PlanStates, RefusesUnknownStatesAndBadEndDates) {
   EXPECT_THROW(domain::make_plan(PlanState::Yearly, kNow, "2031-05-01"), domain::PlanError);
 }
 
+TEST(PlanStates, CancellingKeepsTheEndDateAndCancelsOnlyOnce) {
+  const store::Plan yearly = domain::make_plan(PlanState::Yearly, kNow);
+  const auto canceled = domain::cancel_web_subscription(yearly, kNow);
+  ASSERT_TRUE(canceled);
+  const json stripe = parsed(canceled->stripe_json);
+  EXPECT_EQ(stripe["status"], "canceled");
+  EXPECT_EQ(stripe["canceled_date"], "2031-01-10");
+  EXPECT_EQ(stripe["price_id"], parsed(yearly.stripe_json)["price_id"]);
+  EXPECT_EQ(canceled->next_payment_date, yearly.next_payment_date);
+  EXPECT_EQ(canceled->active, yearly.active);
+
+  // Cancelled already: the first date stands.
+  const auto again = domain::cancel_web_subscription(*canceled, kNow + 5 * 86400000LL);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->stripe_json, canceled->stripe_json);
+
+  store::Plan broken;
+  broken.stripe_json = "not json";
+  for (const store::Plan& none : {domain::make_plan(PlanState::None, kNow),
+                                  domain::make_plan(PlanState::Store, kNow), broken})
+    EXPECT_FALSE(domain::cancel_web_subscription(none, kNow)) << none.stripe_json;
+}
+
 TEST(CalendarDates, OnlyRealDaysParse) {
   EXPECT_TRUE(util::parse_date("2000-02-29"));
   EXPECT_TRUE(util::parse_date("1900-01-01"));

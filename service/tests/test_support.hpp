@@ -1,5 +1,6 @@
 // Shared pieces of the service tests: a temporary data folder, a fake
-// conversion pipeline and an in-process server on a free port.
+// conversion pipeline, an in-process service and a web site of the test's
+// own, each on a free port.
 #pragma once
 
 #include <httplib.h>
@@ -20,6 +21,7 @@
 #include "jobs/pipeline.hpp"
 #include "storage/blob_store.hpp"
 #include "store/sqlite_store.hpp"
+#include "wait_until.hpp"
 
 namespace sonvera::test {
 
@@ -34,11 +36,15 @@ class TempDir {
 };
 
 // Splits text on blank lines into paragraphs; lines starting with "# " open a
-// chapter. Narration "lasts" 300 ms a word and writes a small fake MP3.
-// A document containing "BROKEN" fails extraction. While `hold` is set,
-// extraction waits until release() is called.
+// chapter. Narration "lasts" kWordMs a word and writes a fake MP3 of
+// kAudioBytesBefore bytes plus one a millisecond. A document containing
+// "BROKEN" fails extraction. While `hold` is set, extraction waits until
+// release() is called, or gives up after kWaitDeadline.
 class FakePipeline final : public jobs::Pipeline {
  public:
+  static constexpr std::int64_t kWordMs = 300;
+  static constexpr std::int64_t kAudioBytesBefore = 1000;
+
   convert::Document extract(std::string_view bytes, std::string_view content_type,
                             std::string_view name) override;
   convert::Narration narrate(const convert::Chapter& chapter, std::string_view voice,
@@ -49,7 +55,8 @@ class FakePipeline final : public jobs::Pipeline {
 
   void hold();
   void release();
-  // Waits until `count` extractions are held; returns the names they read.
+  // Waits until `count` extractions are held (kWaitDeadline at most);
+  // returns the names those held read.
   std::multiset<std::string> wait_until_held(std::size_t count = 1);
   std::atomic<int> narrations{0};
 
@@ -90,6 +97,26 @@ class ServiceHarness {
   std::unique_ptr<http::Server> server;
 
  private:
+  std::thread thread_;
+};
+
+// A web site of the test's own on 127.0.0.1 and a free port, serving from
+// start() to the end of its scope. Routes go on `server` before start().
+class LocalSite {
+ public:
+  LocalSite() = default;
+  ~LocalSite();
+  LocalSite(const LocalSite&) = delete;
+  LocalSite& operator=(const LocalSite&) = delete;
+
+  // The address of `path` once the site answers. Throws when it cannot bind
+  // or does not start within kWaitDeadline.
+  std::string start(const std::string& path = "/");
+
+  httplib::Server server;
+
+ private:
+  int port_ = 0;
   std::thread thread_;
 };
 

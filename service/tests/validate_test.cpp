@@ -1,10 +1,10 @@
-#include "domain/validate.hpp"
+#include "http/validate.hpp"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-namespace sonvera::domain {
+namespace sonvera::http {
 namespace {
 
 using nlohmann::json;
@@ -117,7 +117,10 @@ TEST(Validate, ItemChangesKeepOneOfEachTag) {
              {R"({"tags":[{"label":"","color":"#000000"}]})", "must not be empty"}},
             [](const json& b) { item_changes(b); });
   json many = {{"tags", json::array()}};
-  for (int i = 0; i < 101; ++i) many["tags"].push_back({{"label", "t"}, {"color", "#000000"}});
+  for (std::size_t i = 0; i < kMaxTags; ++i)
+    many["tags"].push_back({{"label", "t" + std::to_string(i)}, {"color", "#000000"}});
+  EXPECT_EQ(item_changes(many).tags->size(), kMaxTags);
+  many["tags"].push_back({{"label", "one more"}, {"color", "#000000"}});
   EXPECT_THROW(item_changes(many), InvalidInput);
 
   auto ch = item_changes(json::parse(
@@ -201,4 +204,4 @@ TEST(Validate, NotesQueryParameters) {
 }
 
 }  // namespace
-}  // namespace sonvera::domain
+}  // namespace sonvera::http

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "convert.hpp"
-#include "mp3_encoder.hpp"
-#include "narrate_internal.hpp"
-#include "onset.hpp"
-#include "speech_engine.hpp"
+#include "convert/convert.hpp"
+#include "convert/speech/mp3_encoder.hpp"
+#include "convert/speech/narrate.hpp"
+#include "convert/speech/onset.hpp"
+#include "convert/speech/speech_engine.hpp"
 
 using namespace sonvera::convert;
 namespace fs = std::filesystem;
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
   std::printf("document: %zu words, %zu chapters, extraction %.1f ms\n", doc.word_count(),
               chapters.size(), extract_ms);
 
-  auto& engine = detail::SpeechEngine::instance();
+  auto& engine = detail::default_speech_engine();
   const int rate = engine.sample_rate();
   const Chapter& first = *chapters.front();
   const Voice voice = Voice::Will;
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     for (const auto& s : p.sentences) {
       std::string line;
       for (const auto& w : s.words) line += w.text + " ";
-      engine.synthesize(line, engine_voice(voice), 175, syn);
+      engine.synthesize(line, voice, 175, syn);
     }
   }
   const double synth_ms = since_ms(t0);

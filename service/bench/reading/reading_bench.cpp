@@ -48,8 +48,8 @@
 #include <string>
 #include <vector>
 
-#include "convert.hpp"
-#include "pdf_layout.hpp"
+#include "convert/convert.hpp"
+#include "convert/readers/pdf/pdf_layout.hpp"
 
 using namespace sonvera::convert;
 

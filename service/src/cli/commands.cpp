@@ -19,7 +19,7 @@
 #include "cli/demo_samples.hpp"
 #include "cli/password_input.hpp"
 #include "convert/kinds.hpp"
-#include "convert/mail.hpp"
+#include "convert/readers/mail.hpp"
 #include "domain/accounts.hpp"
 #include "domain/library.hpp"
 #include "domain/plan_states.hpp"

@@ -1,5 +1,6 @@
-// The document kinds the service accepts, and whether this machine can
-// convert each one right now (some need a helper program that is optional).
+// The document kinds the service reads: the one table of them (media types,
+// extensions, reader, helper program) and the questions asked of it, by the
+// refusal at request time, the upload receiver, and the readers.
 #pragma once
 
 #include <optional>
@@ -10,12 +11,31 @@ namespace sonvera::convert {
 
 enum class Kind { Pdf, Docx, Doc, Epub, Mobi, Html, Txt, Ppt, Pptx, Rtf };
 
+// Which names of a kind count. A file sent to the service is accepted by the
+// names the client's drop zones filter by; a document fetched from the web
+// is also read under the other names servers and addresses give it
+// ("application/xhtml+xml", "notes.md").
+enum class Names { Accepted, Readable };
+
+// By media type (parameters and letter case ignored), by extension (without
+// the dot, letter case ignored); nullopt for anything else.
+std::optional<Kind> kind_of_media_type(std::string_view content_type,
+                                       Names names = Names::Accepted);
+std::optional<Kind> kind_of_extension(std::string_view extension, Names names = Names::Accepted);
+
 // The kind of an uploaded file: by its extension, else by its media type
 // (letter case ignored); nullopt for anything else.
 std::optional<Kind> accepted_kind(std::string_view content_type, std::string_view file_name);
 
 // Lower-case name used in messages and `documentType` ("doc", "pptx", …).
 std::string_view kind_name(Kind kind);
+
+// The kind's own media type ("application/pdf").
+std::string_view media_type_of(Kind kind);
+
+// The media type a file's name gives it: its accepted kind's own, else
+// "application/octet-stream".
+std::string media_type_for_name(std::string_view file_name);
 
 // The helper program that reads `kind`; nullopt for built-in readers.
 std::optional<std::string> program_for(Kind kind);

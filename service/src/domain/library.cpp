@@ -1,9 +1,29 @@
 #include "domain/library.hpp"
 
+#include "convert/kinds.hpp"
+#include "jobs/fetcher.hpp"
 #include "storage/upload_policy.hpp"
 #include "util/crypto.hpp"
 
 namespace sonvera::domain {
+
+NewItem conversion_request(store::Store& store, const store::User& user, const std::string& url,
+                           const std::string& storage_prefix) {
+  NewItem item{user.id, user.voice, url, {}, {}};
+  if (url.rfind(storage_prefix, 0) == 0) {
+    auto upload = store.find_upload(url.substr(storage_prefix.size()));
+    if (!upload || upload->user_id != user.id)
+      throw ConversionRefused(ConversionRefused::Why::UploadNotFound,
+                              "The uploaded file was not found.");
+    if (auto reason = convert::refusal_reason(upload->content_type, upload->file_name))
+      throw ConversionRefused(ConversionRefused::Why::UnsupportedKind, *reason);
+    item.upload_key = upload->key;
+  } else if (!jobs::is_web_address(url)) {
+    throw ConversionRefused(ConversionRefused::Why::NotAWebAddress,
+                            "Please enter a web address starting with http or https.");
+  }
+  return item;
+}
 
 store::Item create_item(store::Store& store, const NewItem& item, std::int64_t now_ms) {
   store::Item it;
@@ -19,6 +39,14 @@ store::Item create_item(store::Store& store, const NewItem& item, std::int64_t n
   it.media_key = util::random_hex(16);
   store.create_item(it);
   return it;
+}
+
+std::string display_name(const store::Item& item) {
+  if (item.title) return *item.title;
+  const std::string& src = item.source_url;
+  auto slash = src.find_last_of('/');
+  if (!item.upload_key.empty() && slash != std::string::npos) return src.substr(slash + 1);
+  return src;
 }
 
 void remove_upload_file(storage::BlobStore& blobs, const std::string& upload_key) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "storage/blob_store.hpp"
@@ -20,9 +21,31 @@ struct NewItem {
   std::optional<std::string> title;  // unset: extraction finds one
 };
 
+// Why a conversion was refused, as the one who asked is told.
+class ConversionRefused : public std::runtime_error {
+ public:
+  enum class Why { UploadNotFound, UnsupportedKind, NotAWebAddress };
+  ConversionRefused(Why why, const std::string& reason) : std::runtime_error(reason), why_(why) {}
+  Why why() const noexcept { return why_; }
+
+ private:
+  Why why_;
+};
+
+// What a user asked to convert, as a new item's source: one of their uploads
+// (named by its address under `storage_prefix`) or a web page. A kind the
+// service cannot read right now is refused here rather than failing later
+// in the job, where only the processing queue would tell. Throws
+// ConversionRefused.
+NewItem conversion_request(store::Store& store, const store::User& user, const std::string& url,
+                           const std::string& storage_prefix);
+
 // Records a new item awaiting conversion, with fresh ids and media key; the
 // caller hands it to the job runner (queued, or run at once by the demo seed).
 store::Item create_item(store::Store& store, const NewItem& item, std::int64_t now_ms);
+
+// A title the queue can show before extraction has found one.
+std::string display_name(const store::Item& item);
 
 // Removes a stored upload's file; keys that name no plain upload id are left alone.
 void remove_upload_file(storage::BlobStore& blobs, const std::string& upload_key);

@@ -28,9 +28,14 @@ json yearly_web(std::string_view status) {
           {"status", std::string(status)}};
 }
 
-store::Plan canceled_web(std::int64_t now_ms, std::int64_t ends_ms) {
-  json stripe = yearly_web("canceled");
+void mark_canceled(json& stripe, std::int64_t now_ms) {
+  stripe["status"] = "canceled";
   stripe["canceled_date"] = util::date_utc(now_ms);
+}
+
+store::Plan canceled_web(std::int64_t now_ms, std::int64_t ends_ms) {
+  json stripe = yearly_web("active");
+  mark_canceled(stripe, now_ms);
   store::Plan plan;
   plan.stripe_json = stripe.dump();
   plan.next_payment_date = util::date_utc(ends_ms);
@@ -89,6 +94,17 @@ store::Plan make_plan(PlanState state, std::int64_t now_ms,
       break;
   }
   return plan;
+}
+
+std::optional<store::Plan> cancel_web_subscription(const store::Plan& plan, std::int64_t now_ms) {
+  json stripe =
+      plan.stripe_json.empty() ? json(nullptr) : json::parse(plan.stripe_json, nullptr, false);
+  if (!stripe.is_object()) return std::nullopt;
+  if (stripe.value("status", "") == "canceled") return plan;
+  mark_canceled(stripe, now_ms);
+  store::Plan canceled = plan;
+  canceled.stripe_json = stripe.dump();
+  return canceled;
 }
 
 }  // namespace sonvera::domain

@@ -34,4 +34,9 @@ struct PlanError : std::runtime_error {
 store::Plan make_plan(PlanState state, std::int64_t now_ms,
                       const std::optional<std::string>& ends = std::nullopt);
 
+// The plan with its web subscription cancelled today, as an account's owner
+// does it; one cancelled already stays as it was. nullopt when the plan has
+// no web subscription to cancel.
+std::optional<store::Plan> cancel_web_subscription(const store::Plan& plan, std::int64_t now_ms);
+
 }  // namespace sonvera::domain

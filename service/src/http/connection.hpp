@@ -2,7 +2,9 @@
 // stream that bounds the request head (bytes, header lines, time) and the
 // body (bytes actually read, whatever the framing, and a minimum rate), and
 // answers a breach itself and closes the connection. The library's own
-// limits only look at Content-Length and single lines.
+// limits only look at Content-Length and single lines. Two jobs, two files:
+// head_waiter.* watches connections until a request head is in,
+// request_stream.* runs the request on a worker.
 #pragma once
 
 #include <httplib.h>

@@ -1,16 +1,10 @@
 #include "http/cors.hpp"
 
-#include <algorithm>
+#include "util/text.hpp"
 
 namespace sonvera::http {
 
-namespace {
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-}  // namespace
+using util::lower_ascii;
 
 std::string origin_of(const std::string& url) {
   auto scheme_end = url.find("://");
@@ -18,7 +12,7 @@ std::string origin_of(const std::string& url) {
   auto host_end = url.find('/', scheme_end + 3);
   std::string origin = url.substr(0, host_end);
   if (origin.size() <= scheme_end + 3) return {};
-  return lower(origin);
+  return lower_ascii(origin);
 }
 
 CorsPolicy::CorsPolicy(const std::vector<std::string>& origins) {
@@ -31,7 +25,7 @@ CorsPolicy::CorsPolicy(const std::vector<std::string>& origins) {
 
 bool CorsPolicy::allowed(const std::string& origin) const {
   if (origin.empty()) return false;
-  return origins_.count(lower(origin)) > 0;
+  return origins_.count(lower_ascii(origin)) > 0;
 }
 
 }  // namespace sonvera::http

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "domain/library.hpp"
 #include "util/time.hpp"
 
 namespace sonvera::http {
@@ -80,14 +81,6 @@ std::string first_audio(const store::Item& item, const Urls& urls) {
 
 }  // namespace
 
-std::string display_name(const store::Item& item) {
-  if (item.title) return *item.title;
-  const std::string& src = item.source_url;
-  auto slash = src.find_last_of('/');
-  if (!item.upload_key.empty() && slash != std::string::npos) return src.substr(slash + 1);
-  return src;
-}
-
 json login_dto(const store::User& user, const std::string& token, const Urls& urls) {
   return {{"Authorization", token}, {"_id", user.id},
           {"email", user.email},    {"podcastURL", urls.feed(user)},
@@ -135,7 +128,7 @@ json audio_item_dto(const store::Item& item, const Urls& urls) {
 }
 
 json processing_item_dto(const store::Item& item) {
-  json j = {{"id", item.id}, {"status", item.status}, {"title", display_name(item)}};
+  json j = {{"id", item.id}, {"status", item.status}, {"title", domain::display_name(item)}};
   // Why a conversion failed, for the person who asked for it.
   if (item.status == store::status::kError && !item.error_reason.empty())
     j["error_reason"] = item.error_reason;

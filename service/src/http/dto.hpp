@@ -27,7 +27,4 @@ nlohmann::json subscriptions_dto(const store::User& user);
 nlohmann::json user_summary_dto(const store::User& user);
 nlohmann::json payment_details_dto(const store::User& user);
 
-// A title the queue can show before extraction has found one.
-std::string display_name(const store::Item& item);
-
 }  // namespace sonvera::http

@@ -6,7 +6,6 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
-#include "domain/validate.hpp"
 #include "http/api_error.hpp"
 #include "http/connection.hpp"
 #include "http/cors.hpp"
@@ -14,6 +13,7 @@
 #include "http/rate_limiter.hpp"
 #include "http/respond.hpp"
 #include "http/routes/routes.hpp"
+#include "http/validate.hpp"
 #include "util/crypto.hpp"
 
 namespace sonvera::http {
@@ -139,7 +139,7 @@ struct Server::Impl {
           } catch (const ApiError& e) {
             if (e.status() == 429) res.set_header("Retry-After", "1");
             send_error(res, e.status(), e.type(), e.what());
-          } catch (const domain::InvalidInput& e) {
+          } catch (const InvalidInput& e) {
             send_error(res, 400, e.type(), e.what());
           } catch (const store::NotFound& e) {
             send_error(res, 404, "NOT_FOUND", "Not found.");
@@ -227,9 +227,7 @@ RequestContext App::authenticate(const httplib::Request& req) const {
   return http::authenticate(store, req, cfg.token_max_idle_ms);
 }
 
-nlohmann::json App::body(const httplib::Request& req) const {
-  return domain::parse_object(req.body);
-}
+nlohmann::json App::body(const httplib::Request& req) const { return parse_object(req.body); }
 
 // ------------------------------------------------------------------- Server
 

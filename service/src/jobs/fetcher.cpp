@@ -6,6 +6,8 @@
 #include <memory>
 #include <mutex>
 
+#include "util/text.hpp"
+
 namespace sonvera::jobs {
 
 bool is_web_address(const std::string& url) {
@@ -17,8 +19,7 @@ bool is_web_address(const std::string& url) {
     char* host = nullptr;
     if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
         curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
-      std::string s = scheme;
-      std::transform(s.begin(), s.end(), s.begin(), ::tolower);
+      const std::string s = util::lower_ascii(scheme);
       ok = (s == "http" || s == "https") && host[0] != '\0';
     }
     curl_free(scheme);

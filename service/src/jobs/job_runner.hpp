@@ -1,6 +1,7 @@
-// Runs conversions on worker threads: source → extraction → previews of every
-// chapter → full narrations. State lives in the store, so a job cut off by a
-// stop is picked up again at the next start.
+// Runs conversion jobs on worker threads: which job runs when (fairness
+// between accounts), how often one is tried, and stopping. What a job does
+// is its phases (pipeline.hpp); their results live in the store, so a job
+// cut off by a stop is picked up again at the next start.
 #pragma once
 
 #include <condition_variable>
@@ -19,14 +20,6 @@
 #include "store/store.hpp"
 
 namespace sonvera::jobs {
-
-struct JobOptions {
-  std::int64_t preview_limit_ms = convert::kPreviewLimitMs;
-  int max_attempts = 3;  // runs of one job before a repeated interruption counts as failure
-  // Narrating takes time in proportion to the words: one document may not
-  // hold a worker for days.
-  std::int64_t max_words = 1'000'000;
-};
 
 // Several workers run jobs at once; one user's jobs take at most all but one
 // of them, so another user's job never waits for all of a user's queue.
@@ -79,8 +72,5 @@ class JobRunner {
   bool stop_ = false;
   std::vector<std::thread> threads_;
 };
-
-// Reads the bytes of a stored upload for a conversion.
-std::string content_type_for_name(const std::string& name);
 
 }  // namespace sonvera::jobs

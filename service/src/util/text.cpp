@@ -1,6 +1,29 @@
 #include "util/text.hpp"
 
+#include <cctype>
+#include <string>
+
 namespace sonvera::util {
+
+std::string lower_ascii(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string upper_ascii(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+std::string trimmed(std::string_view s) { return std::string(trim(s)); }
 
 std::size_t utf8_sequence_length(std::string_view s) {
   if (s.empty()) return 0;
@@ -28,6 +51,48 @@ std::size_t utf8_sequence_length(std::string_view s) {
     if ((static_cast<unsigned char>(s[k]) & 0xC0) != 0x80) return 0;
   }
   return n;
+}
+
+std::string xml_escape(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      switch (c) {
+        case '&':
+          out += "&amp;";
+          break;
+        case '<':
+          out += "&lt;";
+          break;
+        case '>':
+          out += "&gt;";
+          break;
+        case '"':
+          out += "&quot;";
+          break;
+        case '\'':
+          out += "&apos;";
+          break;
+        default:
+          if (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') out += static_cast<char>(c);
+      }
+      continue;
+    }
+    std::size_t n = utf8_sequence_length(s.substr(i));
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";  // U+FFFD
+      ++i;
+      continue;
+    }
+    std::string_view seq = s.substr(i, n);
+    // U+FFFE and U+FFFF are not characters of XML either.
+    if (seq != "\xEF\xBF\xBE" && seq != "\xEF\xBF\xBF") out += seq;
+    i += n;
+  }
+  return out;
 }
 
 }  // namespace sonvera::util

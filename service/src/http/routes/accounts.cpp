@@ -1,10 +1,10 @@
 // Sign-in, profile, preferences, account summary and closure.
 #include "domain/accounts.hpp"
 
-#include "domain/validate.hpp"
 #include "http/api_error.hpp"
 #include "http/respond.hpp"
 #include "http/routes/routes.hpp"
+#include "http/validate.hpp"
 #include "util/crypto.hpp"
 #include "util/time.hpp"
 
@@ -17,7 +17,7 @@ using Req = httplib::Request;
 using Res = httplib::Response;
 
 void login(const App& app, const Req& req, Res& res) {
-  auto creds = domain::credentials(app.body(req));
+  auto creds = credentials(app.body(req));
   auto ticket = app.sign_in_gate.enter();
   if (!ticket) {
     throw ApiError(429, "TOO_MANY_REQUESTS",
@@ -41,20 +41,20 @@ void delete_user(const App& app, const Req& req, Res& res) {
 
 void update_profile(const App& app, const Req& req, Res& res) {
   auto ctx = app.authenticate(req);
-  auto upd = domain::profile_update(app.body(req), util::date_utc(util::now_ms()));
+  auto upd = profile_update(app.body(req), util::date_utc(util::now_ms()));
   send_json(res, {{"data", profile_dto(app.store.update_profile(ctx.user.id, upd))}});
 }
 
 void update_preferences(const App& app, const Req& req, Res& res) {
   auto ctx = app.authenticate(req);
-  auto upd = domain::preferences_update(app.body(req));
+  auto upd = preferences_update(app.body(req));
   send_json(res, {{"data", preferences_dto(app.store.update_preferences(ctx.user.id, upd))}});
 }
 
-void cancel_survey(const App& app, const Req& req, Res& res) {
+void save_cancel_survey(const App& app, const Req& req, Res& res) {
   auto ctx = app.authenticate(req);
   json body = app.body(req);
-  const json& answers = domain::cancel_survey(body);
+  const json& answers = cancel_survey(body);
   app.store.add_survey(ctx.user.id, answers.dump(), util::now_ms());
   send_json(res, {{"status", "received"}});
 }
@@ -78,7 +78,7 @@ void add_account_routes(httplib::Server& svr, const App& app) {
     send_json(res, user_summary_dto(a->authenticate(req).user));
   });
   svr.Post("/user/post-cancel-survey",
-           [a](const Req& req, Res& res) { cancel_survey(*a, req, res); });
+           [a](const Req& req, Res& res) { save_cancel_survey(*a, req, res); });
 }
 
 }  // namespace sonvera::http

@@ -6,13 +6,12 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "convert/kinds.hpp"
-#include "domain/validate.hpp"
 #include "http/api_error.hpp"
 #include "http/respond.hpp"
 #include "http/routes/routes.hpp"
-#include "jobs/fetcher.hpp"
+#include "http/validate.hpp"
 #include "util/crypto.hpp"
+#include "util/text.hpp"
 #include "util/time.hpp"
 
 namespace sonvera::http {
@@ -45,24 +44,26 @@ class ListCache {
       entries_;
 };
 
-void convert_url(const App& app, const Req& req, Res& res) {
+ApiError refused(const domain::ConversionRefused& e) {
+  switch (e.why()) {
+    case domain::ConversionRefused::Why::UploadNotFound:
+      return not_found(e.what());
+    case domain::ConversionRefused::Why::UnsupportedKind:
+      return ApiError(415, "UNSUPPORTED_FILE_TYPE", e.what());
+    case domain::ConversionRefused::Why::NotAWebAddress:
+      break;
+  }
+  return ApiError(400, "INVALID_URL", e.what());
+}
+
+void convert(const App& app, const Req& req, Res& res) {
   auto ctx = app.authenticate(req);
-  std::string url = domain::convert_url(app.body(req));
-  domain::NewItem item{ctx.user.id, ctx.user.voice, url, {}, {}};
-  const std::string storage_prefix = app.urls.public_url + "/storage/";
-  if (url.rfind(storage_prefix, 0) == 0) {
-    auto upload = app.store.find_upload(url.substr(storage_prefix.size()));
-    if (!upload || upload->user_id != ctx.user.id) {
-      throw not_found("The uploaded file was not found.");
-    }
-    // Refused now rather than failing later in the job, where only the
-    // processing queue would tell.
-    if (auto reason = convert::refusal_reason(upload->content_type, upload->file_name)) {
-      throw ApiError(415, "UNSUPPORTED_FILE_TYPE", *reason);
-    }
-    item.upload_key = upload->key;
-  } else if (!jobs::is_web_address(url)) {
-    throw ApiError(400, "INVALID_URL", "Please enter a web address starting with http or https.");
+  const std::string url = convert_url(app.body(req));
+  domain::NewItem item;
+  try {
+    item = domain::conversion_request(app.store, ctx.user, url, app.urls.public_url + "/storage/");
+  } catch (const domain::ConversionRefused& e) {
+    throw refused(e);
   }
   store::Item created = domain::create_item(app.store, item, util::now_ms());
   app.log("job " + created.id + ": " + created.status);
@@ -91,9 +92,7 @@ bool etag_matches(const std::string& if_none_match, const std::string& etag) {
   if (if_none_match == "*") return true;
   for (std::size_t start = 0; start < if_none_match.size();) {
     auto comma = if_none_match.find(',', start);
-    std::string tag = if_none_match.substr(start, comma - start);
-    tag.erase(0, tag.find_first_not_of(" \t"));
-    tag.erase(tag.find_last_not_of(" \t") + 1);
+    std::string tag = util::trimmed(std::string_view(if_none_match).substr(start, comma - start));
     if (tag.rfind("W/", 0) == 0) tag.erase(0, 2);
     if (tag == etag) return true;
     if (comma == std::string::npos) break;
@@ -130,7 +129,7 @@ void list_items(const App& app, ListCache& cache, const Req& req, Res& res) {
 
 void delete_item(const App& app, const Req& req, Res& res) {
   auto ctx = app.authenticate(req);
-  std::string id = domain::item_id_to_delete(app.body(req));
+  std::string id = item_id_to_delete(app.body(req));
   auto item = domain::delete_item(app.store, app.blobs, ctx.user.id, id);
   if (!item) throw not_found("This item was not found.");
   send_json(res, {{"data", audio_item_dto(*item, app.urls)}});
@@ -164,7 +163,7 @@ void get_item(const App& app, const Req& req, Res& res) {
 
 void update_item(const App& app, const Req& req, Res& res) {
   auto ctx = app.authenticate(req);
-  auto changes = domain::item_changes(app.body(req));
+  auto changes = item_changes(app.body(req));
   auto item = app.store.update_item(ctx.user.id, req.matches[1], changes.title, changes.tags,
                                     util::now_ms());
   if (!item) throw not_found("This item was not found.");
@@ -176,7 +175,7 @@ void update_item(const App& app, const Req& req, Res& res) {
 void add_library_routes(httplib::Server& svr, const App& app) {
   const App* a = &app;
   auto cache = std::make_shared<ListCache>();
-  svr.Post("/audio/convert-url", [a](const Req& req, Res& res) { convert_url(*a, req, res); });
+  svr.Post("/audio/convert-url", [a](const Req& req, Res& res) { convert(*a, req, res); });
   svr.Get("/audio/getProcessingQueue",
           [a](const Req& req, Res& res) { processing_queue(*a, req, res); });
   auto list = [a, cache](const Req& req, Res& res) { list_items(*a, *cache, req, res); };

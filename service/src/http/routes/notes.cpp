@@ -1,8 +1,8 @@
 // Notes taken while listening: listing, saving, deleting.
-#include "domain/validate.hpp"
 #include "http/api_error.hpp"
 #include "http/respond.hpp"
 #include "http/routes/routes.hpp"
+#include "http/validate.hpp"
 #include "util/time.hpp"
 
 namespace sonvera::http {
@@ -15,7 +15,7 @@ using Res = httplib::Response;
 
 void list_notes(const App& app, const Req& req, Res& res) {
   auto ctx = app.authenticate(req);
-  store::NoteQuery q = domain::notes_query(req.params);
+  store::NoteQuery q = notes_query(req.params);
   store::NotesPage page;
   try {
     page = app.store.list_notes(ctx.user.id, q);
@@ -31,7 +31,7 @@ void list_notes(const App& app, const Req& req, Res& res) {
 
 void upsert_notes(const App& app, const Req& req, Res& res) {
   auto ctx = app.authenticate(req);
-  std::vector<store::Note> notes = domain::notes_to_save(app.body(req));
+  std::vector<store::Note> notes = notes_to_save(app.body(req));
   for (const auto& note : notes) {
     // Updates too: an existing note may not be moved onto another user's item.
     if (!app.store.get_item(ctx.user.id, note.audio_conversion_id)) {

@@ -1,4 +1,5 @@
 // The subscription plan: what the account has, and cancelling it.
+#include "domain/plan_states.hpp"
 #include "http/api_error.hpp"
 #include "http/respond.hpp"
 #include "http/routes/routes.hpp"
@@ -8,24 +9,14 @@ namespace sonvera::http {
 
 namespace {
 
-using nlohmann::json;
 using Req = httplib::Request;
 using Res = httplib::Response;
 
 void cancel_subscription(const App& app, const Req& req, Res& res) {
   auto user = app.authenticate(req).user;
-  json stripe = user.plan.stripe_json.empty() ? json(nullptr)
-                                              : json::parse(user.plan.stripe_json, nullptr, false);
-  if (!stripe.is_object()) {
-    throw ApiError(404, "NO_SUBSCRIPTION", "There is no subscription to cancel.");
-  }
-  if (stripe.value("status", "") != "canceled") {
-    stripe["status"] = "canceled";
-    stripe["canceled_date"] = util::date_utc(util::now_ms());
-    store::Plan plan = user.plan;
-    plan.stripe_json = stripe.dump();
-    app.store.set_plan(user.id, plan);
-  }
+  const auto plan = domain::cancel_web_subscription(user.plan, util::now_ms());
+  if (!plan) throw ApiError(404, "NO_SUBSCRIPTION", "There is no subscription to cancel.");
+  if (plan->stripe_json != user.plan.stripe_json) app.store.set_plan(user.id, *plan);
   send_json(res, {{"status", "canceled"}});
 }
 

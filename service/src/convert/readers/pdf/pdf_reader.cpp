@@ -1,0 +1,266 @@
+// PDF: words with their pages, lines → paragraphs, outline (or font sizes) → chapters.
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-global.h>
+#include <poppler/cpp/poppler-page.h>
+#include <poppler/cpp/poppler-toc.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "convert/readers/pdf/pdf_layout.hpp"
+#include "convert/readers/reader.hpp"
+#include "convert/reading/reading_rules.hpp"
+#include "convert/text.hpp"
+
+namespace sonvera::convert::detail {
+
+namespace {
+
+std::string utf8(const poppler::ustring& s) {
+  const auto bytes = s.to_utf8();
+  return std::string(bytes.begin(), bytes.end());
+}
+
+using Line = PdfLine;
+
+std::vector<Line> page_lines(const poppler::page& page, int page_no) {
+  std::vector<PdfBox> boxes;
+  for (const auto& b : page.text_list(poppler::page::text_list_include_font)) {
+    std::string text = normalize_space(utf8(b.text()));
+    if (text.empty()) continue;
+    const auto r = b.bbox();
+    const bool font = b.has_font_info();
+    boxes.push_back({std::move(text), r.x(), r.y(), r.width(), r.height(),
+                     font ? b.get_font_size() : r.height(), b.has_space_after(),
+                     font && is_mono_font(b.get_font_name()),
+                     font && is_math_font(b.get_font_name())});
+  }
+  return build_lines(std::move(boxes), page_no);
+}
+
+void collect_toc(const poppler::toc_item* item, int depth,
+                 std::vector<std::pair<std::string, int>>& out) {
+  for (auto* child : item->children()) {
+    const std::string t = normalize_space(utf8(child->title()));
+    if (!t.empty()) out.emplace_back(t, depth);
+    collect_toc(child, depth + 1, out);
+  }
+}
+
+// Without an outline: short lines in clearly larger type are headings.
+void mark_by_font(std::vector<Line>& lines) {
+  std::map<long, std::size_t> chars_at;  // font size in tenths → characters
+  for (const auto& l : lines)
+    for (const auto& w : l.words) chars_at[std::lround(w.font_size * 10)] += w.text.size();
+  if (chars_at.empty()) return;
+  const long body = std::max_element(chars_at.begin(), chars_at.end(), [](auto& a, auto& b) {
+                      return a.second < b.second;
+                    })->first;
+  std::vector<long> sizes;
+  std::vector<std::size_t> candidates;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto& l = lines[i];
+    const long size = std::lround(l.font_size * 10);
+    const std::string t = l.text();
+    if (size >= body * 115 / 100 && l.words.size() <= 15 && !t.empty() && t.back() != '.') {
+      candidates.push_back(i);
+      if (std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
+    }
+  }
+  if (candidates.empty() || candidates.size() > 80) return;
+  std::sort(sizes.rbegin(), sizes.rend());
+  for (auto i : candidates) {
+    const long size = std::lround(lines[i].font_size * 10);
+    const auto rank = std::find(sizes.begin(), sizes.end(), size) - sizes.begin();
+    lines[i].heading = static_cast<int>(std::min<long>(rank + 1, 3));
+  }
+}
+
+bool ends_sentence(const std::string& t) {
+  if (t.empty()) return false;
+  const char c = t.back();
+  return c == '.' || c == '!' || c == '?' || c == ':' || c == '"';
+}
+
+// Consecutive heading lines of one entry form one heading: its text, and
+// the index of its last line.
+std::size_t heading_from(const std::vector<Line>& lines, std::size_t i, std::string& text) {
+  const Line& l = lines[i];
+  text = l.text();
+  while (i + 1 < lines.size() && lines[i + 1].heading == l.heading &&
+         (l.entry >= 0 ? lines[i + 1].entry == l.entry
+                       : lines[i + 1].page == l.page &&
+                             lines[i + 1].top - lines[i].bottom < l.bottom - l.top)) {
+    text += ' ' + lines[++i].text();
+  }
+  return i;
+}
+
+// A new paragraph starts at `l`: after a gap, at a change of type size, after
+// a short line that ends a sentence, or on a new page after a sentence's end.
+bool starts_paragraph(const Line& prev, const Line& l, double max_right) {
+  const double height = std::max(1.0, prev.bottom - prev.top);
+  const bool new_page = l.page != prev.page;
+  const double gap = l.top - prev.bottom;
+  const bool big_gap = !new_page && gap > height * 0.8;
+  const bool size_change = std::fabs(l.font_size - prev.font_size) > prev.font_size * 0.15;
+  const bool short_end = ends_sentence(prev.text()) && prev.right < max_right * 0.8;
+  const bool page_end = new_page && ends_sentence(prev.text());
+  return big_gap || size_change || short_end || page_end;
+}
+
+// The line's words onto the paragraph; its last word meets `next`'s first
+// (when the paragraph goes on there) as the document sets them.
+void append_line(Block& para, const Line& l, const Line* next,
+                 const std::set<std::string>& compounds) {
+  if (para.text.empty()) {
+    para.page = l.page;
+  } else if (para.pages.empty() ? para.page != l.page : para.pages.back().second != l.page) {
+    para.pages.emplace_back(para.text.size(), l.page);
+  }
+  for (std::size_t k = 0; k < l.words.size(); ++k) {
+    const auto& w = l.words[k];
+    para.text += w.text;
+    const bool line_end = k + 1 == l.words.size();
+    const LineJoin join = line_end && next != nullptr
+                              ? line_join(w.text, next->words.front().text, compounds)
+                              : LineJoin::Space;
+    if (join == LineJoin::DropHyphen) para.text.pop_back();
+    if (join == LineJoin::Space) para.text += ' ';
+  }
+}
+
+std::vector<Block> lines_to_blocks(const std::vector<Line>& lines) {
+  const auto compounds = inline_compounds(lines);
+  std::vector<Block> out;
+  Block para;
+  const auto flush = [&] {
+    para.text = normalize_space(para.text);
+    if (!para.text.empty()) out.push_back(std::move(para));
+    para = Block{};
+  };
+  const auto own_paragraph = [&](std::string text, int page) {
+    flush();
+    para.text = std::move(text);
+    para.page = page;
+    flush();
+  };
+  const auto continues_url = [&](std::size_t i) {
+    return i > 0 && i < lines.size() && url_goes_on(lines[i - 1], lines[i]);
+  };
+  const Line* prev = nullptr;
+  double max_right = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Line& l = lines[i];
+    const bool url_tail = continues_url(i);
+    if (l.heading > 0) {
+      flush();
+      std::string t;
+      i = heading_from(lines, i, t);
+      out.push_back({l.heading, t, l.page, {}});
+      prev = nullptr;
+      continue;
+    }
+    if (const std::size_t n = url_tail ? 0 : code_run(lines, i); n > 0) {
+      // Short runs of code stay as lines; longer ones are announced, not spelled.
+      std::vector<std::string> texts;
+      for (std::size_t k = i; k < i + n; ++k) texts.push_back(lines[k].text());
+      const auto spoken = listing_paragraphs(texts);
+      for (std::size_t k = 0; k < spoken.size(); ++k)
+        own_paragraph(spoken[k], spoken.size() == n ? lines[i + k].page : l.page);
+      i += n - 1;
+      prev = nullptr;
+      continue;
+    }
+    if (const std::size_t n = url_tail ? 0 : formula_run(lines, i); n > 0) {
+      own_paragraph(formula_announcement(lines, i, n), l.page);
+      i += n - 1;
+      prev = nullptr;
+      continue;
+    }
+    const bool table =
+        l.cells && ((i > 0 && lines[i - 1].cells) || (i + 1 < lines.size() && lines[i + 1].cells));
+    if (table) {
+      own_paragraph(l.text(), l.page);  // one row at a time
+      prev = nullptr;
+      continue;
+    }
+    if (prev != nullptr && starts_paragraph(*prev, l, max_right)) {
+      flush();
+      max_right = 0;
+    }
+    const Line* next =
+        continues_url(i + 1) ||
+                (i + 1 < lines.size() && lines[i + 1].heading == 0 && code_run(lines, i + 1) == 0 &&
+                 formula_run(lines, i + 1) == 0 && !lines[i + 1].words.empty())
+            ? &lines[i + 1]
+            : nullptr;
+    append_line(para, l, next, compounds);
+    max_right = std::max(max_right, l.right);
+    prev = &l;
+  }
+  flush();
+  return out;
+}
+
+void quiet(const std::string&, void*) {}
+
+}  // namespace
+
+Document read_pdf(const Source& source) {
+  const std::string_view bytes = source.bytes;
+  static std::once_flag silence;
+  std::call_once(silence, [] { poppler::set_debug_error_function(quiet, nullptr); });
+
+  std::unique_ptr<poppler::document> pdf(
+      poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
+  if (!pdf) throw ConvertError(ConvertError::Kind::Broken, "The PDF could not be read");
+  if (pdf->is_locked())
+    throw ConvertError(ConvertError::Kind::Broken, "The PDF is protected by a password");
+
+  if (pdf->pages() <= 0) throw ConvertError(ConvertError::Kind::Broken, "The PDF has no pages");
+  Document doc;
+  doc.document_type = "pdf";
+  doc.num_pages = pdf->pages();
+  doc.pdf_title = normalize_space(utf8(pdf->get_title()));
+
+  std::vector<std::vector<Line>> pages;
+  bool any_text = false;
+  for (int i = 0; i < doc.num_pages; ++i) {
+    std::unique_ptr<poppler::page> page(pdf->create_page(i));
+    pages.push_back(page ? page_lines(*page, i + 1) : std::vector<Line>{});
+    any_text = any_text || !pages.back().empty();
+  }
+  if (!any_text)
+    throw ConvertError(ConvertError::Kind::Empty,
+                       "The PDF contains no text (it may be a scanned image)");
+
+  // What is not read: running headers, footers and page numbers, and the
+  // contents pages (outline matching would otherwise land on their lines).
+  drop_furniture(pages);
+  std::vector<Line> lines;
+  bool follows_contents = false;
+  for (auto& page_text : pages) {
+    follows_contents = is_contents_page(page_text, follows_contents);
+    if (follows_contents) continue;
+    for (auto& l : page_text) lines.push_back(std::move(l));
+  }
+
+  std::vector<std::pair<std::string, int>> toc_entries;
+  if (std::unique_ptr<poppler::toc> toc(pdf->create_toc()); toc && toc->root())
+    collect_toc(toc->root(), 1, toc_entries);
+  if (toc_entries.empty() || mark_outline(lines, toc_entries) == 0) mark_by_font(lines);
+
+  std::string title = doc.pdf_title;
+  doc.chapters = build_chapters(lines_to_blocks(lines), title);
+  doc.title = title;
+  return doc;
+}
+
+}  // namespace sonvera::convert::detail

@@ -1,0 +1,149 @@
+// Blocks (headings and paragraphs in reading order) → chapter tree.
+#include "convert/reading/chapters.hpp"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <set>
+
+#include "convert/reading/segment.hpp"
+#include "convert/text.hpp"
+
+namespace sonvera::convert::detail {
+
+namespace {
+
+constexpr int kMaxDepth = 3;
+
+Paragraph make_paragraph(const Block& b) {
+  return Paragraph{split_sentences_paged(b.text, b.page, b.pages)};
+}
+
+// Headings with no text before the next heading of their own rank or a
+// higher one have lost it (a contents list left out, say) and go. Ranks
+// are the source's own: a section whose subsections the tree flattens to
+// its own depth ("8.2 Using" over "8.2.1 Options") has text below it and
+// stays, heard by its title.
+void drop_empty_headings(std::vector<Block>& blocks) {
+  constexpr std::size_t kRanks = 16;
+  std::array<bool, kRanks + 1>
+      text_after{};  // per rank, up to the next heading of that rank or higher
+  std::vector<bool> drop(blocks.size(), false);
+  for (std::size_t i = blocks.size(); i-- > 0;) {
+    const Block& b = blocks[i];
+    if (b.level == 0) {
+      // Words as the narration counts them: a dash alone is none.
+      const bool all_known =
+          std::all_of(text_after.begin(), text_after.end(), [](bool t) { return t; });
+      if (!all_known && !split_sentences(b.text).empty()) text_after.fill(true);
+      continue;
+    }
+    const std::size_t rank = std::min<std::size_t>(static_cast<std::size_t>(b.level), kRanks);
+    drop[i] = !text_after[rank];
+    for (std::size_t r = rank; r <= kRanks; ++r) text_after[r] = false;
+  }
+  std::vector<Block> kept;
+  kept.reserve(blocks.size());
+  for (std::size_t k = 0; k < blocks.size(); ++k)
+    if (!drop[k]) kept.push_back(std::move(blocks[k]));
+  blocks = std::move(kept);
+}
+
+}  // namespace
+
+std::vector<Chapter> build_chapters(const std::vector<Block>& input, std::string& doc_title) {
+  std::vector<Block> blocks;
+  blocks.reserve(input.size());
+  for (const auto& b : input) {
+    if (b.text.empty()) continue;
+    blocks.push_back(b);
+    if (b.level > 0) blocks.back().text = normalize_space(b.text);
+  }
+
+  std::map<int, int> level_count;
+  for (const auto& b : blocks)
+    if (b.level > 0) ++level_count[b.level];
+
+  // A single top-level heading at the very start names the document rather
+  // than a chapter ("<h1>Title</h1>" followed by "<h2>" sections).
+  if (!level_count.empty()) {
+    const int top = level_count.begin()->first;
+    const auto first_heading =
+        std::find_if(blocks.begin(), blocks.end(), [](const Block& b) { return b.level > 0; });
+    if (level_count.begin()->second == 1 && first_heading->level == top &&
+        (level_count.size() > 1 || first_heading == blocks.begin())) {
+      if (doc_title.empty()) doc_title = first_heading->text;
+      blocks.erase(first_heading);
+      level_count.erase(top);
+    }
+  }
+
+  std::map<int, int> depth_of;
+  {
+    int depth = 0;
+    for (const auto& [level, count] : level_count) {
+      (void)count;
+      depth_of[level] = std::min(++depth, kMaxDepth);
+    }
+  }
+
+  drop_empty_headings(blocks);
+
+  std::vector<Chapter> roots;
+  std::vector<Chapter*> stack;  // open chapters, innermost last
+  Chapter preface;
+  preface.title = doc_title;
+
+  for (const auto& b : blocks) {
+    if (b.level == 0) {
+      Paragraph p = make_paragraph(b);
+      if (p.sentences.empty()) continue;
+      Chapter* target = stack.empty() ? &preface : stack.back();
+      target->paragraphs.push_back(std::move(p));
+      continue;
+    }
+    const int depth = depth_of[b.level];
+    while (!stack.empty() && stack.back()->level >= depth) stack.pop_back();
+    Chapter c;
+    c.title = b.text;
+    c.level = stack.empty() ? 1 : stack.back()->level + 1;
+    if (stack.empty()) {
+      roots.push_back(std::move(c));
+      stack.push_back(&roots.back());
+    } else {
+      stack.back()->children.push_back(std::move(c));
+      stack.push_back(&stack.back()->children.back());
+    }
+    // Re-point the stack: vectors may have moved their elements.
+    std::vector<Chapter*> fixed;
+    std::vector<Chapter>* level_list = &roots;
+    for (std::size_t i = 0; i < stack.size(); ++i) {
+      Chapter* want = nullptr;
+      // The open chapter at each depth is always the last one of its list.
+      want = &level_list->back();
+      fixed.push_back(want);
+      level_list = &want->children;
+    }
+    stack = std::move(fixed);
+  }
+
+  // Text before the first heading is named after the document: calling it
+  // "Introduction" put a false one before many a real "1 Introduction".
+  if (preface.word_count() > 0) roots.insert(roots.begin(), std::move(preface));
+  if (roots.empty())
+    throw ConvertError(ConvertError::Kind::Empty, "The document contains no readable text");
+  for (auto& c : roots) {
+    if (c.title.empty()) c.title = doc_title.empty() ? std::string("Untitled") : doc_title;
+  }
+  return roots;
+}
+
+std::vector<Paragraph> narrated_paragraphs(const Chapter& chapter) {
+  if (chapter.word_count() > 0) return chapter.paragraphs;
+  std::vector<Paragraph> out;
+  auto sentences = split_sentences(normalize_space(chapter.title));
+  if (!sentences.empty()) out.push_back(Paragraph{std::move(sentences)});
+  return out;
+}
+
+}  // namespace sonvera::convert::detail
