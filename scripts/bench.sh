@@ -20,8 +20,21 @@ section "service: narration speed and word-onset accuracy"
 section "service: reading quality on packaged manuals (furniture, contents, chapters, letters, hyphens)"
 bash service/bench/reading/run.sh "$ROOT/$BUILD/service/bench/reading/reading_bench" || echo "reading bench failed"
 
-section "service: library-list latency under load"
+section "service: scanned pages (word accuracy on tuned and held-out manuals; a 10-page scan's first preview, end and peak memory)"
+bash service/bench/ocr/run.sh "$ROOT/$BUILD/service" || echo "ocr bench failed"
+bash service/bench/ocr/scan_timing.sh "$ROOT/$BUILD/service" || echo "scan timing failed"
+
+section "service: reading quality on papers (column order, splices, furniture, chapters, references, garbled words)"
+bash service/bench/papers/run.sh "$ROOT/$BUILD/service/bench/papers/papers_bench" || echo "papers bench failed"
+
+section "service: library-list latency under load (SQLite)"
 bash service/bench/list_latency.sh "$ROOT/$BUILD/service" || echo "list_latency.sh failed"
+
+section "service: library-list latency under load (PostgreSQL)"
+STORE=postgresql bash service/bench/list_latency.sh "$ROOT/$BUILD/service" || echo "list_latency.sh (PostgreSQL) failed"
+
+section "service: two instances behind nginx: conversions per minute, one instance killed"
+CLUSTER_DOCS=24 bash service/bench/cluster.sh "$ROOT/$BUILD/service" || echo "cluster.sh failed"
 
 section "service: resident memory through the hostile battery"
 bash service/bench/load_hostile.sh "$ROOT/$BUILD/service" || echo "load_hostile.sh failed"

@@ -11,8 +11,9 @@ SERVICE="$ROOT/$BUILD/service/sonvera-service"
 APP="$ROOT/$BUILD/host/sonvera-app"
 
 mkdir -p "$DATA"
-# Prints the demo account's password the first time only.
-"$SERVICE" demo --data "$DATA"
+# Prints the demo account's e-mail and password the first time only; kept
+# until the window is up, so that the build's output cannot scroll them away.
+SIGN_IN="$("$SERVICE" demo --data "$DATA")"
 
 LOG="$DATA/service.log"
 "$SERVICE" serve --listen "$LISTEN" --data "$DATA" --client-dir "$ROOT/client/dist" \
@@ -31,11 +32,53 @@ for _ in $(seq 1 100); do
 done
 echo "Local service: http://$LISTEN (log: $LOG)"
 
+sign_in_details() {
+  echo
+  echo "Sign in as the demo account:"
+  if [ -n "$SIGN_IN" ]; then
+    sed 's/^/  /' <<<"$SIGN_IN"
+    echo "  (the password is shown this once: note it)"
+  else
+    echo "  Email: demo@sonvera.local (with the password shown on the first run)"
+  fi
+  echo "For a new password: $SERVICE demo --reset-password --data $DATA"
+}
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found, so the desktop window cannot open."
   echo "Use the app in a browser at http://$LISTEN instead; press Ctrl+C to stop."
+  sign_in_details
   wait "$SERVICE_PID"
   exit 0
 fi
 
-"$APP"
+# The desktop's libraries report what they miss on a bare or headless
+# session (no session bus for settings, no accessibility bus, media plugins
+# not installed), often hundreds of times, and the host notes every route
+# it answers with the start page. All of it goes to the app's log; only
+# other lines reach the terminal.
+APP_LOG="$DATA/app.log"
+HARMLESS='^[[:space:]]*$|dconf-(WARNING|CRITICAL)|D-Bus|dbus-launch|dbind-WARNING|AT-SPI|accessibility bus'
+HARMLESS+='|GStreamer|WebVTT encoder|libEGL warning|MESA|Fontconfig|GLib-GIO-(WARNING|CRITICAL)'
+HARMLESS+='|Gtk-(WARNING|Message)|^Asset `.*` not found; fallback to '
+: >"$APP_LOG"
+"$APP" 2> >(tee -a "$APP_LOG" | grep --line-buffered -Ev "$HARMLESS" >&2) &
+APP_PID=$!
+
+# Waits (up to 20 s) until the window is on screen.
+for i in $(seq 100); do
+  kill -0 "$APP_PID" 2>/dev/null || break
+  if command -v xdotool >/dev/null && [ -n "${DISPLAY:-}" ]; then
+    xdotool search --onlyvisible --pid "$APP_PID" --name '^Sonvera$' >/dev/null 2>&1 && break
+  elif [ "$i" -ge 15 ]; then
+    break
+  fi
+  sleep 0.2
+done
+if kill -0 "$APP_PID" 2>/dev/null; then
+  echo "The Sonvera window is open (its log: $APP_LOG); closing it stops the service."
+  sign_in_details
+fi
+status=0
+wait "$APP_PID" || status=$?
+exit "$status"

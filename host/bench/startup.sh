@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up figures of the host, printed for `make bench`:
-#   - time from process start to the page's first script (median of 5, the
-#     fixture host, whose first inline script reports itself),
+#   - time from process start to the page's first script, the host against
+#     a bare WebKitGTK window with the same settings (medians and ratio over
+#     PAIRS alternated pairs, default 11),
 #   - total PSS of the host and its WebKit processes after the real bundle
 #     has loaded (from /proc/*/smaps_rollup),
 #   - size of the executable and of its asset blob,
@@ -13,7 +14,8 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${1:-$root/build/host}"
 app="$build/sonvera-app"
 fixture="$build/tests/sonvera-app-fixture"
-for f in "$app" "$fixture" "$build/gen_assets"; do
+bare="$build/bench/bare_window"
+for f in "$app" "$fixture" "$bare" "$build/gen_assets"; do
   [ -x "$f" ] || { echo "startup.sh: $f missing; build the host first" >&2; exit 1; }
 done
 
@@ -27,23 +29,45 @@ mkdir -p "$HOME"
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 descendants() { local p; for p in $(pgrep -P "$1"); do echo "$p"; descendants "$p"; done; }
 
-# 1. Process start to the first script.
-times=()
-for i in 1 2 3 4 5; do
-  export XDG_DATA_HOME="$work/data$i"
+# 1. Process start to the first script, the host (the fixture host, whose
+#    first inline script reports itself) against a bare WebKitGTK window set
+#    up with the host's settings and serving the same page from disk. The two
+#    alternate, each run on a fresh profile; medians and their ratio.
+first_script_ms() {
+  local log="$work/first.log" start first=""
+  rm -rf "$XDG_DATA_HOME"
   start=$(now_ms)
-  "$fixture" 2>"$work/run$i.log" &
+  "$@" 2>"$log" &
   app_pid=$!
-  first=""
+  # The page reports the wall clock of its first script, so how often this
+  # loop looks does not count.
   for _ in $(seq 3000); do
-    if grep -q '__report/marker=' "$work/run$i.log"; then first=$(now_ms); break; fi
+    first=$(grep -o -m1 '__report/clock=[0-9]*' "$log" | head -n1 | cut -d= -f2)
+    [ -n "$first" ] && break
     sleep 0.01
   done
   kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; app_pid=""
-  [ -n "$first" ] && times+=($((first - start)))
+  [ -n "$first" ] && echo $((first - start))
+}
+median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
+pairs="${PAIRS:-11}"
+host_times=() bare_times=()
+export XDG_DATA_HOME="$work/data-first"
+for i in $(seq "$pairs"); do
+  # Which of the two goes first alternates too.
+  if [ $((i % 2)) = 1 ]; then
+    t=$(first_script_ms "$fixture") && host_times+=("$t")
+    t=$(first_script_ms "$bare" "$root/host/tests/fixtures/dist") && bare_times+=("$t")
+  else
+    t=$(first_script_ms "$bare" "$root/host/tests/fixtures/dist") && bare_times+=("$t")
+    t=$(first_script_ms "$fixture") && host_times+=("$t")
+  fi
 done
-median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((${#times[@]} + 1) / 2))p")
-echo "start to first script: median ${median} ms of [${times[*]}] ms"
+host_median=$(median "${host_times[@]}")
+bare_median=$(median "${bare_times[@]}")
+echo "start to first script over $pairs alternated pairs: host median ${host_median} ms [${host_times[*]}]"
+echo "  bare WebKitGTK window median ${bare_median} ms [${bare_times[*]}]"
+awk -v h="$host_median" -v b="$bare_median" 'BEGIN { if (b > 0) printf "  host / bare: %.3f\n", h / b }'
 
 # 2. PSS once the real bundle has loaded and settled: sampled every half
 #    second from 6 s on, until two seconds in a row moved it by less than

@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "cli/commands.hpp"
+#include "ocr/pdf_builder.hpp"
+#include "ocr/word_accuracy.hpp"
 #include "test_support.hpp"
 
 namespace sonvera::test {
@@ -149,6 +151,30 @@ TEST_F(ConvertHttpTest, UploadedPdfKeepsItsPagesAndOutline) {
         }
   }
   EXPECT_EQ(last_page, 2);
+}
+
+TEST_F(ConvertHttpTest, UploadedScanIsNarratedWordByWordLikeItsTextLayer) {
+  testing::PdfPage text;
+  const char* lines[] = {
+      "Scanned letters reach the service as pictures of their pages.",
+      "Nobody typed them again, yet each one is read aloud in full.",
+      "The words follow the lines of the page from the top to the end.",
+  };
+  for (int i = 0; i < 3; ++i) text.texts.push_back({72, 100.0 + 20 * i, 12, lines[i]});
+  testing::PdfPage scan;
+  scan.images.push_back(testing::scan_of(text));
+  std::string id = convert(upload("letter.pdf", testing::build_pdf({scan}), "application/pdf"));
+  h->jobs->wait_idle();
+
+  json item;
+  const auto words = narrated_words(*h, token, id, item);
+  EXPECT_EQ(item["status"], "complete");
+  EXPECT_EQ(item["audioConversion"]["documentType"], "pdf");
+  std::string narrated;
+  for (const auto& w : words) narrated += w + " ";
+  std::string source;
+  for (const char* l : lines) source += std::string(l) + " ";
+  EXPECT_GE(testing::word_accuracy(source, narrated), 0.95) << narrated;
 }
 
 TEST_F(ConvertHttpTest, ImportMailNarratesTheNewTextAndEachAcceptedAttachment) {

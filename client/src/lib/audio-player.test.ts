@@ -1,6 +1,6 @@
-import { beforeEach, describe, expect, it, vi } from "vitest";
-import { HowlerAudioPlayer, resolveMediaUrl } from "@/lib/audio-player";
-import { roundUpToTenth } from "@/lib/player-base";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { HowlerAudioPlayer, STALL_SECONDS, resolveMediaUrl } from "@/lib/audio-player";
+import { roundUpToTenth, type PlayerErrorKind } from "@/lib/player-base";
 
 type Handler = (id?: number, error?: unknown) => void;
 
@@ -15,6 +15,9 @@ class FakeHowl {
   queuedSeek: number | null = null;
   unloaded = false;
   listenersOff = false;
+  /** As howler while a media element's play() is pending: a pause waits in its queue. */
+  locked = false;
+  calls: string[] = [];
 
   constructor(options: Record<string, unknown>) {
     this.options = options;
@@ -39,11 +42,13 @@ class FakeHowl {
     return this;
   }
   play() {
+    this.calls.push("play");
     this.isPlaying = true;
     return 7;
   }
   pause() {
-    this.isPlaying = false;
+    this.calls.push("pause");
+    if (!this.locked) this.isPlaying = false;
   }
   playing() {
     return this.isPlaying;
@@ -154,6 +159,92 @@ describe("HowlerAudioPlayer", () => {
     expect(player.getState().looping).toBe(true);
     player.load("https://a/y.mp3", options());
     expect(player.getState().looping).toBe(false);
+  });
+});
+
+describe("HowlerAudioPlayer when the sound does not come through", () => {
+  beforeEach(() => {
+    FakeHowl.created = [];
+    vi.useFakeTimers();
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+
+  function started() {
+    const player = new HowlerAudioPlayer();
+    const errors: PlayerErrorKind[] = [];
+    player.onError((kind) => errors.push(kind));
+    player.load("https://a/x.mp3", options());
+    const howl = FakeHowl.created[0]!;
+    howl.loaded = true;
+    howl.fire("load");
+    howl.fire("play");
+    return { player, howl, errors };
+  }
+
+  it("a press while an earlier pause still waits behind the start plays again", () => {
+    const { player, howl } = started();
+    howl.locked = true; // the media element has not started yet
+    player.togglePlayPause();
+    player.togglePlayPause();
+    expect(howl.calls).toEqual(["play", "pause", "play"]);
+  });
+
+  it("reloads a stuck sound once where it was, then gives up and tells", () => {
+    const { player, howl, errors } = started();
+    howl.position = 0.4;
+    vi.advanceTimersByTime((STALL_SECONDS + 1) * 1000);
+    expect(FakeHowl.created).toHaveLength(2);
+    const again = FakeHowl.created[1]!;
+    expect(howl.unloaded).toBe(true);
+    expect(again.queuedSeek).toBe(0.4);
+    expect(again.calls).toEqual(["play"]);
+    expect(errors).toEqual([]);
+    vi.advanceTimersByTime((STALL_SECONDS + 1) * 1000);
+    expect(FakeHowl.created).toHaveLength(2);
+    expect(errors).toEqual(["stall"]);
+    expect(player.getState()).toMatchObject({ playing: false, isLoading: false });
+    // Pressing play tries again, with one more reload in hand.
+    player.togglePlayPause();
+    vi.advanceTimersByTime((STALL_SECONDS + 1) * 1000);
+    expect(FakeHowl.created).toHaveLength(3);
+  });
+
+  it("a moving, paused or finished sound is left alone", () => {
+    const { player, howl, errors } = started();
+    for (let i = 0; i < STALL_SECONDS * 2; i++) {
+      howl.position += 1;
+      vi.advanceTimersByTime(1000);
+    }
+    player.togglePlayPause(); // paused: its position may stand still
+    vi.advanceTimersByTime(STALL_SECONDS * 3000);
+    player.togglePlayPause();
+    howl.fire("end");
+    vi.advanceTimersByTime(STALL_SECONDS * 3000);
+    expect(FakeHowl.created).toHaveLength(1);
+    expect(errors).toEqual([]);
+  });
+
+  it.each([
+    ["loaderror", true, ["load"]],
+    ["playerror", true, ["play"]],
+    // The browser's autoplay rule on a page no one has touched: not an error.
+    ["playerror", false, []],
+  ] as const)("%s after a gesture %s is told as %j and ends playing", (event, gesture, told) => {
+    // jsdom has no user activation of its own.
+    Object.defineProperty(navigator, "userActivation", {
+      configurable: true,
+      get: () => ({ hasBeenActive: gesture, isActive: false }),
+    });
+    const { player, howl, errors } = started();
+    howl.fire(event, 7, "gone");
+    howl.fire(event, 7, "gone"); // howler may say it twice
+    expect(errors).toEqual(event === "loaderror" ? [...told, ...told] : told);
+    expect(player.getState()).toMatchObject({ playing: false, isLoading: false });
+    vi.advanceTimersByTime(STALL_SECONDS * 3000);
+    expect(FakeHowl.created).toHaveLength(1);
+    Reflect.deleteProperty(navigator, "userActivation");
   });
 });
 

@@ -6,6 +6,7 @@ import {
   ObservablePlayer,
   roundUpToTenth,
   type AudioPlayerState,
+  type PlayerErrorKind,
 } from "@/lib/player-base";
 
 // howler "unlocks" audio on the page's first click or key press by reloading
@@ -37,6 +38,8 @@ export interface AudioPlayer {
   loop(on: boolean): void;
   getState(): AudioPlayerState;
   subscribe(listener: () => void): () => void;
+  /** Every time the player gives up on its sound. */
+  onError(listener: (kind: PlayerErrorKind) => void): () => void;
 }
 
 /**
@@ -53,24 +56,52 @@ export function resolveMediaUrl(src: string, base: string = BACKEND_URL): string
   }
 }
 
+function pageHasHadAGesture(): boolean {
+  const activation = typeof navigator === "undefined" ? undefined : navigator.userActivation;
+  return activation ? activation.hasBeenActive : true;
+}
+
 function hasExtension(src: string): boolean {
   const path = src.split(/[?#]/, 1)[0] ?? "";
   return /\.[a-z0-9]{2,5}$/i.test(path.slice(path.lastIndexOf("/") + 1));
 }
 
+/**
+ * Seconds a wanted sound may sit without its position moving (loading,
+ * buffering, or a media pipeline that never starts) before the player
+ * loads it again where it was, and then, still stuck, gives up and says so.
+ */
+export const STALL_SECONDS = 10;
+
 export class HowlerAudioPlayer extends ObservablePlayer implements AudioPlayer {
   private sound: Howl | null = null;
   private soundId: number | undefined;
-  /** What the user asked for while the sound is not ready yet. */
+  /**
+   * Whether the user wants the sound to play. It decides play/pause: howler's
+   * own playing flag turns true before the media element has started and
+   * stays true while a pause waits behind that start, so a second press
+   * would pause once more instead of playing.
+   */
   private wantsPlay = false;
+  private current: { src: string; options: AudioLoadOptions } | null = null;
+  private watchdog: ReturnType<typeof setInterval> | undefined;
+  private lastSeen = -1;
+  private stuckSeconds = 0;
+  private reloaded = false;
   /** Kept for diagnostics only; the program never reads it. */
   lastError: unknown = null;
 
   load(src: string, options: AudioLoadOptions): void {
+    this.reloaded = false;
+    this.open(src, options, 0);
+  }
+
+  private open(src: string, options: AudioLoadOptions, startAt: number): void {
     this.release();
     this.setState(LOADING_PLAYER_STATE);
     this.lastError = null;
     this.wantsPlay = options.autoplay;
+    this.current = { src, options };
 
     const url = resolveMediaUrl(src);
     const sound: Howl = new Howl({
@@ -118,33 +149,83 @@ export class HowlerAudioPlayer extends ObservablePlayer implements AudioPlayer {
       },
       onloaderror: (_id, error) => {
         if (this.sound !== sound) return;
-        this.lastError = error;
-        this.wantsPlay = false;
-        this.setState({ isLoading: false, playing: false });
+        this.giveUp(error, "load");
       },
       onplayerror: (_id, error) => {
         if (this.sound !== sound) return;
-        this.lastError = error;
-        this.wantsPlay = false;
-        this.setState({ isLoading: false, playing: false });
+        // A page no one has touched yet may not start sound by itself
+        // (browsers' autoplay rule): the play button is the answer, not an
+        // error. Howler may also report one refusal twice.
+        const told = this.wantsPlay && pageHasHadAGesture();
+        this.giveUp(error, told ? "play" : null);
       },
     });
     this.sound = sound;
-    if (options.autoplay) this.soundId = sound.play();
+    if (startAt > 0) sound.seek(startAt);
+    if (options.autoplay) this.play();
   }
 
   togglePlayPause(): void {
     const sound = this.sound;
     if (!sound) return;
-    const playing =
-      sound.state() === "loaded" && this.soundId !== undefined ? sound.playing(this.soundId) : this.wantsPlay;
-    if (playing) {
+    if (this.wantsPlay) {
       this.wantsPlay = false;
+      this.stopWatching();
       if (this.soundId !== undefined) sound.pause(this.soundId);
     } else {
-      this.wantsPlay = true;
-      this.soundId = this.soundId === undefined ? sound.play() : sound.play(this.soundId);
+      // Each press may load a stuck sound once more.
+      this.reloaded = false;
+      this.play();
     }
+  }
+
+  private play(): void {
+    const sound = this.sound;
+    if (!sound) return;
+    this.wantsPlay = true;
+    this.soundId = this.soundId === undefined ? sound.play() : sound.play(this.soundId);
+    this.watch();
+  }
+
+  private giveUp(error: unknown, kind: PlayerErrorKind | null): void {
+    this.lastError = error;
+    this.wantsPlay = false;
+    this.stopWatching();
+    if (this.soundId !== undefined) this.sound?.pause(this.soundId);
+    this.setState({ isLoading: false, playing: false });
+    if (kind) this.reportError(kind);
+  }
+
+  /** While the sound is wanted, checks once a second that its position moves. */
+  private watch(): void {
+    this.lastSeen = -1;
+    this.stuckSeconds = 0;
+    if (this.watchdog !== undefined) return;
+    this.watchdog = setInterval(() => this.checkProgress(), 1000);
+  }
+
+  private stopWatching(): void {
+    if (this.watchdog !== undefined) clearInterval(this.watchdog);
+    this.watchdog = undefined;
+  }
+
+  private checkProgress(): void {
+    if (!this.sound || !this.wantsPlay || !this.current) return this.stopWatching();
+    const position = this.getPosition();
+    if (position !== this.lastSeen) {
+      this.lastSeen = position;
+      this.stuckSeconds = 0;
+      return;
+    }
+    this.stuckSeconds += 1;
+    if (this.stuckSeconds < STALL_SECONDS) return;
+    if (!this.reloaded) {
+      // A fresh media element gets a fresh pipeline and request.
+      this.reloaded = true;
+      this.open(this.current.src, { ...this.current.options, autoplay: true }, position);
+      return;
+    }
+    this.giveUp("no progress", "stall");
   }
 
   /**
@@ -154,6 +235,7 @@ export class HowlerAudioPlayer extends ObservablePlayer implements AudioPlayer {
    */
   stop(): void {
     this.wantsPlay = false;
+    this.current = null;
     this.release();
     this.setState(IDLE_PLAYER_STATE);
   }
@@ -187,6 +269,7 @@ export class HowlerAudioPlayer extends ObservablePlayer implements AudioPlayer {
 
   /** Drops the current sound so that nothing it does later can reach us. */
   private release(): void {
+    this.stopWatching();
     const old = this.sound;
     this.sound = null;
     this.soundId = undefined;

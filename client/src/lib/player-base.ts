@@ -33,6 +33,9 @@ export function roundUpToTenth(seconds: number): number {
   return Math.ceil(seconds * 10 - 1e-9) / 10;
 }
 
+/** Why the player gave up on the sound it holds; the user is told. */
+export type PlayerErrorKind = "load" | "play" | "stall";
+
 /** State and listeners; a change that changes nothing notifies nobody. */
 export abstract class ObservablePlayer {
   protected state: AudioPlayerState = IDLE_PLAYER_STATE;
@@ -47,6 +50,20 @@ export abstract class ObservablePlayer {
     return () => {
       this.listeners.delete(listener);
     };
+  }
+
+  private errorListeners = new Set<(kind: PlayerErrorKind) => void>();
+
+  /** Every time the player gives up on its sound. */
+  onError(listener: (kind: PlayerErrorKind) => void): () => void {
+    this.errorListeners.add(listener);
+    return () => {
+      this.errorListeners.delete(listener);
+    };
+  }
+
+  protected reportError(kind: PlayerErrorKind): void {
+    for (const listener of [...this.errorListeners]) listener(kind);
   }
 
   protected setState(patch: Partial<AudioPlayerState>): void {

@@ -2,6 +2,7 @@
 // real player's module with this stand-in, so it must not import that module
 // for anything but types.
 import type { AudioLoadOptions, AudioPlayer } from "@/lib/audio-player";
+import type { PlayerErrorKind } from "@/lib/player-base";
 import { IDLE_PLAYER_STATE, ObservablePlayer, roundUpToTenth } from "@/lib/player-base";
 
 /** An in-memory stand-in for the player, driven by hand from tests. */
@@ -45,6 +46,12 @@ export class FakeAudioPlayer extends ObservablePlayer implements AudioPlayer {
     if (!current) return;
     if (!this.state.looping) this.setState({ playing: false });
     current.options.onEnd();
+  }
+
+  /** The player gave up on its sound. */
+  fail(kind: PlayerErrorKind): void {
+    this.setState({ playing: false, isLoading: false });
+    this.reportError(kind);
   }
 
   togglePlayPause(): void {

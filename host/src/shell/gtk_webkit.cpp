@@ -12,6 +12,7 @@
 
 #include "shell/downloads.hpp"
 #include "shell/events.hpp"
+#include "shell/navigation.hpp"
 
 namespace sonvera::shell {
 namespace {
@@ -129,11 +130,16 @@ class GtkWebKitShell final : public Shell {
   static void on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*,
                                     guint, guint, gpointer);
   static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
+  void leave_app(Navigation choice, const std::string& url);
   void begin_external_drag(GdkDragContext* context);
   void request_paths(GdkDragContext* context, guint time);
   void finish_drop(guint time);
 
   ShellOptions options_;
+  std::string own_origin_;
   GtkWidget* window_ = nullptr;
   GtkWidget* view_ = nullptr;
   std::thread::id main_thread_ = std::this_thread::get_id();
@@ -229,6 +235,10 @@ std::string GtkWebKitShell::build() {
     g_signal_connect(view_, "drag-data-received", G_CALLBACK(&on_drag_data_received), this);
   }
 
+  own_origin_ = url_origin(options_.start_url).value_or(options_.scheme + "://");
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(&on_decide_policy), this);
+  g_signal_connect(view_, "create", G_CALLBACK(&on_create), this);
+
   gtk_container_add(GTK_CONTAINER(window_), view_);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_), options_.start_url.c_str());
   if (cfg.maximized) gtk_window_maximize(GTK_WINDOW(window_));
@@ -271,6 +281,51 @@ void GtkWebKitShell::on_scheme_request(WebKitURISchemeRequest* request, gpointer
     soup_message_headers_append(headers, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+// Links that leave the app open in the desktop's own programs; the window
+// keeps the app. New windows are never made: the one window is the app.
+void GtkWebKitShell::leave_app(Navigation choice, const std::string& url) {
+  // Addresses may carry what their owner would not log: the scheme is enough.
+  const std::string scheme = url.substr(0, url.find(':'));
+  if (choice == Navigation::to_system) {
+    if (!launch(system_open_command(url)))
+      g_printerr("Could not hand a %s: address to the desktop\n", scheme.c_str());
+  } else if (choice == Navigation::refuse) {
+    g_printerr("Refused to open a %s: address from the page\n", scheme.c_str());
+  }
+}
+
+gboolean GtkWebKitShell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                          WebKitPolicyDecisionType type, gpointer self) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return FALSE;
+  auto* shell = static_cast<GtkWebKitShell*>(self);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string url = uri ? uri : "";
+  const Navigation choice = choose_navigation(url, shell->own_origin_);
+  const bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+  if (choice == Navigation::stay && !new_window) return FALSE;
+  // The engine asks the same for the page's frames and cannot say which
+  // frame it is: a frame loads by itself, a link the user follows does not.
+  if (!new_window && !webkit_navigation_action_is_user_gesture(action)) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  shell->leave_app(choice, url);
+  return TRUE;
+}
+
+// A scripted window.open() asks for the window without a policy decision.
+GtkWidget* GtkWebKitShell::on_create(WebKitWebView*, WebKitNavigationAction* action,
+                                     gpointer self) {
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string url = uri ? uri : "";
+  auto* shell = static_cast<GtkWebKitShell*>(self);
+  const Navigation choice = choose_navigation(url, shell->own_origin_);
+  if (choice != Navigation::stay) shell->leave_app(choice, url);
+  return nullptr;
 }
 
 // Downloads (the page's generated files) go to the user's Downloads folder

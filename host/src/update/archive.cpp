@@ -8,20 +8,47 @@
 #include <memory>
 #include <system_error>
 
+#include "update/shared_library.hpp"
+
 namespace sonvera::update {
 namespace fs = std::filesystem;
 namespace {
 
-struct ZipCloser {
-  void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-struct ZipFileCloser {
-  void operator()(zip_file_t* file) const { zip_fclose(file); }
+// The functions of libzip the updater calls (see shared_library.hpp).
+struct ZipApi {
+  decltype(&zip_discard) discard = nullptr;
+  decltype(&zip_error_fini) error_fini = nullptr;
+  decltype(&zip_error_init) error_init = nullptr;
+  decltype(&zip_error_strerror) error_strerror = nullptr;
+  decltype(&zip_fclose) fclose = nullptr;
+  decltype(&zip_file_strerror) file_strerror = nullptr;
+  decltype(&zip_fopen_index) fopen_index = nullptr;
+  decltype(&zip_fread) fread = nullptr;
+  decltype(&zip_get_name) get_name = nullptr;
+  decltype(&zip_get_num_entries) get_num_entries = nullptr;
+  decltype(&zip_open_from_source) open_from_source = nullptr;
+  decltype(&zip_source_buffer_create) source_buffer_create = nullptr;
+  decltype(&zip_source_free) source_free = nullptr;
+  decltype(&zip_strerror) strerror = nullptr;
 };
 
-std::string zip_message(zip_error_t* error) {
-  std::string text = zip_error_strerror(error);
-  return text;
+// Loaded once; nothing when the library is missing.
+const ZipApi* zip_api() {
+  return load_once<ZipApi>("libzip.so.4", [](const SharedLibrary& library, ZipApi& api) {
+    return library.bind("zip_discard", api.discard) &&
+           library.bind("zip_error_fini", api.error_fini) &&
+           library.bind("zip_error_init", api.error_init) &&
+           library.bind("zip_error_strerror", api.error_strerror) &&
+           library.bind("zip_fclose", api.fclose) &&
+           library.bind("zip_file_strerror", api.file_strerror) &&
+           library.bind("zip_fopen_index", api.fopen_index) &&
+           library.bind("zip_fread", api.fread) && library.bind("zip_get_name", api.get_name) &&
+           library.bind("zip_get_num_entries", api.get_num_entries) &&
+           library.bind("zip_open_from_source", api.open_from_source) &&
+           library.bind("zip_source_buffer_create", api.source_buffer_create) &&
+           library.bind("zip_source_free", api.source_free) &&
+           library.bind("zip_strerror", api.strerror);
+  });
 }
 
 }  // namespace
@@ -56,29 +83,37 @@ std::optional<fs::path> make_unique_folder(const fs::path& parent, const std::st
 
 ExtractResult extract_zip(std::string_view archive, const fs::path& parent) {
   ExtractResult result;
+  const ZipApi* z = zip_api();
+  if (!z) {
+    result.error = "the ZIP library (libzip.so.4) could not be loaded";
+    return result;
+  }
+  const auto discard = [z](zip_t* archive) { z->discard(archive); };
+  const auto close_file = [z](zip_file_t* file) { z->fclose(file); };
   zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(archive.data(), archive.size(), 0, &error);
+  z->error_init(&error);
+  zip_source_t* source = z->source_buffer_create(archive.data(), archive.size(), 0, &error);
   if (source == nullptr) {
-    result.error = zip_message(&error);
-    zip_error_fini(&error);
+    result.error = z->error_strerror(&error);
+    z->error_fini(&error);
     return result;
   }
-  std::unique_ptr<zip_t, ZipCloser> zip(zip_open_from_source(source, ZIP_RDONLY, &error));
+  std::unique_ptr<zip_t, decltype(discard)> zip(z->open_from_source(source, ZIP_RDONLY, &error),
+                                                discard);
   if (!zip) {
-    zip_source_free(source);
-    result.error = zip_message(&error);
-    zip_error_fini(&error);
+    z->source_free(source);
+    result.error = z->error_strerror(&error);
+    z->error_fini(&error);
     return result;
   }
-  zip_error_fini(&error);
+  z->error_fini(&error);
 
-  zip_int64_t count = zip_get_num_entries(zip.get(), 0);
+  zip_int64_t count = z->get_num_entries(zip.get(), 0);
   std::vector<std::string> names;
   for (zip_int64_t i = 0; i < count; ++i) {
-    const char* raw = zip_get_name(zip.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+    const char* raw = z->get_name(zip.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
     if (raw == nullptr) {
-      result.error = zip_strerror(zip.get());
+      result.error = z->strerror(zip.get());
       return result;
     }
     std::string name = raw;
@@ -116,15 +151,15 @@ ExtractResult extract_zip(std::string_view archive, const fs::path& parent) {
     }
     fs::create_directories(target.parent_path(), ec);
     if (ec) return fail(ec.message());
-    std::unique_ptr<zip_file_t, ZipFileCloser> entry(
-        zip_fopen_index(zip.get(), static_cast<zip_uint64_t>(i), 0));
-    if (!entry) return fail(zip_strerror(zip.get()));
+    std::unique_ptr<zip_file_t, decltype(close_file)> entry(
+        z->fopen_index(zip.get(), static_cast<zip_uint64_t>(i), 0), close_file);
+    if (!entry) return fail(z->strerror(zip.get()));
     // Files only, never links: a link entry is written as a plain file.
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     if (!out) return fail("cannot write " + target.string());
     while (true) {
-      zip_int64_t n = zip_fread(entry.get(), chunk.data(), chunk.size());
-      if (n < 0) return fail(zip_file_strerror(entry.get()));
+      zip_int64_t n = z->fread(entry.get(), chunk.data(), chunk.size());
+      if (n < 0) return fail(z->file_strerror(entry.get()));
       if (n == 0) break;
       out.write(chunk.data(), n);
     }

@@ -3,41 +3,65 @@
 #include <curl/curl.h>
 
 #include <memory>
-#include <mutex>
+
+#include "update/shared_library.hpp"
 
 namespace sonvera::update {
 namespace {
 
-struct CurlDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+// The functions of libcurl the updater calls (see shared_library.hpp).
+struct CurlApi {
+  decltype(&curl_global_init) global_init = nullptr;
+  decltype(&curl_easy_init) easy_init = nullptr;
+  decltype(&curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&curl_easy_perform) easy_perform = nullptr;
+  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&curl_slist_append) slist_append = nullptr;
+  decltype(&curl_slist_free_all) slist_free_all = nullptr;
 };
-struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
+
+// Loaded and initialised once; nothing when the library is missing.
+const CurlApi* curl_api() {
+  return load_once<CurlApi>("libcurl.so.4", [](const SharedLibrary& library, CurlApi& api) {
+    return library.bind("curl_global_init", api.global_init) &&
+           library.bind("curl_easy_init", api.easy_init) &&
+           library.bind("curl_easy_setopt", api.easy_setopt) &&
+           library.bind("curl_easy_perform", api.easy_perform) &&
+           library.bind("curl_easy_getinfo", api.easy_getinfo) &&
+           library.bind("curl_easy_strerror", api.easy_strerror) &&
+           library.bind("curl_easy_cleanup", api.easy_cleanup) &&
+           library.bind("curl_slist_append", api.slist_append) &&
+           library.bind("curl_slist_free_all", api.slist_free_all) &&
+           api.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  });
+}
 
 std::size_t append_body(char* data, std::size_t size, std::size_t count, void* user) {
   static_cast<std::string*>(user)->append(data, size * count);
   return size * count;
 }
 
-void init_curl_once() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 }  // namespace
 
 HttpResult http_get(const HttpRequest& request) {
-  init_curl_once();
   HttpResult result;
-  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  const CurlApi* api = curl_api();
+  if (!api) {
+    result.error = "the HTTP library (libcurl.so.4) could not be loaded";
+    return result;
+  }
+  const auto cleanup = [api](CURL* handle) { api->easy_cleanup(handle); };
+  std::unique_ptr<CURL, decltype(cleanup)> curl(api->easy_init(), cleanup);
   if (!curl) {
     result.error = "could not create an HTTP session";
     return result;
   }
-  std::unique_ptr<curl_slist, SlistDeleter> headers;
+  const auto free_list = [api](curl_slist* list) { api->slist_free_all(list); };
+  std::unique_ptr<curl_slist, decltype(free_list)> headers(nullptr, free_list);
   for (const auto& header : request.headers) {
-    curl_slist* grown = curl_slist_append(headers.get(), header.c_str());
+    curl_slist* grown = api->slist_append(headers.get(), header.c_str());
     if (grown == nullptr) {
       result.error = "out of memory";
       return result;
@@ -48,23 +72,24 @@ HttpResult http_get(const HttpRequest& request) {
   HttpResponse response;
   char error_buffer[CURL_ERROR_SIZE] = {};
   CURL* h = curl.get();
-  curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, request.max_redirects);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, append_body);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.body);
-  CURLcode code = curl_easy_perform(h);
+  const auto set = api->easy_setopt;
+  set(h, CURLOPT_URL, request.url.c_str());
+  set(h, CURLOPT_HTTPHEADER, headers.get());
+  set(h, CURLOPT_FOLLOWLOCATION, 1L);
+  set(h, CURLOPT_MAXREDIRS, request.max_redirects);
+  set(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  set(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  set(h, CURLOPT_ACCEPT_ENCODING, "");
+  set(h, CURLOPT_NOSIGNAL, 1L);
+  set(h, CURLOPT_ERRORBUFFER, error_buffer);
+  set(h, CURLOPT_WRITEFUNCTION, append_body);
+  set(h, CURLOPT_WRITEDATA, &response.body);
+  CURLcode code = api->easy_perform(h);
   if (code != CURLE_OK) {
-    result.error = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(code);
+    result.error = error_buffer[0] != '\0' ? error_buffer : api->easy_strerror(code);
     return result;
   }
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
+  api->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
   result.response = std::move(response);
   return result;
 }

@@ -191,11 +191,18 @@ TEST_F(Flow, DownloadSendsItsHeadersAndReportsABadStatus) {
   run();
   EXPECT_EQ(ui_.statuses(),
             Argv{"ERROR: Network error: Download request failed with status: 404 Not Found"});
+  std::vector<SeenRequest> downloads;
   for (const auto& request : server_.requests()) {
-    if (request.path != "/dl/update.zip") continue;
-    EXPECT_EQ(request.headers.at("Accept"), "application/octet-stream");
-    EXPECT_EQ(request.headers.at("User-Agent"), "sonvera-app-updater/1.0");
+    if (request.path == "/dl/update.zip") downloads.push_back(request);
   }
+  // A download that never went out, or went out twice, is a fault of its own.
+  ASSERT_EQ(downloads.size(), 1u);
+  const auto header = [&](const char* name) {
+    auto it = downloads[0].headers.find(name);
+    return it == downloads[0].headers.end() ? std::string("(missing)") : it->second;
+  };
+  EXPECT_EQ(header("Accept"), "application/octet-stream");
+  EXPECT_EQ(header("User-Agent"), "sonvera-app-updater/1.0");
 }
 
 TEST_F(Flow, DownloadFollowsAtMostFiveRedirects) {

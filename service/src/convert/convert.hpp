@@ -65,9 +65,20 @@ struct ReadLimits {
 Document extract_document(std::string_view bytes, std::string_view content_type,
                           std::string_view file_name_or_url, const ReadLimits& limits = {});
 
+// Pages of scanned PDFs are recognised from their image on a few threads
+// shared by every extraction in the process, 3 unless set (the service
+// sets its number of workers).
+void set_page_recognition_threads(int threads);
+
 // Sentence and word splitting of one paragraph of plain text (exposed for
 // tests and for callers that build chapters themselves).
 std::vector<Sentence> split_sentences(std::string_view paragraph_text, int page = 1);
+
+// A word as the speech engine is given it: abbreviations spelled out,
+// citation marks and markup left unsaid, math glyphs said as words. Empty
+// when nothing of the word is said (exposed for tests and for benchmarks
+// that judge what is heard).
+std::string spoken_word(std::string_view word, bool last_in_sentence);
 
 // ------------------------------------------------------------------- voices
 

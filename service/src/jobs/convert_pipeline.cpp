@@ -19,6 +19,7 @@ class ConvertPipeline final : public Pipeline {
                          const convert::ChapterDetailsMeta& meta) override {
     return convert::chapter_details_json(chapter, narration, meta);
   }
+  void set_workers(int workers) override { convert::set_page_recognition_threads(workers); }
 };
 
 }  // namespace

@@ -2,6 +2,7 @@ import {
   createContext,
   useCallback,
   useContext,
+  useEffect,
   useMemo,
   useRef,
   useState,
@@ -52,6 +53,9 @@ export function DialogDropdown({
 }: DialogDropdownProps) {
   const [ownOpen, setOwnOpen] = useState(false);
   const [openDialogs, setOpenDialogs] = useState(0);
+  // Read synchronously by the menu's own close requests, which may come
+  // between a dialog opening and the re-render that counts it.
+  const openDialogsNow = useRef(0);
   const focusAfter = useRef<HTMLElement | null>(null);
   const ownTriggerRef = useRef<HTMLElement | null>(null);
   const menuOpen = open ?? ownOpen;
@@ -69,8 +73,10 @@ export function DialogDropdown({
       dialogOpenChanged: (dialogOpen) => {
         if (dialogOpen) {
           focusAfter.current = triggerRef?.current ?? ownTriggerRef.current;
+          openDialogsNow.current += 1;
           setOpenDialogs((n) => n + 1);
         } else {
+          openDialogsNow.current = Math.max(0, openDialogsNow.current - 1);
           setOpenDialogs((n) => Math.max(0, n - 1));
           setMenuOpen(false);
         }
@@ -89,7 +95,18 @@ export function DialogDropdown({
 
   const dialogShown = openDialogs > 0;
   return (
-    <DropdownMenu modal={false} open={menuOpen} onOpenChange={setMenuOpen}>
+    <DropdownMenu
+      modal={false}
+      open={menuOpen}
+      onOpenChange={(value) => {
+        // The menu closes itself when the window loses focus, as it does when
+        // a dialog of the menu opens the system's file picker. Closing the
+        // menu would unmount that dialog, and the picked files with it: while
+        // a dialog is open, only the dialog closes the menu.
+        if (!value && openDialogsNow.current > 0) return;
+        setMenuOpen(value);
+      }}
+    >
       <DropdownMenuTrigger asChild ref={setTrigger}>
         {trigger}
       </DropdownMenuTrigger>
@@ -145,15 +162,33 @@ export function DialogItem({
   const [ownOpen, setOwnOpen] = useState(false);
   const dialogOpen = open ?? ownOpen;
 
+  // Whether the menu counts this dialog as open.
+  const counted = useRef(false);
+  const dialogsNow = useRef(dialogs);
+  dialogsNow.current = dialogs;
+
   const setDialogOpen = useCallback(
     (value: boolean) => {
       onOpenChange?.(value);
       if (open === undefined) setOwnOpen(value);
-      dialogs?.dialogOpenChanged(value);
+      if (dialogs && counted.current !== value) {
+        counted.current = value;
+        dialogs.dialogOpenChanged(value);
+      }
     },
     [dialogs, onOpenChange, open],
   );
   const close = useMemo(() => ({ close: () => setDialogOpen(false), open: dialogOpen }), [setDialogOpen, dialogOpen]);
+  // A dialog that goes away while open (its menu entry was removed) must not
+  // leave the menu counting it, or the menu would open hidden from then on.
+  useEffect(
+    () => () => {
+      if (!counted.current) return;
+      counted.current = false;
+      dialogsNow.current?.dialogOpenChanged(false);
+    },
+    [],
+  );
 
   return (
     <>

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <string>
 
+#include "convert/reading/spoken_marks.hpp"
 #include "convert/text.hpp"
 
 namespace sonvera::convert {
@@ -343,7 +344,17 @@ std::vector<Sentence> split_sentences_paged(std::string_view text, int page,
   return out;
 }
 
-std::string speech_form(std::string_view word_in, bool last_in_sentence) {
+std::string speech_form(std::string_view shown, bool last_in_sentence) {
+  // Stray marks ride along after a space ("Silva³ ,"): the word before them
+  // is the one to speak.
+  if (const auto space = shown.find(' '); space != std::string_view::npos && space > 0) {
+    const std::string head = speech_form(shown.substr(0, space), false);
+    const std::string rest = spoken_glyphs(shown.substr(space + 1));
+    return head.empty() ? rest : rest.empty() ? head : head + " " + rest;
+  }
+  const std::string plain = spoken_glyphs(without_citation_marks(shown));
+  if (plain.empty()) return {};
+  const std::string_view word_in = plain;
   const std::string with_powers = spoken_exponent(word_in);
   const std::string_view word = with_powers.empty() ? word_in : std::string_view(with_powers);
   const std::string core = lower_ascii(strip_wrapping(word));
@@ -376,6 +387,10 @@ std::string speech_form(std::string_view word_in, bool last_in_sentence) {
 }
 
 }  // namespace detail
+
+std::string spoken_word(std::string_view word, bool last_in_sentence) {
+  return detail::speech_form(word, last_in_sentence);
+}
 
 std::vector<Sentence> split_sentences(std::string_view paragraph_text, int page) {
   return detail::split_sentences_paged(paragraph_text, page, {});

@@ -341,6 +341,22 @@ TEST(FormulaRun, NeedsAnOperatorAndTakesItsNumber) {
   EXPECT_EQ(formula_run({faced("x:m y:m z:m w:m v:m")}, 0), 0u);
 }
 
+TEST(FormulaRun, TakesAStackOfIndicesBetweenItsLines) {
+  // "x^(2^k)": the raised 2 and k stand in a row of their own, in smaller type.
+  PdfLine indices = faced("2 k 2", 28);
+  for (auto& w : indices.words) w.font_size = 7;
+  indices.font_size = 7;
+  std::vector<PdfLine> lines = {faced("a:m =:m x:m mod:m P:m", 20), indices,
+                                faced("=:m x:m mod:m P(x):m", 36), faced("so it holds.", 50)};
+  for (std::size_t i : {0u, 2u, 3u}) lines[i].font_size = 10;
+  EXPECT_EQ(formula_run(lines, 0), 3u);
+  // In the type of the text the same row is no index.
+  std::vector<PdfLine> plain = lines;
+  plain[1] = faced("2 k 2", 28);
+  plain[1].font_size = 10;
+  EXPECT_EQ(formula_run(plain, 0), 1u);
+}
+
 TEST(FormulaAnnouncement, NamesTheEquationNumbers) {
   struct Case {
     std::vector<const char*> lines;

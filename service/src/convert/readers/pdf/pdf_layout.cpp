@@ -10,6 +10,7 @@
 #include <regex>
 #include <sstream>
 
+#include "convert/readers/pdf/bands.hpp"
 #include "convert/text.hpp"
 
 namespace sonvera::convert::detail {
@@ -47,10 +48,6 @@ std::size_t letters(std::string_view s) {
   return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80;
   }));
-}
-
-double overlap(double a0, double a1, double b0, double b1) {
-  return std::max(0.0, std::min(a1, b1) - std::max(a0, b0));
 }
 
 void extend(PdfLine& l, const PdfBox& w) {
@@ -154,27 +151,6 @@ void join_superscripts(PdfLine& row) {
   row.words = std::move(out);
 }
 
-bool two_columns(const std::vector<PdfLine>& frags) {
-  if (frags.empty()) return false;
-  double lo = frags.front().left, hi = frags.front().right;
-  for (const auto& f : frags) {
-    lo = std::min(lo, f.left);
-    hi = std::max(hi, f.right);
-  }
-  const double mid = (lo + hi) / 2, span = hi - lo;
-  std::size_t left = 0, right = 0, text = 0;
-  for (const auto& f : frags) {
-    if (letters(f.text()) == 0) continue;
-    ++text;
-    if (f.right - f.left < 0.3 * span) continue;
-    if (f.right < mid)
-      ++left;
-    else if (f.left > mid)
-      ++right;
-  }
-  return left >= 5 && right >= 5 && right * 10 >= text * 3;
-}
-
 }  // namespace
 
 // Letters and digits only, lower case; other scripts kept as they are.
@@ -238,51 +214,42 @@ bool is_mono_font(std::string_view font_name) {
                      [&](std::string_view m) { return f.find(m) != std::string::npos; });
 }
 
+namespace {
+
+// Line numbers a review copy prints in the margin: small numbers outside the
+// text's left or right edge. Read with their lines they would turn prose
+// into a numbered listing.
+void drop_margin_numbers(std::vector<PdfBox>& words) {
+  const auto number = [](const PdfBox& w) { return is_number(w.text); };
+  double lo = 1e9, hi = -1e9;
+  std::vector<double> sizes;
+  for (const auto& w : words) {
+    if (number(w)) continue;
+    lo = std::min(lo, w.x);
+    hi = std::max(hi, w.x + w.w);
+    sizes.push_back(w.font_size);
+  }
+  if (sizes.size() < 20) return;
+  std::nth_element(sizes.begin(), sizes.begin() + static_cast<long>(sizes.size() / 2), sizes.end());
+  const double size = sizes[sizes.size() / 2];
+  const auto in_margin = [&](const PdfBox& w) {
+    return number(w) && w.font_size < 0.8 * size && (w.x + w.w < lo - 3 || w.x > hi + 3);
+  };
+  if (std::count_if(words.begin(), words.end(), in_margin) >= 5) std::erase_if(words, in_margin);
+}
+
+}  // namespace
+
 std::vector<PdfLine> build_lines(std::vector<PdfBox> boxes, int page) {
   std::erase_if(boxes, [](const PdfBox& b) { return b.text.empty(); });
-  const auto words = merge_touching(std::move(boxes));
-
-  // Fragments in the order given: a new one where the baseline changes or
-  // the text moves back to the left.
-  std::vector<PdfLine> frags;
-  for (const auto& w : words) {
-    bool same = false;
-    if (!frags.empty()) {
-      const PdfLine& f = frags.back();
-      const double h = std::min(f.bottom - f.top, w.h);
-      same = overlap(f.top, f.bottom, w.y, w.y + w.h) >= 0.5 * h &&
-             w.x >= f.words.back().x + f.words.back().w - 0.5 * std::max(1.0, w.font_size);
-    }
-    if (!same) {
-      frags.emplace_back();
-      frags.back().page = page;
-    }
-    extend(frags.back(), w);
-  }
-  if (two_columns(frags)) return frags;
-
-  // One column: fragments on the same baseline form one line, left to right.
+  auto words = merge_touching(std::move(boxes));
+  drop_margin_numbers(words);
+  std::vector<WordBox> geometry;
+  geometry.reserve(words.size());
+  for (const auto& w : words) geometry.push_back({w.x, w.y, w.x + w.w, w.y + w.h});
   std::vector<PdfLine> rows;
-  std::sort(frags.begin(), frags.end(),
-            [](const PdfLine& a, const PdfLine& b) { return a.bottom < b.bottom; });
-  for (auto& f : frags) {
-    PdfLine* into = nullptr;
-    for (auto it = rows.rbegin(); it != rows.rend() && it - rows.rbegin() < 3; ++it) {
-      const double h = std::min(it->bottom - it->top, f.bottom - f.top);
-      if (overlap(it->top, it->bottom, f.top, f.bottom) >= 0.5 * h) {
-        into = &*it;
-        break;
-      }
-    }
-    if (into == nullptr) {
-      rows.push_back(std::move(f));
-      continue;
-    }
-    for (const auto& w : f.words) extend(*into, w);
-  }
-  for (auto& r : rows) {
-    std::stable_sort(r.words.begin(), r.words.end(),
-                     [](const PdfBox& a, const PdfBox& b) { return a.x < b.x; });
+  const auto finish = [&](PdfLine& r) {
+    if (r.words.empty()) return;
     join_spaced_letters(r);
     join_superscripts(r);
     for (std::size_t k = 1; k < r.words.size(); ++k) {
@@ -291,9 +258,21 @@ std::vector<PdfLine> build_lines(std::vector<PdfBox> boxes, int page) {
       if (b.x - (a.x + a.w) > 2.0 * std::max(1.0, std::max(a.font_size, b.font_size)))
         r.cells = true;
     }
+    rows.push_back(std::move(r));
+  };
+  for (const auto& placed : layout_page(geometry)) {
+    const auto fresh = [&] {
+      PdfLine r;
+      r.page = page;
+      r.band = static_cast<int>(placed.band);
+      r.column = static_cast<int>(placed.column);
+      r.columns = static_cast<int>(placed.columns);
+      return r;
+    };
+    PdfLine r = fresh();
+    for (std::size_t id : placed.words) extend(r, words[id]);
+    finish(r);
   }
-  std::sort(rows.begin(), rows.end(),
-            [](const PdfLine& a, const PdfLine& b) { return a.bottom < b.bottom; });
   return rows;
 }
 
@@ -403,11 +382,20 @@ std::size_t name_chars(std::string_view s) {
   return n;
 }
 
-// Its equation number, or a piece of a large bracket with an exponent: a
-// line that only makes sense beside the formula lines around it.
-bool stray_in_formula(const PdfLine& l) {
+// Its equation number, a piece of a large bracket with an exponent, or a
+// stack of indices in smaller type than the formula line above (`above`
+// its type size): a line that only makes sense beside the formula lines
+// around it.
+bool stray_in_formula(const PdfLine& l, double above) {
   if (l.words.size() == 1 && !equation_number(l).empty()) return true;
-  return name_chars(l.text()) <= 2 && std::none_of(l.words.begin(), l.words.end(), prose_word);
+  if (std::any_of(l.words.begin(), l.words.end(), prose_word)) return false;
+  const std::size_t names = name_chars(l.text());
+  if (names <= 2) return true;
+  // Bracket pieces beside the indices may be set large; the names count.
+  double size = 0;
+  for (const auto& w : l.words)
+    if (name_chars(w.text) > 0) size = std::max(size, w.font_size);
+  return names <= 6 && size < 0.8 * above;
 }
 
 // A word of running text: three lower-case letters or more, set upright,
@@ -454,7 +442,8 @@ std::size_t formula_run(const std::vector<PdfLine>& lines, std::size_t from) {
   std::size_t end = from, chars = 0;
   bool op = false;
   while (end < lines.size() && lines[end].heading == 0 &&
-         (lines[end].formula() || (end > from && stray_in_formula(lines[end])))) {
+         (lines[end].formula() ||
+          (end > from && stray_in_formula(lines[end], lines[end - 1].font_size)))) {
     const std::string t = lines[end].text();
     op = op || has_operator(t);
     chars += name_chars(t);
@@ -522,6 +511,39 @@ std::size_t drop_furniture(std::vector<std::vector<PdfLine>>& pages) {
                      [&](std::size_t a, std::size_t b) { return lines[a].top < lines[b].top; });
     return order;
   };
+  // A running head shares its row with the paper's title or authors, set
+  // far apart: at the edges such a row is judged piece by piece.
+  for (auto& lines : pages) {
+    if (lines.empty()) continue;
+    double top = lines.front().top, bottom = lines.front().bottom;
+    for (const auto& l : lines) {
+      top = std::min(top, l.top);
+      bottom = std::max(bottom, l.bottom);
+    }
+    std::vector<PdfLine> split;
+    for (auto& l : lines) {
+      const bool edge = l.top - top < 2 || bottom - l.bottom < 2;
+      if (!edge || !l.cells) {
+        split.push_back(std::move(l));
+        continue;
+      }
+      PdfLine piece = l;
+      piece.words.clear();
+      piece.cells = false;
+      for (const auto& w : l.words) {
+        const double em = std::max(1.0, w.font_size);
+        if (!piece.words.empty() && w.x - piece.right > 2.0 * em) {
+          split.push_back(piece);
+          piece.words.clear();
+        }
+        if (piece.words.empty()) piece.left = w.x;
+        piece.right = w.x + w.w;
+        piece.words.push_back(w);
+      }
+      split.push_back(std::move(piece));
+    }
+    lines = std::move(split);
+  }
   // (edge, key) → positions on the pages it appears on.
   std::map<std::pair<int, std::string>, std::vector<double>> seen;
   std::vector<std::vector<std::size_t>> orders;
@@ -550,11 +572,12 @@ std::size_t drop_furniture(std::vector<std::vector<PdfLine>>& pages) {
     auto& lines = pages[p];
     const auto& o = orders[p];
     std::vector<bool> drop(lines.size(), false);
-    for (std::size_t k = 0; k < o.size() && k < kEdge && furniture(0, lines[o[k]]); ++k)
-      drop[o[k]] = true;
-    for (std::size_t k = 0; k < o.size() && k < kEdge && furniture(1, lines[o[o.size() - 1 - k]]);
-         ++k)
-      drop[o[o.size() - 1 - k]] = true;
+    // Each edge line on its own: a running head shares its row with the
+    // paper's title or authors, each a line of its own here.
+    for (std::size_t k = 0; k < o.size() && k < kEdge; ++k)
+      if (furniture(0, lines[o[k]])) drop[o[k]] = true;
+    for (std::size_t k = 0; k < o.size() && k < kEdge; ++k)
+      if (furniture(1, lines[o[o.size() - 1 - k]])) drop[o[o.size() - 1 - k]] = true;
     std::vector<PdfLine> kept;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (drop[i])

@@ -18,8 +18,23 @@ struct PdfBox {
   double x = 0, y = 0, w = 0, h = 0;  // y grows downwards
   double font_size = 0;
   bool space_after = true;
-  bool mono = false;  // set in a fixed-pitch font
-  bool math = false;  // set in a face made for formulas
+  bool mono = false;      // set in a fixed-pitch font
+  bool math = false;      // set in a face made for formulas
+  bool bold = false;      // set in a bold face
+  std::string font = {};  // the face's name, without the subset tag
+};
+
+// What a line is to a listener beyond running text (papers set much of it
+// apart: the title block, figures and tables, footnotes, the references).
+enum class LineRole {
+  Text,
+  Drop,       // not narrated: affiliations, e-mail, permission blocks
+  Title,      // the paper's title
+  Author,     // author names
+  Caption,    // a figure's or table's caption
+  Float,      // inside a figure or table: cells, axis labels
+  Footnote,   // read after the paragraph it stands beside
+  Reference,  // an entry of the reference list
 };
 
 struct PdfLine {
@@ -30,6 +45,13 @@ struct PdfLine {
   bool cells = false;  // holds gaps wider than a few spaces: a table row
   int heading = 0;     // outline depth or font rank when the line is (part of) a heading
   int entry = -1;      // which outline entry the heading line belongs to
+  int band = 0;        // the page's horizontal band, top to bottom
+  int column = 0;      // column within the band, left to right
+  int columns = 1;     // columns of that band
+  LineRole role = LineRole::Text;
+  int figure = -1;           // which figure or table a Caption or Float line belongs to
+  bool entry_start = false;  // a reference entry begins here
+  std::size_t run_in = 0;    // leading words that are a run-in heading
 
   std::string text() const;
   bool code() const;  // nearly all of its letters are set in a fixed-pitch font
@@ -51,8 +73,8 @@ bool is_math_font(std::string_view font_name);
 // Boxes of one page in the order the PDF gives them → lines in reading order.
 // Boxes closer than a space are one word; boxes sharing a baseline are one
 // line, left to right, so table rows and numbered code lines stay whole.
-// Small raised digits right after a box are its exponent or footnote mark. A
-// page set in two columns keeps the given order of its columns.
+// Small raised digits right after a box are its exponent or footnote mark.
+// Lines come band by band, each band's columns left to right.
 std::vector<PdfLine> build_lines(std::vector<PdfBox> boxes, int page);
 
 // Lines of code starting at `from`: lines set in a fixed-pitch face, and

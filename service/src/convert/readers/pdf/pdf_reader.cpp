@@ -13,6 +13,8 @@
 #include <set>
 #include <string>
 
+#include "convert/readers/ocr/scanned_pdf.hpp"
+#include "convert/readers/pdf/paper.hpp"
 #include "convert/readers/pdf/pdf_layout.hpp"
 #include "convert/readers/reader.hpp"
 #include "convert/reading/reading_rules.hpp"
@@ -36,10 +38,13 @@ std::vector<Line> page_lines(const poppler::page& page, int page_no) {
     if (text.empty()) continue;
     const auto r = b.bbox();
     const bool font = b.has_font_info();
+    std::string face = font ? b.get_font_name() : std::string();
+    if (const auto plus = face.find('+'); plus != std::string::npos && plus <= 6)
+      face.erase(0, plus + 1);
     boxes.push_back({std::move(text), r.x(), r.y(), r.width(), r.height(),
                      font ? b.get_font_size() : r.height(), b.has_space_after(),
-                     font && is_mono_font(b.get_font_name()),
-                     font && is_math_font(b.get_font_name())});
+                     font && is_mono_font(face), font && is_math_font(face),
+                     font && is_bold_font(face), face});
   }
   return build_lines(std::move(boxes), page_no);
 }
@@ -103,16 +108,49 @@ std::size_t heading_from(const std::vector<Line>& lines, std::size_t i, std::str
 }
 
 // A new paragraph starts at `l`: after a gap, at a change of type size, after
-// a short line that ends a sentence, or on a new page after a sentence's end.
-bool starts_paragraph(const Line& prev, const Line& l, double max_right) {
+// a short line that ends a sentence, or in the next column, band or page
+// after a sentence's end. Across a figure or note set in between
+// (`set_apart`) the gap says nothing. Each reference entry is a paragraph
+// of its own, read whole.
+bool starts_paragraph(const Line& prev, const Line& l, double max_right, bool set_apart) {
+  if (l.role == LineRole::Reference) return l.entry_start;
   const double height = std::max(1.0, prev.bottom - prev.top);
-  const bool new_page = l.page != prev.page;
+  const bool moved = l.page != prev.page || l.band != prev.band || l.column != prev.column;
   const double gap = l.top - prev.bottom;
-  const bool big_gap = !new_page && gap > height * 0.8;
+  const bool big_gap = !moved && !set_apart && gap > height * 0.8;
   const bool size_change = std::fabs(l.font_size - prev.font_size) > prev.font_size * 0.15;
   const bool short_end = ends_sentence(prev.text()) && prev.right < max_right * 0.8;
-  const bool page_end = new_page && ends_sentence(prev.text());
-  return big_gap || size_change || short_end || page_end;
+  const bool column_end = moved && ends_sentence(prev.text());
+  return big_gap || size_change || short_end || column_end;
+}
+
+// A run-in heading becomes a heading line of its own before the rest of its line.
+std::vector<Line> split_run_in_headings(std::vector<Line> lines) {
+  std::vector<Line> out;
+  out.reserve(lines.size());
+  for (auto& l : lines) {
+    if (l.run_in == 0 || l.run_in >= l.words.size()) {
+      out.push_back(std::move(l));
+      continue;
+    }
+    Line head = l;
+    head.words.assign(l.words.begin(), l.words.begin() + static_cast<std::ptrdiff_t>(l.run_in));
+    std::string& last = head.words.back().text;
+    while (!last.empty() && std::string_view(".:-").find(last.back()) != std::string_view::npos)
+      last.pop_back();
+    for (std::string_view dash : {"\xE2\x80\x94", "\xE2\x80\x93"})
+      if (last.ends_with(dash)) last.resize(last.size() - dash.size());
+    const bool abstract = letters_key(head.text()) == "abstract";
+    head.heading = abstract ? 1 : 4;
+    head.run_in = 0;
+    head.right = head.words.back().x + head.words.back().w;
+    l.words.erase(l.words.begin(), l.words.begin() + static_cast<std::ptrdiff_t>(l.run_in));
+    l.run_in = 0;
+    l.left = l.words.front().x;
+    if (!head.words.back().text.empty()) out.push_back(std::move(head));
+    out.push_back(std::move(l));
+  }
+  return out;
 }
 
 // The line's words onto the paragraph; its last word meets `next`'s first
@@ -140,11 +178,33 @@ std::vector<Block> lines_to_blocks(const std::vector<Line>& lines) {
   const auto compounds = inline_compounds(lines);
   std::vector<Block> out;
   Block para;
+  // Figures, tables and footnotes met inside a paragraph, read after it.
+  std::vector<Block> after_paragraph;
   const auto flush = [&] {
     para.text = normalize_space(para.text);
     if (!para.text.empty()) out.push_back(std::move(para));
     para = Block{};
+    for (auto& b : after_paragraph) out.push_back(std::move(b));
+    after_paragraph.clear();
   };
+  const auto aside = [&](std::string text, int page) {
+    Block b{0, normalize_space(text), page, {}};
+    if (b.text.empty()) return;
+    if (para.text.empty())
+      out.push_back(std::move(b));
+    else
+      after_paragraph.push_back(std::move(b));
+  };
+  // The next line read as text, past figures and notes set in between.
+  const auto next_read = [&](std::size_t i) {
+    while (i < lines.size() &&
+           (lines[i].role == LineRole::Drop || lines[i].role == LineRole::Caption ||
+            lines[i].role == LineRole::Float || lines[i].role == LineRole::Footnote))
+      ++i;
+    return i;
+  };
+  std::set<int> figures_read;
+  bool set_apart = false;  // lines skipped since the last one read
   const auto own_paragraph = [&](std::string text, int page) {
     flush();
     para.text = std::move(text);
@@ -159,6 +219,33 @@ std::vector<Block> lines_to_blocks(const std::vector<Line>& lines) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Line& l = lines[i];
     const bool url_tail = continues_url(i);
+    if (l.role == LineRole::Drop) {
+      set_apart = true;
+      continue;
+    }
+    if (l.role == LineRole::Caption || l.role == LineRole::Float) {
+      if (figures_read.insert(l.figure).second) aside(figure_announcement(lines, l.figure), l.page);
+      set_apart = true;
+      continue;
+    }
+    if (l.role == LineRole::Footnote) {
+      std::string note = l.text();
+      while (i + 1 < lines.size() && lines[i + 1].role == LineRole::Footnote &&
+             lines[i + 1].page == l.page)
+        append_line_text(note, lines[++i]);
+      aside(note, l.page);
+      set_apart = true;
+      continue;
+    }
+    if (l.role == LineRole::Title || l.role == LineRole::Author) {
+      // The title in one paragraph, the authors in the next.
+      std::string t = l.text();
+      while (i + 1 < lines.size() && lines[i + 1].role == l.role)
+        t += (l.role == LineRole::Author ? ", " : " ") + lines[++i].text();
+      own_paragraph(t, l.page);
+      prev = nullptr;
+      continue;
+    }
     if (l.heading > 0) {
       flush();
       std::string t;
@@ -185,25 +272,29 @@ std::vector<Block> lines_to_blocks(const std::vector<Line>& lines) {
       continue;
     }
     const bool table =
-        l.cells && ((i > 0 && lines[i - 1].cells) || (i + 1 < lines.size() && lines[i + 1].cells));
+        l.role == LineRole::Text && l.cells &&
+        ((i > 0 && lines[i - 1].cells) || (i + 1 < lines.size() && lines[i + 1].cells));
     if (table) {
       own_paragraph(l.text(), l.page);  // one row at a time
       prev = nullptr;
       continue;
     }
-    if (prev != nullptr && starts_paragraph(*prev, l, max_right)) {
+    if (prev != nullptr && starts_paragraph(*prev, l, max_right, set_apart)) {
       flush();
       max_right = 0;
     }
+    const std::size_t after = next_read(i + 1);
     const Line* next =
         continues_url(i + 1) ||
-                (i + 1 < lines.size() && lines[i + 1].heading == 0 && code_run(lines, i + 1) == 0 &&
-                 formula_run(lines, i + 1) == 0 && !lines[i + 1].words.empty())
-            ? &lines[i + 1]
+                (after < lines.size() && lines[after].heading == 0 && code_run(lines, after) == 0 &&
+                 formula_run(lines, after) == 0 && !lines[after].words.empty() &&
+                 !(lines[after].role == LineRole::Reference && lines[after].entry_start))
+            ? &lines[after]
             : nullptr;
     append_line(para, l, next, compounds);
     max_right = std::max(max_right, l.right);
     prev = &l;
+    set_apart = false;
   }
   flush();
   return out;
@@ -230,16 +321,18 @@ Document read_pdf(const Source& source) {
   doc.num_pages = pdf->pages();
   doc.pdf_title = normalize_space(utf8(pdf->get_title()));
 
+  // Pages that are scans are recognised from their image, in page order on
+  // shared threads, while the text layers of the others are read.
+  ScannedPdfPages scans(bytes);
   std::vector<std::vector<Line>> pages;
-  bool any_text = false;
   for (int i = 0; i < doc.num_pages; ++i) {
     std::unique_ptr<poppler::page> page(pdf->create_page(i));
     pages.push_back(page ? page_lines(*page, i + 1) : std::vector<Line>{});
-    any_text = any_text || !pages.back().empty();
+    if (page) scans.consider(*page, i, pages.back());
   }
-  if (!any_text)
-    throw ConvertError(ConvertError::Kind::Empty,
-                       "The PDF contains no text (it may be a scanned image)");
+  scans.fill(pages);
+  if (std::all_of(pages.begin(), pages.end(), [](const auto& p) { return p.empty(); }))
+    throw ConvertError(ConvertError::Kind::Empty, scans.nothing_read_reason());
 
   // What is not read: running headers, footers and page numbers, and the
   // contents pages (outline matching would otherwise land on their lines).
@@ -255,10 +348,37 @@ Document read_pdf(const Source& source) {
   std::vector<std::pair<std::string, int>> toc_entries;
   if (std::unique_ptr<poppler::toc> toc(pdf->create_toc()); toc && toc->root())
     collect_toc(toc->root(), 1, toc_entries);
-  if (toc_entries.empty() || mark_outline(lines, toc_entries) == 0) mark_by_font(lines);
+  const std::size_t outline_found = toc_entries.empty() ? 0 : mark_outline(lines, toc_entries);
+  // An outline that names only a few of its sections (a template's, say)
+  // leaves the rest to the type.
+  const bool outline = outline_found > 0 && outline_found * 2 >= toc_entries.size();
 
   std::string title = doc.pdf_title;
-  doc.chapters = build_chapters(lines_to_blocks(lines), title, source.limits);
+  const bool paper = looks_like_paper(lines, doc.num_pages);
+  if (paper) {
+    const double body = body_font_size(lines);
+    drop_overprinted(lines);
+    // The title printed on the page names the paper better than metadata
+    // a template left behind ("apssamp.dvi").
+    if (std::string printed = mark_title_block(lines, body); !printed.empty())
+      title = std::move(printed);
+    mark_front_notes(lines);
+    mark_figures(lines, body);
+    // Numbered headings the outline missed are headings still.
+    mark_paper_headings(lines, body, true);
+    if (!outline) mark_styled_headings(lines, body);
+    mark_references(lines);
+    mark_footnotes(lines, body);
+    mark_run_in_headings(lines, body);
+    insert_abstract_heading(lines, body);
+    lines = split_run_in_headings(std::move(lines));
+  } else if (outline_found == 0) {
+    mark_by_font(lines);
+  }
+
+  auto blocks = lines_to_blocks(lines);
+  if (paper) references_before_appendices(blocks);
+  doc.chapters = build_chapters(blocks, title, source.limits);
   doc.title = title;
   return doc;
 }

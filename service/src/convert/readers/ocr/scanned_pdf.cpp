@@ -1,0 +1,109 @@
+#include "convert/readers/ocr/scanned_pdf.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "convert/readers/ocr/ocr_text.hpp"
+#include "convert/readers/ocr/page_pool.hpp"
+#include "convert/readers/ocr/scan_rule.hpp"
+
+namespace sonvera::convert {
+
+void set_page_recognition_threads(int threads) { ocr::set_page_threads(threads); }
+
+}  // namespace sonvera::convert
+
+namespace sonvera::convert::detail {
+
+std::vector<PdfLine> recognised_lines(const std::vector<ocr::OcrLine>& lines, double dpi,
+                                      int page_no) {
+  const double pt = dpi > 0 ? 72.0 / dpi : 1.0;
+  std::vector<PdfLine> out;
+  std::size_t para_begin = 0;
+  const auto settle_paragraph = [&](std::size_t end) {
+    std::vector<double> sizes;
+    for (std::size_t i = para_begin; i < end; ++i)
+      if (out[i].font_size > 0) sizes.push_back(out[i].font_size);
+    if (sizes.empty()) return;
+    std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
+    const double median = sizes[sizes.size() / 2];
+    for (std::size_t i = para_begin; i < end; ++i) {
+      out[i].font_size = median;
+      for (auto& w : out[i].words) w.font_size = median;
+    }
+  };
+  for (const auto& l : lines) {
+    if (l.paragraph_start && !out.empty()) {
+      settle_paragraph(out.size());
+      para_begin = out.size();
+    }
+    PdfLine line;
+    line.page = page_no;
+    line.top = l.box.top * pt;
+    line.bottom = l.box.bottom * pt;
+    line.left = l.box.left * pt;
+    line.right = l.box.right * pt;
+    // A line the layout gave no size (a lone mark) takes its box's height.
+    line.font_size = l.font_pt > 0 ? l.font_pt : (l.box.bottom - l.box.top) * pt * 0.75;
+    for (const auto& w : l.words) {
+      line.words.push_back({w.text, w.box.left * pt, w.box.top * pt, w.box.width() * pt,
+                            w.box.height() * pt, line.font_size, true, false, false});
+    }
+    out.push_back(std::move(line));
+  }
+  settle_paragraph(out.size());
+  return out;
+}
+
+ScannedPdfPages::ScannedPdfPages(std::string_view pdf, std::string language)
+    : pdf_(pdf), language_(std::move(language)) {}
+
+ScannedPdfPages::~ScannedPdfPages() = default;
+
+void ScannedPdfPages::consider(const poppler::page& page, int page_index,
+                               const std::vector<PdfLine>& lines) {
+  std::string text;
+  std::vector<ocr::TextBox> boxes;
+  for (const auto& l : lines)
+    for (const auto& w : l.words) {
+      text += w.text;
+      text += ' ';
+      boxes.push_back({w.x, w.y, w.w, w.h});
+    }
+  if (!ocr::is_scanned_page(ocr::measure_page(page, text, boxes))) return;
+  if (!scans_) scans_ = std::make_unique<ocr::ScannedPages>(pdf_, language_);
+  scans_->add(page_index);
+  queued_.push_back(page_index);
+}
+
+int ScannedPdfPages::fill(std::vector<std::vector<PdfLine>>& pages) {
+  int read = 0;
+  for (const int index : queued_) {
+    ocr::PageResult r = scans_->take(index);
+    if (!r.refusal.empty()) {
+      std::fprintf(stderr, "ocr: page %d not read: %s\n", index + 1, r.refusal.c_str());
+      refusals_.push_back("page " + std::to_string(index + 1) + " " + r.refusal);
+      continue;
+    }
+    auto lines = recognised_lines(ocr::readable_lines(r.page), r.page.dpi, index + 1);
+    // A layer that recognition could not better (a few stamped words over
+    // a picture without text) stays.
+    if (lines.empty()) continue;
+    if (static_cast<std::size_t>(index) < pages.size()) pages[index] = std::move(lines);
+    ++read;
+  }
+  queued_.clear();
+  return read;
+}
+
+std::string ScannedPdfPages::nothing_read_reason() const {
+  std::string reason = "No readable text was found in this document.";
+  // A page refused for its size is the likelier cause than an empty scan.
+  if (!refusals_.empty()) {
+    reason.pop_back();
+    reason += ": " + refusals_.front() + ".";
+  }
+  return reason;
+}
+
+}  // namespace sonvera::convert::detail

@@ -1,0 +1,87 @@
+// Bands and reading order of a page (see bands.hpp).
+#include "convert/readers/pdf/bands.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sonvera::convert::detail {
+
+namespace {
+
+constexpr double kSameCut = 12;  // points a gutter may wander within one band
+
+std::vector<double> cuts_at(const std::vector<Gutter>& gutters, std::size_t row) {
+  std::vector<double> out;
+  for (const auto& g : gutters)
+    if (g.first_row <= row && row <= g.last_row) out.push_back(g.middle());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The cuts `a` and `b` share (within a few points), at a's positions.
+std::vector<double> shared_cuts(const std::vector<double>& a, const std::vector<double>& b) {
+  std::vector<double> out;
+  for (double x : a)
+    if (std::any_of(b.begin(), b.end(), [&](double y) { return std::fabs(x - y) <= kSameCut; }))
+      out.push_back(x);
+  return out;
+}
+
+}  // namespace
+
+std::vector<Band> page_bands(const std::vector<WordBox>& words, const std::vector<TextRow>& rows,
+                             const std::vector<Gutter>& gutters) {
+  // Rows with the same gutters form a band. A gutter that only some rows of
+  // a band have (between the cells of a table set in one column) does not
+  // start another: the band keeps the gutters all its rows share, so its
+  // columns read on past the table.
+  std::vector<Band> bands;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    auto cuts = cuts_at(gutters, r);
+    if (!bands.empty()) {
+      Band& band = bands.back();
+      const bool both_empty = band.cuts.empty() && cuts.empty();
+      auto shared = shared_cuts(band.cuts, cuts);
+      if (both_empty || !shared.empty()) {
+        band.cuts = std::move(shared);
+        band.last_row = r;
+        continue;
+      }
+    }
+    Band b;
+    b.first_row = b.last_row = r;
+    b.cuts = std::move(cuts);
+    bands.push_back(std::move(b));
+  }
+  for (auto& band : bands) {
+    band.columns.resize(band.cuts.size() + 1);
+    for (std::size_t r = band.first_row; r <= band.last_row; ++r) {
+      std::vector<std::vector<std::size_t>> parts(band.columns.size());
+      for (std::size_t id : rows[r].words) {
+        const double centre = (words[id].left + words[id].right) / 2;
+        const auto col = static_cast<std::size_t>(
+            std::upper_bound(band.cuts.begin(), band.cuts.end(), centre) - band.cuts.begin());
+        parts[col].push_back(id);
+      }
+      for (std::size_t c = 0; c < parts.size(); ++c)
+        if (!parts[c].empty()) band.columns[c].push_back(std::move(parts[c]));
+    }
+  }
+  return bands;
+}
+
+std::vector<PlacedLine> reading_order(const std::vector<Band>& bands) {
+  std::vector<PlacedLine> out;
+  for (std::size_t b = 0; b < bands.size(); ++b)
+    for (std::size_t c = 0; c < bands[b].columns.size(); ++c)
+      for (const auto& line : bands[b].columns[c])
+        out.push_back({line, b, c, bands[b].columns.size()});
+  return out;
+}
+
+std::vector<PlacedLine> layout_page(const std::vector<WordBox>& words) {
+  const auto rows = text_rows(words);
+  return reading_order(page_bands(words, rows, find_gutters(words, rows)));
+}
+
+}  // namespace sonvera::convert::detail

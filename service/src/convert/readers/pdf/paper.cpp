@@ -1,0 +1,698 @@
+// What papers set apart from their running text (see paper.hpp).
+#include "convert/readers/pdf/paper.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <regex>
+
+#include "convert/text.hpp"
+
+namespace sonvera::convert::detail {
+
+namespace {
+
+bool is_upper(char c) { return std::isupper(static_cast<unsigned char>(c)) != 0; }
+bool is_digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+std::size_t ascii_letters(std::string_view s) {
+  return static_cast<std::size_t>(std::count_if(
+      s.begin(), s.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }));
+}
+
+std::string lower_text(const PdfLine& l) { return lower_ascii(l.text()); }
+
+bool ends_sentence(const PdfLine& l) {
+  const std::string t = l.text();
+  if (t.empty()) return false;
+  const char c = t.back();
+  return c == '.' || c == '!' || c == '?' || c == ':';
+}
+
+// Share of a line's letters set bold, in capitals.
+double bold_share(const PdfLine& l) {
+  std::size_t all = 0, bold = 0;
+  for (const auto& w : l.words) {
+    const std::size_t n = ascii_letters(w.text);
+    all += n;
+    if (w.bold) bold += n;
+  }
+  return all == 0 ? 0 : static_cast<double>(bold) / static_cast<double>(all);
+}
+
+bool capitals(const PdfLine& l) {
+  std::size_t all = 0, upper = 0;
+  for (const auto& w : l.words)
+    for (char c : w.text)
+      if (std::isalpha(static_cast<unsigned char>(c))) {
+        ++all;
+        upper += is_upper(c) ? 1 : 0;
+      }
+  return all >= 4 && upper * 10 >= all * 8;
+}
+
+bool italic(const PdfLine& l) {
+  std::size_t all = 0, slanted = 0;
+  for (const auto& w : l.words) {
+    const std::size_t n = ascii_letters(w.text);
+    const std::string f = lower_ascii(w.font);
+    all += n;
+    if (f.find("italic") != std::string::npos || f.find("oblique") != std::string::npos ||
+        f.starts_with("cmti") || f.ends_with("ti") || f.ends_with("-it"))
+      slanted += n;
+  }
+  return all > 0 && slanted * 10 >= all * 8;
+}
+
+bool small_caps(const PdfLine& l) {
+  return !l.words.empty() && lower_ascii(l.words.back().font).find("csc") != std::string::npos;
+}
+
+// Set apart from the running text by its type.
+bool distinct(const PdfLine& l, double body) {
+  return bold_share(l) >= 0.6 || capitals(l) || small_caps(l) || l.font_size >= body * 1.12;
+}
+
+double height(const PdfLine& l) { return std::max(1.0, l.bottom - l.top); }
+
+bool same_column(const PdfLine& a, const PdfLine& b) {
+  return a.page == b.page && a.band == b.band && a.column == b.column;
+}
+
+// "2.1" → 2, "IV." → 1, "A." → 2; 0 when the word is no section number.
+int section_depth(std::string w, bool next_capital) {
+  const bool dot = !w.empty() && w.back() == '.';
+  while (!w.empty() && (w.back() == '.' || w.back() == ':')) w.pop_back();
+  if (w.empty() || w.size() > 12) return 0;
+  if (is_digit(w.front())) {
+    int parts = 1;
+    std::size_t digits = 0;
+    for (char c : w) {
+      if (is_digit(c)) {
+        if (++digits > 2) return 0;  // a year or a quantity
+      } else if (c == '.') {
+        ++parts;
+        digits = 0;
+      } else {
+        return 0;
+      }
+    }
+    return digits == 0 || parts > 4 ? 0 : parts;
+  }
+  if (w.size() <= 5 &&
+      std::all_of(w.begin(), w.end(), [](char c) { return c == 'I' || c == 'V' || c == 'X'; }))
+    return dot ? 1 : 0;
+  if (w.size() == 1 && is_upper(w[0])) return dot ? 2 : (next_capital ? 1 : 0);
+  return 0;
+}
+
+constexpr std::array<std::string_view, 13> kCommonTitles = {
+    "abstract",         "introduction",   "conclusion",      "conclusions", "acknowledgments",
+    "acknowledgements", "acknowledgment", "acknowledgement", "references",  "bibliography",
+    "appendix",         "appendices",     "relatedwork"};
+
+bool reference_title(std::string_view key) {
+  return key == "references" || key == "bibliography" || key == "referencesandnotes" ||
+         key == "literaturecited" || key == "workscited" || key == "literatur";
+}
+
+// The face most of the line is set in, with its size.
+std::pair<std::string, long> main_face(const PdfLine& l) {
+  const PdfBox* best = nullptr;
+  for (const auto& w : l.words)
+    if (best == nullptr || ascii_letters(w.text) > ascii_letters(best->text)) best = &w;
+  if (best == nullptr) return {};
+  return {best->font, std::lround(best->font_size * 2)};
+}
+
+bool front_matter_text(const std::string& lower) {
+  static constexpr std::array<std::string_view, 24> kMarks = {
+      "@",          "orcid",       "doi",        "http",      "www.",      "received",
+      "accepted",   "published",   "dated",      "universit", "institut",  "department",
+      "dept.",      "laborator",   "school of",  "college",   "faculty",   "centre",
+      "center for", "corporation", "consortium", "address",   "copyright", "\xC2\xA9"};
+  return std::any_of(kMarks.begin(), kMarks.end(),
+                     [&](std::string_view m) { return lower.find(m) != std::string::npos; });
+}
+
+// Running text: body type across most of its column.
+struct Widths {
+  std::map<std::tuple<int, int, int>, std::pair<double, double>> span;
+  explicit Widths(const std::vector<PdfLine>& lines) {
+    for (const auto& l : lines) {
+      auto [it, fresh] = span.try_emplace({l.page, l.band, l.column}, l.left, l.right);
+      if (!fresh) {
+        it->second.first = std::min(it->second.first, l.left);
+        it->second.second = std::max(it->second.second, l.right);
+      }
+    }
+  }
+  double width(const PdfLine& l) const {
+    const auto& s = span.at({l.page, l.band, l.column});
+    return std::max(1.0, s.second - s.first);
+  }
+  double left(const PdfLine& l) const { return span.at({l.page, l.band, l.column}).first; }
+};
+
+bool body_like(const PdfLine& l, double body, const Widths& widths) {
+  return std::fabs(l.font_size - body) <= 0.6 && ascii_letters(l.text()) >= 15 &&
+         l.right - l.left >= 0.55 * widths.width(l);
+}
+
+std::size_t leading_number(const PdfLine& l) {
+  if (l.words.empty()) return 0;
+  // "[12]", "12.", "(12)": a bare number is a continued line ("50 pages.").
+  std::string w = l.words.front().text;
+  if (w.size() >= 3 && w.front() == '[' && w.back() == ']')
+    w = w.substr(1, w.size() - 2);
+  else if (w.size() >= 3 && w.front() == '(' && w.back() == ')')
+    w = w.substr(1, w.size() - 2);
+  else if (w.size() >= 2 && w.back() == '.')
+    w.pop_back();
+  else
+    return 0;
+  if (w.empty() || w.size() > 3 || !std::all_of(w.begin(), w.end(), is_digit)) return 0;
+  return static_cast<std::size_t>(std::stoul(w));
+}
+
+PdfLine synthetic_heading(const PdfLine& at, std::string text) {
+  PdfLine h;
+  h.page = at.page;
+  h.band = at.band;
+  h.column = at.column;
+  h.columns = at.columns;
+  h.top = at.top;
+  h.bottom = at.top;
+  h.left = at.left;
+  h.right = at.left;
+  h.font_size = at.font_size;
+  h.heading = 1;
+  PdfBox b;
+  b.text = std::move(text);
+  b.x = at.left;
+  b.y = at.top;
+  b.font_size = at.font_size;
+  h.words.push_back(std::move(b));
+  return h;
+}
+
+}  // namespace
+
+void append_line_text(std::string& text, const PdfLine& line) {
+  for (std::size_t k = 0; k < line.words.size(); ++k) {
+    const std::string& w = line.words[k].text;
+    if (k == 0 && !text.empty()) {
+      // The line before ended in a word broken here ("imple-" / "mented").
+      const auto space = text.find_last_of(' ');
+      const std::string last = text.substr(space == std::string::npos ? 0 : space + 1);
+      const LineJoin join = line_join(last, w);
+      if (join == LineJoin::DropHyphen) text.pop_back();
+      if (join == LineJoin::Space) text += ' ';
+    } else if (k > 0) {
+      text += ' ';
+    }
+    text += w;
+  }
+}
+
+bool is_bold_font(std::string_view font_name) {
+  const std::string f = lower_ascii(font_name);
+  static constexpr std::array<std::string_view, 9> kBold = {
+      "bold", "cmbx", "cmb10", "-medi", "semibold", "demi", "black", "heavy", "-bd"};
+  if (std::any_of(kBold.begin(), kBold.end(),
+                  [&](std::string_view m) { return f.find(m) != std::string::npos; }))
+    return true;
+  // Libertine and Biolinum name their bold faces "…TB", "…TBI".
+  return (f.starts_with("linlibertine") || f.starts_with("linbiolinum")) &&
+         (f.ends_with("tb") || f.ends_with("tbi"));
+}
+
+double body_font_size(const std::vector<PdfLine>& lines) {
+  std::map<long, std::size_t> chars_at;
+  for (const auto& l : lines)
+    for (const auto& w : l.words) chars_at[std::lround(w.font_size * 10)] += w.text.size();
+  if (chars_at.empty()) return 10;
+  return static_cast<double>(std::max_element(chars_at.begin(), chars_at.end(),
+                                              [](auto& a, auto& b) { return a.second < b.second; })
+                                 ->first) /
+         10;
+}
+
+bool looks_like_paper(const std::vector<PdfLine>& lines, int pages) {
+  std::map<int, bool> two_columns;
+  bool abstract = false, references = false, markers = false, numbered_list = false;
+  for (const auto& l : lines) {
+    two_columns[l.page] = two_columns[l.page] || l.columns >= 2;
+    if (l.words.empty()) continue;
+    // "Abstract", "ABSTRACT.", "Abstract—": not "Abstract Syntax Notation".
+    const std::string& word = l.words.front().text;
+    const bool delimited =
+        l.words.size() == 1 || !std::isalnum(static_cast<unsigned char>(word.back()));
+    if (l.page <= 2 && letters_key(word) == "abstract" && delimited) abstract = true;
+    if (l.words.size() <= 2 && reference_title(letters_key(l.text()))) references = true;
+    if (word == "[2]") numbered_list = true;
+    if (l.page == 1) {
+      const std::string key = letters_key(l.text());
+      for (std::string_view m : {"acmreferenceformat", "keywords", "indexterms", "ccsconcepts"})
+        if (key.starts_with(m)) markers = true;
+    }
+  }
+  const auto multi =
+      std::count_if(two_columns.begin(), two_columns.end(), [](const auto& p) { return p.second; });
+  return abstract || markers || (references && pages <= 40) ||
+         (pages > 0 && multi * 2 >= pages && (references || numbered_list));
+}
+
+void drop_overprinted(std::vector<PdfLine>& lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    for (std::size_t j = i + 1; j < lines.size() && lines[j].page == lines[i].page; ++j) {
+      PdfLine& a = lines[i];
+      PdfLine& b = lines[j];
+      const double v = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+      const double h = std::min(a.right, b.right) - std::max(a.left, b.left);
+      if (v < 0.5 * std::min(height(a), height(b)) ||
+          h < 0.5 * std::min(a.right - a.left, b.right - b.left))
+        continue;
+      PdfLine& shorter = ascii_letters(a.text()) < ascii_letters(b.text()) ? a : b;
+      shorter.role = LineRole::Drop;
+      shorter.heading = 0;
+    }
+}
+
+namespace {
+
+// Running text rather than a list of names: ten words or more, five of
+// them in lower case.
+bool prose(const PdfLine& l) {
+  std::size_t lower = 0;
+  for (const auto& w : l.words)
+    lower += std::islower(static_cast<unsigned char>(w.text.front())) && ascii_letters(w.text) >= 2;
+  return l.words.size() >= 10 && lower >= 5;
+}
+
+}  // namespace
+
+std::string mark_title_block(std::vector<PdfLine>& lines, double body) {
+  std::size_t end = 0;
+  while (end < lines.size() && lines[end].page == 1) {
+    const PdfLine& l = lines[end];
+    if (l.role == LineRole::Drop) {
+      ++end;
+      continue;
+    }
+    const std::string first = l.words.empty() ? "" : letters_key(l.words.front().text);
+    const bool next_capital = l.words.size() > 1 && is_upper(l.words[1].text.front());
+    // An outline often names the title too: only headings every paper has
+    // end the block.
+    const std::string bare = bare_title(l.text());
+    // ("A Template for …" is no appendix A.)
+    const bool numbered_line =
+        section_depth(l.words.front().text, next_capital) > 0 && l.words.front().text.size() > 1;
+    const bool common_heading =
+        l.heading > 0 &&
+        (std::find(kCommonTitles.begin(), kCommonTitles.end(), bare) != kCommonTitles.end() ||
+         numbered_line);
+    if (first.starts_with("abstract") || common_heading ||
+        (l.words.size() >= 2 && numbered_line && distinct(l, body)) ||
+        (prose(l) && l.font_size <= body + 0.5))
+      break;
+    ++end;
+  }
+  if (end == 0 || end == lines.size()) return {};
+  // The title: the largest type that carries words.
+  double size = 0;
+  for (std::size_t i = 0; i < end; ++i) {
+    const PdfLine& l = lines[i];
+    std::size_t words = 0;
+    for (const auto& w : l.words) words += ascii_letters(w.text) >= 2 ? 1 : 0;
+    const std::string lower = lower_text(l);
+    if (words < 2 || front_matter_text(lower)) continue;
+    size = std::max(size, l.font_size);
+  }
+  if (size == 0) return {};
+  std::size_t first = 0;
+  while (first < end && std::fabs(lines[first].font_size - size) > 0.3) ++first;
+  std::size_t last = first;
+  while (last + 1 < end && std::fabs(lines[last + 1].font_size - size) <= 0.3) ++last;
+  std::string title;
+  for (std::size_t i = 0; i < end; ++i) {
+    if (i < first) {
+      lines[i].role = LineRole::Drop;
+    } else if (i <= last) {
+      lines[i].role = LineRole::Title;
+      lines[i].heading = 0;
+      for (const auto& w : lines[i].words)
+        if (ascii_letters(w.text) > 0 || is_digit(w.text.front()))
+          title += (title.empty() ? "" : " ") + w.text;
+    }
+  }
+  // The authors: the face of the first line after the title that is no
+  // address or note.
+  std::pair<std::string, long> author_face;
+  for (std::size_t i = last + 1; i < end && author_face.first.empty(); ++i)
+    if (ascii_letters(lines[i].text()) >= 3 && !front_matter_text(lower_text(lines[i])))
+      author_face = main_face(lines[i]);
+  for (std::size_t i = last + 1; i < end; ++i) {
+    lines[i].heading = 0;
+    const bool author = !author_face.first.empty() && main_face(lines[i]) == author_face &&
+                        !front_matter_text(lower_text(lines[i]));
+    lines[i].role = author ? LineRole::Author : LineRole::Drop;
+  }
+  return title;
+}
+
+void mark_front_notes(std::vector<PdfLine>& lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    PdfLine& l = lines[i];
+    if (l.role != LineRole::Text || l.heading > 0) continue;
+    const std::string lower = lower_text(l);
+    const bool format = lower.starts_with("acm reference format");
+    const bool dates =
+        lower.starts_with("received") && (lower.find("accepted") != std::string::npos ||
+                                          lower.find("revised") != std::string::npos ||
+                                          lower.find("published") != std::string::npos);
+    if (!format && !dates) continue;
+    l.role = LineRole::Drop;
+    // The rest of its block: the same type right below.
+    while (i + 1 < lines.size()) {
+      PdfLine& n = lines[i + 1];
+      if (n.role != LineRole::Text || n.heading > 0 || !same_column(lines[i], n) ||
+          std::fabs(n.font_size - lines[i].font_size) > 0.3 ||
+          n.top - lines[i].bottom > 0.8 * height(lines[i]) || (dates && ends_sentence(lines[i])))
+        break;
+      n.role = LineRole::Drop;
+      ++i;
+    }
+  }
+}
+
+std::size_t mark_paper_headings(std::vector<PdfLine>& lines, double body, bool numbered) {
+  std::size_t marked = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    PdfLine& l = lines[i];
+    // Table rows ("4 CARD32 N_ALIASES") and code are no headings.
+    if (l.role != LineRole::Text || l.heading > 0 || l.words.empty() || l.words.size() > 14 ||
+        l.cells || l.code())
+      continue;
+    const std::string text = l.text();
+    // Numbered headings of the lowest rank are often set in italics only.
+    if (text.back() == ',' || text.back() == ';' || !(distinct(l, body) || italic(l))) continue;
+    const std::string bare = bare_title(text);
+    int level = 0;
+    const bool common =
+        std::find(kCommonTitles.begin(), kCommonTitles.end(), bare) != kCommonTitles.end() ||
+        bare.starts_with("appendix") || letters_key(text).starts_with("appendix") ||
+        reference_title(bare);
+    const std::string& second = l.words.size() > 1 ? l.words[1].text : text;
+    const bool next_capital =
+        l.words.size() > 1 && is_upper(second.front()) &&
+        std::none_of(second.begin(), second.end(), [](char c) { return is_digit(c) || c == '_'; });
+    const int depth = l.words.size() >= 2 ? section_depth(l.words.front().text, next_capital) : 0;
+    const bool appendix = letters_key(text).starts_with("appendix");
+    if (common && (l.words.size() <= 4 || appendix) && distinct(l, body))
+      level = depth > 0 ? depth : 1;
+    else if (numbered && depth > 0 && next_capital && !(text.back() == '.' && l.words.size() > 6) &&
+             (distinct(l, body) || italic(l)))
+      level = depth;
+    if (level == 0) continue;
+    l.heading = level;
+    ++marked;
+    // A heading wrapped onto the next line, set the same way.
+    while (i + 1 < lines.size()) {
+      PdfLine& n = lines[i + 1];
+      if (n.role != LineRole::Text || n.heading > 0 || !same_column(lines[i], n) ||
+          n.top - lines[i].bottom > height(lines[i]) || n.words.size() > 10 || !distinct(n, body) ||
+          std::fabs(n.font_size - l.font_size) > 0.3 ||
+          (bold_share(n) >= 0.6) != (bold_share(l) >= 0.6) ||
+          section_depth(n.words.front().text, true) > 0)
+        break;
+      n.heading = level;
+      ++i;
+    }
+  }
+  return marked;
+}
+
+std::size_t mark_styled_headings(std::vector<PdfLine>& lines, double body) {
+  // Candidates: short lines set apart by their type and by white above.
+  std::map<std::tuple<std::string, long, bool>, std::vector<std::size_t>> by_style;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const PdfLine& l = lines[i];
+    if (l.role != LineRole::Text || l.heading > 0 || l.words.empty() || l.words.size() > 10 ||
+        l.font_size < body - 0.2 || ascii_letters(l.text()) < 4 || !distinct(l, body))
+      continue;
+    const char end = l.text().back();
+    if (end == '.' || end == ',' || end == ';' || end == ':') continue;
+    const PdfLine* prev = i > 0 ? &lines[i - 1] : nullptr;
+    const bool white_above = prev == nullptr || !same_column(*prev, l) ||
+                             l.top - prev->bottom > 0.5 * height(l) || prev->heading > 0;
+    if (!white_above) continue;
+    by_style[{main_face(l).first, std::lround(l.font_size * 2), capitals(l)}].push_back(i);
+  }
+  // A heading style is used twice at least, and for few lines.
+  std::vector<std::pair<double, std::vector<std::size_t>>> styles;
+  for (auto& [style, at] : by_style)
+    if (at.size() >= 2 && at.size() * 10 < lines.size())
+      styles.emplace_back(std::get<1>(style) / 2.0 + (std::get<2>(style) ? 0.1 : 0), at);
+  std::sort(styles.begin(), styles.end(), [](auto& a, auto& b) { return a.first > b.first; });
+  std::size_t marked = 0;
+  for (std::size_t rank = 0; rank < styles.size(); ++rank)
+    for (std::size_t i : styles[rank].second) {
+      lines[i].heading = static_cast<int>(std::min<std::size_t>(rank + 1, 3));
+      ++marked;
+    }
+  return marked;
+}
+
+void mark_run_in_headings(std::vector<PdfLine>& lines, double body) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    PdfLine& l = lines[i];
+    if (l.role != LineRole::Text || l.heading > 0 || l.words.size() < 2) continue;
+    const PdfLine* prev = i > 0 ? &lines[i - 1] : nullptr;
+    const bool starts_paragraph = prev == nullptr || prev->heading > 0 ||
+                                  prev->role != LineRole::Text || !same_column(*prev, l) ||
+                                  (ends_sentence(*prev) && l.left > prev->left + 1) ||
+                                  l.top - prev->bottom > 0.6 * height(l);
+    if (!starts_paragraph || std::fabs(l.font_size - body) > 0.6) continue;
+    // "Abstract—We …", "ABSTRACT. We …"
+    if (letters_key(l.words.front().text) == "abstract" && ascii_letters(l.text()) > 12) {
+      l.run_in = 1;
+      continue;
+    }
+    std::size_t k = 0;
+    while (k < l.words.size() && l.words[k].bold) ++k;
+    if (k == 0 || k > 6 || k == l.words.size()) continue;
+    const std::string& last = l.words[k - 1].text;
+    // "ACKNOWLEDGMENTS Place any …": a heading every paper has needs no stop.
+    std::string lead;
+    for (std::size_t j = 0; j < k; ++j) lead += l.words[j].text + " ";
+    const std::string bare = bare_title(lead);
+    const bool common =
+        std::find(kCommonTitles.begin(), kCommonTitles.end(), bare) != kCommonTitles.end();
+    if (last.back() != '.' && last.back() != ':' && !common) continue;
+    l.run_in = k;
+  }
+}
+
+bool insert_abstract_heading(std::vector<PdfLine>& lines, double body) {
+  bool block = false, multi = false;
+  std::size_t at = lines.size();
+  for (std::size_t i = 0; i < lines.size() && lines[i].page == 1; ++i) {
+    multi = multi || lines[i].columns > 1;
+    if (lines[i].role == LineRole::Title || lines[i].role == LineRole::Author) block = true;
+    if (block && at == lines.size() && lines[i].role == LineRole::Text) at = i;
+  }
+  if (!block || at == lines.size()) return false;
+  const PdfLine& l = lines[at];
+  if (l.heading > 0 || l.run_in > 0 || l.words.empty() ||
+      letters_key(l.words.front().text).starts_with("abstract"))
+    return false;
+  if (!(l.font_size < body - 0.3 || (l.columns == 1 && multi))) return false;
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), synthetic_heading(l, "Abstract"));
+  return true;
+}
+
+void mark_references(std::vector<PdfLine>& lines) {
+  // The last heading so named that a list follows: a label, or smaller
+  // type than the text (a section "References" of a style guide is no list).
+  const double body = body_font_size(lines);
+  std::size_t head = lines.size();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].words.size() > 3 || lines[i].role != LineRole::Text ||
+        !reference_title(bare_title(lines[i].text())))
+      continue;
+    std::size_t j = i + 1;
+    while (j < lines.size() && (lines[j].role == LineRole::Drop || lines[j].words.empty())) ++j;
+    if (j >= lines.size()) continue;
+    const bool hanging = j + 1 < lines.size() && same_column(lines[j], lines[j + 1]) &&
+                         lines[j].left < lines[j + 1].left - 3 && !distinct(lines[j], body);
+    if (leading_number(lines[j]) == 1 || lines[j].font_size < body - 0.3 || hanging) head = i;
+  }
+  if (head == lines.size()) {
+    // A list under a rule: "[1] …" followed by "[2] …" within a few lines,
+    // in the later part of the paper.
+    for (std::size_t i = lines.size() * 2 / 5; i < lines.size() && head == lines.size(); ++i) {
+      if (lines[i].role != LineRole::Text || lines[i].words.empty() ||
+          lines[i].words.front().text != "[1]")
+        continue;
+      for (std::size_t j = i + 1; j < lines.size() && j <= i + 60; ++j)
+        if (!lines[j].words.empty() && lines[j].words.front().text == "[2]") {
+          lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i),
+                       synthetic_heading(lines[i], "References"));
+          head = i;
+          break;
+        }
+    }
+  }
+  if (head == lines.size()) return;
+  lines[head].heading = 1;
+  const PdfLine* prev = nullptr;
+  std::size_t last_number = 0;
+  for (std::size_t i = head + 1; i < lines.size(); ++i) {
+    PdfLine& l = lines[i];
+    if (l.heading > 0) break;
+    if (l.role != LineRole::Text && l.role != LineRole::Footnote) continue;
+    l.role = LineRole::Reference;
+    const std::size_t number = leading_number(l);
+    // The next label in turn, or a label where the entries' first lines start.
+    const bool numbered = number > 0 && (number == last_number + 1 || prev == nullptr ||
+                                         !same_column(*prev, l) || l.left <= prev->left + 1);
+    if (numbered) last_number = number;
+    const bool hanging = prev != nullptr && same_column(*prev, l) && l.left < prev->left - 3;
+    l.entry_start = prev == nullptr || numbered || hanging ||
+                    (prev != nullptr && !same_column(*prev, l) && prev->left > l.left + 3);
+    prev = &l;
+  }
+}
+
+void mark_figures(std::vector<PdfLine>& lines, double body) {
+  static const std::regex kCaption(
+      R"(^(Figure|Fig\.|FIGURE|FIG\.|Table|TABLE|Algorithm|ALGORITHM|Listing|Scheme)$)");
+  static const std::regex kNumber(R"(^([0-9]{1,3}|[IVX]{1,5}|[A-Z]\.?[0-9]{0,2})[.:]$)");
+  const Widths widths(lines);
+  int figure = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    PdfLine& l = lines[i];
+    if (l.role != LineRole::Text || l.heading > 0 || l.words.size() < 2) continue;
+    if (!std::regex_match(l.words[0].text, kCaption) || l.words[1].text.size() > 8 ||
+        !std::regex_match(l.words[1].text, kNumber))
+      continue;
+    // Inside a paragraph "Fig. 2." may start a line; a caption starts its own.
+    if (i > 0 && lines[i - 1].role == LineRole::Text && same_column(lines[i - 1], l) &&
+        body_like(lines[i - 1], body, widths) && !ends_sentence(lines[i - 1]) &&
+        l.top - lines[i - 1].bottom < 0.6 * height(l))
+      continue;
+    const int id = figure++;
+    l.role = LineRole::Caption;
+    l.figure = id;
+    std::size_t end = i;
+    while (end + 1 < lines.size()) {
+      PdfLine& n = lines[end + 1];
+      if (n.role != LineRole::Text || n.heading > 0 || !same_column(lines[end], n) ||
+          std::fabs(n.font_size - l.font_size) > 0.3 ||
+          n.top - lines[end].bottom > 0.6 * height(lines[end]))
+        break;
+      if (std::regex_match(n.words.front().text, kCaption)) break;
+      n.role = LineRole::Caption;
+      n.figure = id;
+      ++end;
+    }
+    // The figure's or table's own lines next to the caption: no running text.
+    // (A listing's or algorithm's lines are read by the rules for code.)
+    const std::string label = lower_ascii(l.words[0].text);
+    if (!label.starts_with("fig") && !label.starts_with("table")) continue;
+    const auto part_of_float = [&](std::size_t j, std::size_t towards) {
+      const PdfLine& c = lines[j];
+      if (c.role != LineRole::Text || c.heading > 0 || !same_column(c, lines[towards]))
+        return false;
+      if (body_like(c, body, widths)) return false;
+      // The short last line of a paragraph above.
+      return !(ends_sentence(c) && j > 0 && same_column(lines[j - 1], c) &&
+               body_like(lines[j - 1], body, widths));
+    };
+    for (std::size_t j = i; j-- > 0 && part_of_float(j, i);) {
+      lines[j].role = LineRole::Float;
+      lines[j].figure = id;
+    }
+    for (std::size_t j = end + 1; j < lines.size() && part_of_float(j, end); ++j) {
+      lines[j].role = LineRole::Float;
+      lines[j].figure = id;
+    }
+  }
+}
+
+void mark_footnotes(std::vector<PdfLine>& lines, double body) {
+  std::map<int, double> page_bottom;
+  for (const auto& l : lines) page_bottom[l.page] = std::max(page_bottom[l.page], l.bottom);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    // The last line of a column: walk up through its smaller type.
+    const bool last = i + 1 == lines.size() || !same_column(lines[i], lines[i + 1]);
+    if (!last) continue;
+    std::size_t top = i + 1;
+    while (top > 0) {
+      const PdfLine& l = lines[top - 1];
+      if (!same_column(l, lines[i]) || l.role != LineRole::Text || l.heading > 0 ||
+          l.font_size > body - 0.8 || l.words.empty())
+        break;
+      --top;
+    }
+    if (top > i || i + 1 - top > 16) continue;
+    // At the foot of the page: an abstract set small closes a band higher up.
+    if (lines[i].bottom < page_bottom[lines[i].page] - 3 * height(lines[i])) continue;
+    // Nothing but small type in the column is no footnote: a list or a
+    // caption set small.
+    if (top == 0 || !same_column(lines[top - 1], lines[i])) continue;
+    for (std::size_t k = top; k <= i; ++k)
+      lines[k].role = lines[k].page == 1 ? LineRole::Drop : LineRole::Footnote;
+  }
+}
+
+std::string figure_announcement(const std::vector<PdfLine>& lines, int figure) {
+  std::string caption;
+  std::size_t rows = 0;
+  for (const auto& l : lines) {
+    if (l.figure != figure) continue;
+    if (l.role == LineRole::Float) ++rows;
+    if (l.role != LineRole::Caption) continue;
+    append_line_text(caption, l);
+  }
+  const auto space = caption.find(' ');
+  if (space == std::string::npos) return caption;
+  const std::string label = lower_ascii(caption.substr(0, space));
+  const bool table = label == "table";
+  std::string rest = caption.substr(space + 1);
+  const auto after = rest.find(' ');
+  std::string number = rest.substr(0, after);
+  rest = after == std::string::npos ? "" : rest.substr(after + 1);
+  while (!number.empty() && (number.back() == '.' || number.back() == ':')) number.pop_back();
+  std::string name = table                      ? "Table"
+                     : label.starts_with("fig") ? "Figure"
+                                                : caption.substr(0, space);
+  if (name.size() > 1 && std::all_of(name.begin() + 1, name.end(), is_upper))
+    name = name.substr(0, 1) + lower_ascii(name.substr(1));
+  std::string out = name + " " + number;
+  if (table && rows > 0) out += ", " + std::to_string(rows) + (rows == 1 ? " row" : " rows");
+  out += ".";
+  if (!rest.empty()) out += " " + rest;
+  return out;
+}
+
+void references_before_appendices(std::vector<Block>& blocks) {
+  std::size_t refs = blocks.size();
+  for (std::size_t i = 0; i < blocks.size(); ++i)
+    if (blocks[i].level > 0 && reference_title(bare_title(blocks[i].text))) refs = i;
+  if (refs == blocks.size()) return;
+  std::size_t end = refs + 1;
+  while (end < blocks.size() && (blocks[end].level == 0 || blocks[end].level > blocks[refs].level))
+    ++end;
+  const auto appendix = std::find_if(
+      blocks.begin(), blocks.begin() + static_cast<long>(refs),
+      [](const Block& b) { return b.level > 0 && letters_key(b.text).starts_with("appendix"); });
+  if (appendix == blocks.begin() + static_cast<long>(refs)) return;
+  std::rotate(appendix, blocks.begin() + static_cast<long>(refs),
+              blocks.begin() + static_cast<long>(end));
+}
+
+}  // namespace sonvera::convert::detail

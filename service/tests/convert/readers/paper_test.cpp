@@ -1,0 +1,290 @@
+// Rules for papers over hand-made page lines: the title block, headings,
+// figures and tables, footnotes, the reference list.
+#include "convert/readers/pdf/paper.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace sonvera::convert::detail {
+namespace {
+
+struct Look {
+  double size = 10;
+  bool bold = false;
+  std::string font = "Times-Roman";
+};
+
+// One printed line, its words 6 points apart per letter.
+PdfLine line(const std::string& text, int page, double top, double left = 72, Look look = {},
+             int column = 0) {
+  PdfLine l;
+  l.page = page;
+  l.column = column;
+  l.top = top;
+  l.bottom = top + look.size;
+  l.left = left;
+  l.font_size = look.size;
+  double x = left;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    auto end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    PdfBox b;
+    b.text = text.substr(start, end - start);
+    b.x = x;
+    b.y = top;
+    b.w = 5.0 * static_cast<double>(b.text.size());
+    b.h = look.size;
+    b.font_size = look.size;
+    b.bold = look.bold;
+    b.font = look.font;
+    x += b.w + 3;
+    l.words.push_back(std::move(b));
+    start = end + 1;
+  }
+  l.right = x - 3;
+  return l;
+}
+
+const Look kTitle{18, true, "Times-Bold"};
+const Look kAuthor{12, false, "Times-Roman"};
+const Look kSmall{8, false, "Times-Roman"};
+const Look kBold{10, true, "Times-Bold"};
+const std::string kProse =
+    "the running text of the paper goes on here with words enough to fill its column";
+
+std::vector<LineRole> roles(const std::vector<PdfLine>& lines) {
+  std::vector<LineRole> out;
+  for (const auto& l : lines) out.push_back(l.role);
+  return out;
+}
+
+TEST(TitleBlock, TitleAndAuthorsReadTheRestDropped) {
+  std::vector<PdfLine> lines = {
+      line("Proceedings of a Workshop 2026", 1, 20, 72, kSmall),
+      line("Reading Papers Aloud", 1, 60, 150, kTitle),
+      line("Ada Lovelace and Alan Turing", 1, 90, 160, kAuthor),
+      line("Department of Engines, University of Somewhere", 1, 104, 140, kSmall),
+      line("ada@example.org", 1, 114, 180, kSmall),
+      line("Grace Hopper", 1, 130, 200, kAuthor),
+      line("Abstract", 1, 160, 72, kBold),
+      line(kProse, 1, 175),
+  };
+  EXPECT_EQ(mark_title_block(lines, 10), "Reading Papers Aloud");
+  EXPECT_EQ(roles(lines), (std::vector<LineRole>{LineRole::Drop, LineRole::Title, LineRole::Author,
+                                                 LineRole::Drop, LineRole::Drop, LineRole::Author,
+                                                 LineRole::Text, LineRole::Text}));
+}
+
+TEST(TitleBlock, NoneWhenThePageStartsWithText) {
+  std::vector<PdfLine> lines = {line(kProse, 1, 60), line(kProse, 1, 72)};
+  EXPECT_EQ(mark_title_block(lines, 10), "");
+  EXPECT_EQ(roles(lines), (std::vector<LineRole>{LineRole::Text, LineRole::Text}));
+}
+
+struct HeadingCase {
+  const char* text;
+  Look look;
+  bool cells;
+  int want;
+};
+
+TEST(PaperHeadings, NumberedAndCommonOnesByTheirType) {
+  const HeadingCase cases[] = {
+      {"1 Introduction", kBold, false, 1},
+      {"2.1 Method and Data", kBold, false, 2},
+      {"IV. RESULTS", {10, false, "Times-Roman"}, false, 1},  // capitals set it apart
+      {"B. Setup", kBold, false, 2},
+      {"ACKNOWLEDGMENTS", {10, false, "Times-Roman"}, false, 1},
+      {"References", kBold, false, 1},
+      {"1 Introduction", {10, false, "Times-Roman"}, false, 0},     // plain type: a list item
+      {"4 CARD32 N_ALIASES", {10, false, "Times-Roman"}, true, 0},  // a table row
+      {"2 The first step of the method, done by hand with care.", kBold, false, 0},
+      {"2019 Annual Report", kBold, false, 0},  // a year is no section number
+  };
+  for (const auto& c : cases) {
+    std::vector<PdfLine> lines = {line(kProse, 1, 40), line(c.text, 1, 70, 72, c.look),
+                                  line(kProse, 1, 90)};
+    lines[1].cells = c.cells;
+    mark_paper_headings(lines, 10, true);
+    EXPECT_EQ(lines[1].heading, c.want) << c.text;
+    EXPECT_EQ(lines[0].heading, 0) << c.text;
+  }
+}
+
+TEST(PaperHeadings, WrappedHeadingKeepsItsSecondLine) {
+  std::vector<PdfLine> lines = {line("3 A LONG HEADING THAT", 1, 70, 72, kBold),
+                                line("WRAPS ONTO TWO LINES", 1, 81, 72, kBold),
+                                line(kProse, 1, 100)};
+  mark_paper_headings(lines, 10, true);
+  EXPECT_EQ(lines[0].heading, 1);
+  EXPECT_EQ(lines[1].heading, 1);
+  EXPECT_EQ(lines[2].heading, 0);
+}
+
+TEST(RunInHeadings, BoldWordsEndingInAStop) {
+  std::vector<PdfLine> lines = {line(kProse + ".", 1, 40),
+                                line("Some examples. " + kProse, 1, 52, 82)};
+  lines[1].words[0].bold = lines[1].words[1].bold = true;
+  mark_run_in_headings(lines, 10);
+  EXPECT_EQ(lines[1].run_in, 2u);
+  // A heading every paper has needs no stop after it.
+  std::vector<PdfLine> acks = {line(kProse + ".", 1, 40),
+                               line("ACKNOWLEDGMENTS Thanks to all.", 1, 60)};
+  acks[1].words[0].bold = true;
+  mark_run_in_headings(acks, 10);
+  EXPECT_EQ(acks[1].run_in, 1u);
+  // Mid-paragraph bold words are emphasis.
+  std::vector<PdfLine> inside = {line(kProse, 1, 40), line("Very important. " + kProse, 1, 52)};
+  inside[1].words[0].bold = inside[1].words[1].bold = true;
+  mark_run_in_headings(inside, 10);
+  EXPECT_EQ(inside[1].run_in, 0u);
+}
+
+TEST(References, EntriesByLabelUpToTheNextHeading) {
+  std::vector<PdfLine> lines = {
+      line(kProse, 1, 40),
+      line("References", 2, 40, 72, kBold),
+      line("[1] A. Author. 2007. A title of a paper. Journal 3, 4 (Jan. 2007),", 2, 55, 72, kSmall),
+      line("50 pages. https://doi.org/10.1/2", 2, 64, 84, kSmall),
+      line("[2] B. Author. A book. Press, 2009.", 2, 73, 72, kSmall),
+      line("A Proofs", 2, 100, 72, kBold),
+      line(kProse, 2, 115),
+  };
+  lines[1].heading = 1;
+  lines[5].heading = 1;
+  mark_references(lines);
+  EXPECT_EQ(roles(lines),
+            (std::vector<LineRole>{LineRole::Text, LineRole::Text, LineRole::Reference,
+                                   LineRole::Reference, LineRole::Reference, LineRole::Text,
+                                   LineRole::Text}));
+  EXPECT_TRUE(lines[2].entry_start);
+  EXPECT_FALSE(lines[3].entry_start);  // "50 pages." goes on with entry 1
+  EXPECT_TRUE(lines[4].entry_start);
+}
+
+TEST(References, HeadingPutInForAListUnderARule) {
+  std::vector<PdfLine> lines;
+  for (int i = 0; i < 6; ++i) lines.push_back(line(kProse, 1, 40 + 12.0 * i));
+  lines.push_back(line("[1] A. Author, Phys. Rev. 3, 4 (2007).", 1, 150, 72, kSmall));
+  lines.push_back(line("[2] B. Author, ibid. 5, 6 (2008).", 1, 160, 72, kSmall));
+  mark_references(lines);
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[6].text(), "References");
+  EXPECT_EQ(lines[6].heading, 1);
+  EXPECT_EQ(lines[7].role, LineRole::Reference);
+  EXPECT_EQ(lines[8].role, LineRole::Reference);
+}
+
+TEST(References, ASectionOnReferencesIsNoList) {
+  std::vector<PdfLine> lines = {line("References", 1, 40, 72, kBold), line(kProse, 1, 55),
+                                line(kProse, 1, 67)};
+  mark_references(lines);
+  EXPECT_EQ(roles(lines), (std::vector<LineRole>{LineRole::Text, LineRole::Text, LineRole::Text}));
+}
+
+TEST(Figures, CaptionAndTheFiguresOwnLines) {
+  std::vector<PdfLine> lines = {
+      line(kProse, 1, 40),
+      line(kProse + ".", 1, 52),
+      line("0.5 1.0", 1, 80, 100, kSmall),  // axis labels
+      line("time (s)", 1, 90, 120, kSmall),
+      line("Figure 3: Speed over time.", 1, 110, 72, {9}),
+      line(kProse, 1, 130),
+  };
+  mark_figures(lines, 10);
+  EXPECT_EQ(roles(lines),
+            (std::vector<LineRole>{LineRole::Text, LineRole::Text, LineRole::Float, LineRole::Float,
+                                   LineRole::Caption, LineRole::Text}));
+  EXPECT_EQ(figure_announcement(lines, 0), "Figure 3. Speed over time.");
+}
+
+TEST(Figures, TableAnnouncedWithItsRows) {
+  std::vector<PdfLine> lines = {
+      line(kProse + ".", 1, 40),
+      line("TABLE I. Results of the runs.", 1, 70, 72, {9}),
+      line("Run Time", 1, 85, 100, kSmall),
+      line("1 3.2", 1, 95, 100, kSmall),
+      line("2 4.1", 1, 105, 100, kSmall),
+      line(kProse, 1, 130),
+  };
+  mark_figures(lines, 10);
+  EXPECT_EQ(figure_announcement(lines, 0), "Table I, 3 rows. Results of the runs.");
+  EXPECT_EQ(lines[5].role, LineRole::Text);
+}
+
+TEST(Figures, AFigureNamedInTheTextIsNoCaption) {
+  std::vector<PdfLine> lines = {line(kProse, 1, 40), line("Figure 2 shows the speed", 1, 52)};
+  mark_figures(lines, 10);
+  EXPECT_EQ(lines[1].role, LineRole::Text);
+}
+
+TEST(Footnotes, AtThePageFootReadOnPageTwoDroppedOnPageOne) {
+  for (int page : {1, 2}) {
+    std::vector<PdfLine> lines = {line(kProse, page, 40), line(kProse, page, 52),
+                                  line("1 A note on the text.", page, 700, 72, kSmall),
+                                  line("2 Another note.", page, 710, 72, kSmall)};
+    mark_footnotes(lines, 10);
+    const LineRole want = page == 1 ? LineRole::Drop : LineRole::Footnote;
+    EXPECT_EQ(roles(lines), (std::vector<LineRole>{LineRole::Text, LineRole::Text, want, want}))
+        << "page " << page;
+  }
+}
+
+TEST(Footnotes, SmallTypeHigherUpIsNoNote) {
+  // An abstract set small closes the title block's band; the text goes on below.
+  std::vector<PdfLine> lines = {line(kProse, 1, 100), line(kProse, 1, 200, 72, kSmall),
+                                line(kProse, 1, 400), line(kProse, 1, 700)};
+  lines[0].band = lines[1].band = 0;
+  lines[2].band = lines[3].band = 1;
+  mark_footnotes(lines, 10);
+  EXPECT_EQ(lines[1].role, LineRole::Text);
+}
+
+TEST(FrontNotes, ReferenceFormatAndDatesDropped) {
+  std::vector<PdfLine> lines = {
+      line("ACM Reference Format:", 1, 500, 320, {8}),
+      line("Ada Lovelace. 2026. Reading Papers Aloud. In Proceedings.", 1, 509, 320, {8}),
+      line("1 INTRODUCTION", 1, 540, 320, kBold),
+      line("Received 20 February 2007; revised 12 March 2009; accepted 5 June 2009", 6, 700),
+  };
+  lines[2].heading = 1;
+  mark_front_notes(lines);
+  EXPECT_EQ(roles(lines), (std::vector<LineRole>{LineRole::Drop, LineRole::Drop, LineRole::Text,
+                                                 LineRole::Drop}));
+}
+
+TEST(Overprinted, TheShorterOfTwoLinesOnOnePlaceGoes) {
+  std::vector<PdfLine> lines = {line("Abstract", 1, 60, 150, kTitle),
+                                line("Reading Papers Aloud", 1, 60, 150, kTitle),
+                                line(kProse, 1, 100)};
+  lines[0].heading = 1;
+  drop_overprinted(lines);
+  EXPECT_EQ(lines[0].role, LineRole::Drop);
+  EXPECT_EQ(lines[0].heading, 0);
+  EXPECT_EQ(lines[1].role, LineRole::Text);
+}
+
+TEST(References, ListAfterTheAppendicesReadBeforeThem) {
+  std::vector<Block> blocks = {{1, "1 Introduction", 1, {}},     {0, "Text.", 1, {}},
+                               {1, "Appendix A: Proofs", 2, {}}, {0, "Proof.", 2, {}},
+                               {1, "References", 3, {}},         {0, "[1] A. Author.", 3, {}}};
+  references_before_appendices(blocks);
+  std::vector<std::string> order;
+  for (const auto& b : blocks) order.push_back(b.text);
+  EXPECT_EQ(order, (std::vector<std::string>{"1 Introduction", "Text.", "References",
+                                             "[1] A. Author.", "Appendix A: Proofs", "Proof."}));
+}
+
+TEST(BoldFaces, ByTheirNames) {
+  for (const char* f :
+       {"CMBX10", "TeXGyreTermes-Bold", "NimbusRomNo9L-Medi", "LinLibertineTB", "LinBiolinumTB"})
+    EXPECT_TRUE(is_bold_font(f)) << f;
+  for (const char* f : {"CMR10", "TeXGyreTermes-Regular", "LinLibertineT", "LinLibertineTI"})
+    EXPECT_FALSE(is_bold_font(f)) << f;
+}
+
+}  // namespace
+}  // namespace sonvera::convert::detail
