@@ -161,8 +161,7 @@ TEST(ConvertRequests, LocalAddressesAreRefusedUnlessAllowed) {
     res.set_content("<html><body><p>Words.</p></body></html>", "text/html");
   });
   const std::string url = site.start("/page");
-  std::string by_name = url;
-  by_name.replace(by_name.find("127.0.0.1"), 9, "localhost");
+  const std::string by_name = with_host_name(url);
   jobs::CurlFetcher strict;
   ServiceHarness h({}, nullptr, &strict);
   const std::string t = h.add_user_and_login("ann@example.org");

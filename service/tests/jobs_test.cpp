@@ -373,8 +373,7 @@ TEST(Fetcher, LocalAddressesAreRefusedByNumberAndByName) {
     res.set_content("words", "text/plain");
   });
   const std::string url = site.start("/p");
-  std::string by_name = url;
-  by_name.replace(by_name.find("127.0.0.1"), 9, "localhost");
+  const std::string by_name = with_host_name(url);
   jobs::CurlFetcher strict;
   for (const auto& u : {url, by_name}) {
     for (bool quick : {false, true}) {

@@ -120,6 +120,12 @@ class LocalSite {
   std::thread thread_;
 };
 
+// The same address of the test's own site, its host given by name
+// ("localhost") instead of by number.
+inline std::string with_host_name(std::string loopback_url) {
+  return loopback_url.replace(loopback_url.find("127.0.0.1"), 9, "localhost");
+}
+
 httplib::Headers auth(const std::string& token);
 nlohmann::json body_json(const httplib::Result& r);
 
