@@ -553,7 +553,8 @@ class Reader {
   void parse(Kind k, std::string_view stop) {
     while (i_ < s_.size()) {
       const char c = s_[i_];
-      if (c == '\\' && at("\\end")) {
+      // "\end{…}", not "\endgroup" or "\endinput".
+      if (c == '\\' && at("\\end") && !(i_ + 4 < s_.size() && is_letter(s_[i_ + 4]))) {
         i_ += 4;
         const std::string env = read_env_name();
         if (env == stop) return;
