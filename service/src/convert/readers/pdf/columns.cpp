@@ -9,8 +9,9 @@ namespace sonvera::convert::detail {
 namespace {
 
 constexpr std::size_t kMinRows = 5;
-constexpr double kInner = 0.15;  // share of the width at either edge where no gutter stands
-constexpr double kFilled = 0.6;  // share of its side a row's text spans to count as filled
+constexpr double kInner = 0.15;        // share of the width at either edge where no gutter stands
+constexpr double kFilled = 0.6;        // share of its side a row's text spans to count as filled
+constexpr std::size_t kSupported = 6;  // tenths of a gutter's rows whose text fills a side
 
 double height(const WordBox& w) { return std::max(0.5, w.bottom - w.top); }
 
@@ -113,10 +114,15 @@ std::vector<Gutter> find_gutters(const std::vector<WordBox>& words,
     }
   }
 
-  // Runs of white rows at each sample, kept when the text fills each side on
-  // three rows at least and one side or the other on most rows (columns need
-  // not share baselines, and one may end before the other).
+  // Stretches of white rows at each sample, kept when the text fills each
+  // side on three rows at least and one side or the other on most rows
+  // (columns need not share baselines, and one may end before the other).
+  // Each stretch within a run of white is judged on its own: down a whole
+  // page the gutter also passes headings, short last lines and a listing in
+  // one column, which fill neither side, and those must not undo the
+  // stretches of full text around them.
   std::vector<std::vector<char>> valid(n, std::vector<char>(samples, 0));
+  std::vector<std::size_t> left_sum(n + 1), right_sum(n + 1), either_sum(n + 1);
   for (std::size_t i = 0; i < samples; ++i) {
     for (std::size_t r = 0; r < n;) {
       if (!white[r][i]) {
@@ -124,14 +130,28 @@ std::vector<Gutter> find_gutters(const std::vector<WordBox>& words,
         continue;
       }
       const std::size_t a = r;
-      std::size_t left = 0, right = 0;
+      left_sum[a] = right_sum[a] = either_sum[a] = 0;
       for (; r < n && white[r][i]; ++r) {
-        left += static_cast<std::size_t>(fills_left[r][i]);
-        right += static_cast<std::size_t>(fills_right[r][i]);
+        left_sum[r + 1] = left_sum[r] + static_cast<std::size_t>(fills_left[r][i]);
+        right_sum[r + 1] = right_sum[r] + static_cast<std::size_t>(fills_right[r][i]);
+        either_sum[r + 1] =
+            either_sum[r] + static_cast<std::size_t>(fills_left[r][i] | fills_right[r][i]);
       }
-      const std::size_t len = r - a;
-      if (len >= kMinRows && left >= 3 && right >= 3 && (left + right) * 10 >= len * 8)
-        for (std::size_t k = a; k < r; ++k) valid[k][i] = 1;
+      const auto holds = [&](std::size_t s, std::size_t e) {
+        return left_sum[e] - left_sum[s] >= 3 && right_sum[e] - right_sum[s] >= 3 &&
+               (either_sum[e] - either_sum[s]) * 10 >= (e - s) * kSupported;
+      };
+      std::size_t covered = a;  // rows before this are marked already
+      for (std::size_t s = a; s + kMinRows <= r; ++s) {
+        std::size_t reach = s;
+        for (std::size_t e = r; e >= s + kMinRows; --e)
+          if (holds(s, e)) {
+            reach = e;
+            break;
+          }
+        for (std::size_t k = std::max(s, covered); k < reach; ++k) valid[k][i] = 1;
+        covered = std::max(covered, reach);
+      }
     }
   }
 
