@@ -426,6 +426,15 @@ class Reader {
       brk(Kind::Break);
       return;
     }
+    // "\string\begin" prints the command's name, and begins nothing.
+    if (name == "string") {
+      if (i_ < s_.size() && s_[i_] == '\\') {
+        ++i_;
+        if (read_name().empty() && i_ < s_.size()) ++i_;
+      }
+      brk(Kind::Break);
+      return;
+    }
     if (name == "def") {
       while (i_ < s_.size() && s_[i_] != '{') ++i_;
       skip_group_raw();
