@@ -69,7 +69,8 @@ test-e2e: build
 bench: build
 	@bash scripts/bench.sh
 
-size: client
+# Builds the client twice, without and with every outside service's setting, and prints both.
+size: setup
 	cd client && npm run size
 
 CXX_SOURCES = find host service \( -name '*.cpp' -o -name '*.hpp' -o -name '*.h' \) -not -path '*/third_party/*'

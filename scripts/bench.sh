@@ -27,8 +27,14 @@ bash service/bench/ocr/scan_timing.sh "$ROOT/$BUILD/service" || echo "scan timin
 section "service: reading quality on papers (column order, splices, furniture, chapters, references, garbled words)"
 bash service/bench/papers/run.sh "$ROOT/$BUILD/service/bench/papers/papers_bench" || echo "papers bench failed"
 
-section "service: library-list latency under load"
+section "service: library-list latency under load (SQLite)"
 bash service/bench/list_latency.sh "$ROOT/$BUILD/service" || echo "list_latency.sh failed"
+
+section "service: library-list latency under load (PostgreSQL)"
+STORE=postgresql bash service/bench/list_latency.sh "$ROOT/$BUILD/service" || echo "list_latency.sh (PostgreSQL) failed"
+
+section "service: two instances behind nginx: conversions per minute, one instance killed"
+CLUSTER_DOCS=24 bash service/bench/cluster.sh "$ROOT/$BUILD/service" || echo "cluster.sh failed"
 
 section "service: resident memory through the hostile battery"
 bash service/bench/load_hostile.sh "$ROOT/$BUILD/service" || echo "load_hostile.sh failed"

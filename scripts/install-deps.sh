@@ -17,6 +17,9 @@ PACKAGES=(
   # service
   libcpp-httplib-dev libsqlite3-dev libpoppler-cpp-dev libxml2-dev
   libespeak-ng-dev espeak-ng-data libmp3lame-dev zlib1g-dev
+  # the PostgreSQL store: the client library, and the server the tests start
+  # for themselves (Debian does not start it: nothing is left running)
+  libpq-dev postgresql-15
   # scanned pages: recognition, its English model and page orientation
   libtesseract-dev libleptonica-dev tesseract-ocr-eng tesseract-ocr-osd
   # converters of old Word documents and Mobipocket e-books (old presentations
@@ -25,6 +28,9 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils
   minisign chromium fonts-dejavu-core hyperfine wrk sox espeak-ng lame
+  # the balancer of the several-instance runs, and the static server the
+  # library-list bench measures against
+  nginx
   python3-gi gir1.2-webkit2-4.1
   # scanned fixtures drawn from a real manual's pages
   poppler-utils img2pdf bzip2-doc

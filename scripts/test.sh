@@ -28,6 +28,9 @@ step "host tests" ctest --test-dir "$BUILD/host" --output-on-failure -j "$JOBS"
 step "service tests" ctest --test-dir "$BUILD/service" --output-on-failure -j "$JOBS"
 step "client tests" bash -c "cd client && npx vitest run"
 step "end-to-end tests" bash scripts/e2e.sh
+step "end-to-end tests through a balancer (two instances, PostgreSQL)" bash scripts/e2e-cluster.sh
+step "an instance killed mid-conversion (two instances, PostgreSQL)" \
+  env CLUSTER_LEASE_S=5 bash service/bench/cluster.sh "$BUILD/service"
 
 if [ "${#failed[@]}" -gt 0 ]; then
   echo "FAILED layers: ${failed[*]}"

@@ -1,12 +1,14 @@
 // Fills a data folder with one account and N finished items (five chapters
-// each) and prints a session token for it. Only for benchmarks.
+// each) and prints a session token for it. Only for benchmarks. With
+// SONVERA_STORE set (a store URL), the records go there instead of the data
+// folder's SQLite.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "storage/blob_store.hpp"
-#include "store/sqlite_store.hpp"
+#include "store/store_url.hpp"
 #include "util/crypto.hpp"
 #include "util/time.hpp"
 
@@ -20,7 +22,9 @@ int main(int argc, char** argv) {
   util::crypto_init();
   util::use_minimal_password_cost_for_tests();
   storage::BlobStore blobs(argv[1]);
-  store::SqliteStore db(std::filesystem::path(argv[1]) / "service.db");
+  const char* url = std::getenv("SONVERA_STORE");
+  auto opened = store::open_store(store::parse_store_url(url ? url : "", argv[1]));
+  store::Store& db = *opened;
   auto user = db.create_user("bench@sonvera.local", util::hash_password(util::random_token(16)));
   int n = std::atoi(argv[2]);
   std::int64_t now = util::now_ms();

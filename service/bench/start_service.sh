@@ -34,6 +34,8 @@ stop_service() {
 work="$(mktemp -d)"
 cleanup() {
   stop_service
+  if declare -F stop_nginx >/dev/null; then stop_nginx; fi
+  if declare -F stop_pg >/dev/null; then stop_pg; fi
   rm -rf "$work"
 }
 trap cleanup EXIT

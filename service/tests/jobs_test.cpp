@@ -3,6 +3,7 @@
 #include "jobs/job_runner.hpp"
 #include "test_support.hpp"
 #include "util/crypto.hpp"
+#include "util/time.hpp"
 
 namespace sonvera::test {
 namespace {
@@ -240,6 +241,69 @@ TEST_F(JobsTest, ADocumentOverTheWordCapFailsWithItsReason) {
           << item->error_reason;
     }
   }
+}
+
+// Several instances on one database: each job is run by exactly one worker
+// of one of them.
+TEST_F(JobsTest, TwoInstancesOnOneStoreRunEveryJobOnce) {
+  store::SqliteStore second_db(dir.path() / "s.db");
+  jobs::JobOptions opts;
+  opts.poll_ms = 10;
+  jobs::JobRunner one(*db, *blobs, pipeline, fetcher, opts);
+  jobs::JobRunner two(second_db, *blobs, pipeline, fetcher, opts);
+  std::vector<std::string> ids;
+  for (int i = 0; i < 20; ++i) {
+    const std::string url = "https://example.org/doc" + std::to_string(i);
+    fetcher.pages[url] = {"a few words of document " + std::to_string(i), "text/plain", ""};
+    ids.push_back(add_item(st::kInitializing, url));
+  }
+  one.start(2);
+  two.start(2);
+  one.wait_idle();
+  two.wait_idle();
+  one.stop();
+  two.stop();
+  for (const auto& id : ids) {
+    auto item = db->get_item_any_user(id);
+    EXPECT_EQ(item->status, st::kComplete) << item->error_reason;
+    EXPECT_EQ(item->chapters.size(), 1u);
+  }
+  EXPECT_EQ(pipeline.narrations.load(), 20) << "one short chapter each, narrated once";
+}
+
+// An instance died holding a job: once its lease runs out another instance
+// takes the job and carries on from what the dead one had finished.
+TEST_F(JobsTest, AJobOfADeadInstanceIsResumedAfterItsLease) {
+  fetcher.pages["https://example.org/three"] = {
+      "# One\nfirst words\n\n# Two\nsecond words\n\n# Three\nthird words\n", "text/plain", ""};
+  auto id = add_item(st::kInitializing, "https://example.org/three");
+  jobs::JobOptions opts;
+  opts.poll_ms = 10;
+  opts.lease_ms = 300;
+  // The dead instance: took the job, narrated one chapter, and was gone,
+  // killed in the middle of writing a file.
+  ASSERT_TRUE(db->claim_this_job(id, "dead/0", util::now_ms(), opts.lease_ms));
+  int asked = 0;
+  const jobs::JobContext dying{*db, *blobs, pipeline, fetcher, opts, [&] { return ++asked > 1; }};
+  ASSERT_EQ(jobs::run_phases(dying, *db->get_item_any_user(id)).end,
+            jobs::JobOutcome::End::Stopped);
+  const int narrated_before = pipeline.narrations.load();
+  EXPECT_EQ(narrated_before, 1);
+  const auto half_written =
+      storage::BlobStore::temporary_beside(blobs->chapter_audio(id, "c1", true));
+  storage::BlobStore::write_file_atomic(half_written.string() + "x", "");
+  std::filesystem::rename(half_written.string() + "x", half_written);
+
+  store::SqliteStore other_db(dir.path() / "s.db");
+  jobs::JobRunner survivor(other_db, *blobs, pipeline, fetcher, opts);
+  survivor.start(2);
+  EXPECT_TRUE(wait_until([&] { return db->get_item_any_user(id)->status == st::kComplete; }));
+  survivor.stop();
+  auto item = db->get_item_any_user(id);
+  EXPECT_EQ(item->status, st::kComplete) << item->error_reason;
+  EXPECT_EQ(pipeline.narrations.load() - narrated_before, 2) << "only the two chapters left";
+  EXPECT_FALSE(db->renew_job(id, "dead/0", util::now_ms() + 1000)) << "the dead owner's lease";
+  EXPECT_FALSE(std::filesystem::exists(half_written)) << "its half-written file is gone";
 }
 
 TEST(Fetcher, ADownloadTricklingBelowTheMinimumRateIsGivenUp) {

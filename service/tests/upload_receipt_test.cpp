@@ -50,7 +50,7 @@ class UploadReceiptTest : public ::testing::Test {
   BlobStore blobs{dir.path()};
   store::SqliteStore db{dir.path() / "s.db"};
   store::User user;
-  UploadClaims claims;
+  UploadClaims claims{db};
   const std::string key = util::generate_hmac_key();
   UploadPolicy policy;
 };
@@ -97,7 +97,7 @@ TEST_F(UploadReceiptTest, EveryRefusalLeavesNothingBehindAndFreesTheAddress) {
               c.why);
     EXPECT_TRUE(nothing_left_but(0));
     EXPECT_FALSE(db.find_upload(policy.key));
-    EXPECT_TRUE(claims.claim(policy.key, db)) << "the address stayed claimed";
+    EXPECT_TRUE(claims.claim(policy.key)) << "the address stayed claimed";
     claims.release(policy.key);
   }
 }

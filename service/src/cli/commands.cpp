@@ -27,7 +27,7 @@
 #include "jobs/fetcher.hpp"
 #include "jobs/job_runner.hpp"
 #include "storage/blob_store.hpp"
-#include "store/sqlite_store.hpp"
+#include "store/store_url.hpp"
 #include "util/crypto.hpp"
 #include "util/time.hpp"
 
@@ -41,9 +41,12 @@ constexpr const char* kDemoEmail = "demo@sonvera.local";
 
 const char* const kUsageText =
     R"(usage:
-  sonvera-service serve [--listen HOST:PORT] [--data DIR] [--allow-origin ORIGIN]...
+  sonvera-service serve [--listen HOST:PORT] [--data DIR] [--store URL] [--allow-origin ORIGIN]...
                         [--public-url URL] [--client-dir DIR] [--rate-limit N]
-                        [--max-upload-mb N] [--workers N] [--max-words N] [--quiet]
+                        [--max-upload-mb N] [--workers N] [--max-words N] [--job-lease-s N]
+                        [--quiet]
+  sonvera-service migrate [--data DIR] [--store URL]   (brings the store's schema up to date)
+  sonvera-service migrate --from sqlite:DIR --to postgresql://...   (copies an installation)
   sonvera-service user add EMAIL [--data DIR]      (password read from standard input)
   sonvera-service user list [--data DIR]
   sonvera-service user delete EMAIL [--data DIR]
@@ -52,10 +55,14 @@ const char* const kUsageText =
   sonvera-service demo [--data DIR] [--reset-password]
   sonvera-service import-mail --user EMAIL FILE.eml [--data DIR]   (FILE - reads standard input)
 
+Every command that uses the data folder also takes --store URL: sqlite: (the default,
+the data folder's service.db) or postgresql://... (one database shared by several instances,
+with --data a folder they share).
 defaults: --listen 127.0.0.1:8787, --data $XDG_DATA_HOME/sonvera-service
           (~/.local/share/sonvera-service); --rate-limit 20 requests/s per caller (0: off);
           --max-upload-mb 512; --workers 3 conversions at once (one account takes at most
-          all but one); --max-words 1000000 per document
+          all but one); --max-words 1000000 per document; --job-lease-s 60 (a dead
+          instance's jobs are taken over this long after its last renewal)
 )";
 
 struct UsageError : std::runtime_error {
@@ -132,22 +139,34 @@ fs::path data_dir(const Args& a) {
   return d ? fs::path(*d) : default_data_dir();
 }
 
-// Everything a command needs from the data folder.
+// Everything a command needs from the data folder and the store.
 struct Data {
   std::unique_ptr<storage::BlobStore> blobs;
-  std::unique_ptr<store::SqliteStore> store;
+  std::unique_ptr<store::SqlStore> store;
+  std::string store_shown;  // the store's URL without its password
 };
 
-Data open_data(const fs::path& dir) {
+Data open_data(const fs::path& dir, const Args& a) {
+  const std::string url = a.one("--store").value_or("sqlite:");
+  store::StoreUrl where;
+  try {
+    where = store::parse_store_url(url, dir);
+  } catch (const store::BadStoreUrl& e) {
+    throw UsageError(std::string("--store: ") + e.what());
+  }
   Data d;
+  d.store_shown = where.kind == store::StoreUrl::Kind::kSqlite ? where.sqlite_file.string()
+                                                               : store::redact_store_url(url);
   try {
     d.blobs = std::make_unique<storage::BlobStore>(dir);
-    d.store = std::make_unique<store::SqliteStore>(dir / "service.db");
+    d.store = store::open_store(where);
   } catch (const std::exception& e) {
     throw DataError(e.what());
   }
   return d;
 }
+
+Data open_data(const Args& a) { return open_data(data_dir(a), a); }
 
 bool valid_email(const std::string& e) {
   auto at = e.find('@');
@@ -177,8 +196,8 @@ std::optional<long long> whole_number(const Args& a, const char* option, long lo
 
 int serve(int argc, char** argv) {
   Args a = parse(argc, argv, 2,
-                 {"--listen", "--data", "--allow-origin", "--public-url", "--client-dir",
-                  "--rate-limit", "--max-upload-mb", "--workers", "--max-words"},
+                 {"--listen", "--data", "--store", "--allow-origin", "--public-url", "--client-dir",
+                  "--rate-limit", "--max-upload-mb", "--workers", "--max-words", "--job-lease-s"},
                  {"--quiet"});
   if (!a.positional.empty()) throw UsageError("unexpected argument " + a.positional.front());
   std::string listen = a.one("--listen").value_or("127.0.0.1:8787");
@@ -234,9 +253,12 @@ int serve(int argc, char** argv) {
   if (auto w = whole_number(a, "--max-words", 1'000'000'000, "a whole number of words")) {
     job_options.max_words = *w;
   }
+  if (auto l = whole_number(a, "--job-lease-s", 3600, "a number of seconds from 1 to 3600")) {
+    job_options.lease_ms = *l * 1000;
+  }
   cfg.log_requests = !a.flag("--quiet");
   fs::path dir = data_dir(a);
-  Data d = open_data(dir);
+  Data d = open_data(dir, a);
 
   // Signals go to one waiting thread, not to whichever thread runs.
   sigset_t sigs;
@@ -270,6 +292,7 @@ int serve(int argc, char** argv) {
   std::printf("Listening on http://%s:%d\n", shown_host.c_str(), bound);
   std::printf("Public address: %s\n", server.public_url().c_str());
   std::printf("Data folder: %s\n", dir.c_str());
+  std::printf("Store: %s\n", d.store_shown.c_str());
   if (d.store->list_users().empty()) {
     std::printf(
         "No accounts yet. Create one with:\n  sonvera-service user add EMAIL --data %s\n"
@@ -296,12 +319,12 @@ int user_command(int argc, char** argv) {
   if (argc < 3) throw UsageError("user needs add, list, delete or plan");
   std::string sub = argv[2];
   Args a = parse(argc, argv, 3,
-                 sub == "plan" ? std::vector<std::string>{"--data", "--ends"}
-                               : std::vector<std::string>{"--data"},
+                 sub == "plan" ? std::vector<std::string>{"--data", "--store", "--ends"}
+                               : std::vector<std::string>{"--data", "--store"},
                  {});
   if (sub == "list") {
     if (!a.positional.empty()) throw UsageError("user list takes no arguments");
-    Data d = open_data(data_dir(a));
+    Data d = open_data(a);
     for (const auto& u : d.store->list_users()) {
       std::printf("%s\t%s\tcreated %s\n", u.email.c_str(), u.id.c_str(),
                   util::date_utc(u.created_at_ms).c_str());
@@ -314,7 +337,7 @@ int user_command(int argc, char** argv) {
   const std::string email = a.positional[0];
   if (sub == "add") {
     if (!valid_email(email)) throw UsageError("not an e-mail address: " + email);
-    Data d = open_data(data_dir(a));
+    Data d = open_data(a);
     if (d.store->find_user_by_email(email)) {
       std::fprintf(stderr, "sonvera-service: an account for %s exists already\n", email.c_str());
       return kFailure;
@@ -337,7 +360,7 @@ int user_command(int argc, char** argv) {
     }
     return kOk;
   }
-  Data d = open_data(data_dir(a));
+  Data d = open_data(a);
   auto user = d.store->find_user_by_email(email);
   if (!user) {
     std::fprintf(stderr, "sonvera-service: no account for %s\n", email.c_str());
@@ -369,9 +392,9 @@ int user_command(int argc, char** argv) {
 // ------------------------------------------------------------------- demo
 
 int demo(int argc, char** argv) {
-  Args a = parse(argc, argv, 2, {"--data"}, {"--reset-password"});
+  Args a = parse(argc, argv, 2, {"--data", "--store"}, {"--reset-password"});
   if (!a.positional.empty()) throw UsageError("unexpected argument " + a.positional.front());
-  Data d = open_data(data_dir(a));
+  Data d = open_data(a);
   if (auto existing = d.store->find_user_by_email(kDemoEmail)) {
     if (!a.flag("--reset-password")) {
       std::fprintf(stderr,
@@ -419,7 +442,7 @@ int demo(int argc, char** argv) {
 // A saved message is narrated like a web page; its attachments of accepted
 // kinds become items of their own.
 int import_mail(int argc, char** argv) {
-  Args a = parse(argc, argv, 2, {"--data", "--user"}, {});
+  Args a = parse(argc, argv, 2, {"--data", "--store", "--user"}, {});
   if (a.positional.size() != 1)
     throw UsageError("import-mail wants one FILE.eml, or - for standard input");
   auto email = a.one("--user");
@@ -440,7 +463,7 @@ int import_mail(int argc, char** argv) {
       if (raw.size() > kMaxMessageBytes) throw UsageError("the message is larger than 256 MB");
     }
   }
-  Data d = open_data(data_dir(a));
+  Data d = open_data(a);
   auto user = d.store->find_user_by_email(*email);
   if (!user) {
     std::fprintf(stderr, "sonvera-service: no account %s\n", email->c_str());
@@ -490,6 +513,65 @@ int import_mail(int argc, char** argv) {
   return failed == 0 && !sources.empty() ? kOk : kFailure;
 }
 
+// ---------------------------------------------------------------- migrate
+
+// A SQLite installation's uploads and narrations, when its folder is not the
+// data folder the copy is for: copied beside the records that name them.
+void copy_data_files(const store::StoreUrl& source, const fs::path& dir) {
+  if (source.kind != store::StoreUrl::Kind::kSqlite) return;
+  const fs::path from_dir = source.sqlite_file.parent_path();
+  std::error_code ec;
+  if (fs::equivalent(from_dir, dir, ec)) return;
+  storage::BlobStore target(dir);  // makes the folders
+  for (const char* sub : {"uploads", "items"}) {
+    if (!fs::exists(from_dir / sub)) continue;
+    fs::copy(from_dir / sub, dir / sub,
+             fs::copy_options::recursive | fs::copy_options::skip_existing);
+  }
+  std::printf("Copied the files of %s to %s\n", from_dir.c_str(), dir.c_str());
+}
+
+// Without --from/--to: brings one store's schema up to date (serve does the
+// same as it starts). With them: copies an installation's records into an
+// empty store, and its files into the data folder when that is another one.
+int migrate(int argc, char** argv) {
+  Args a = parse(argc, argv, 2, {"--data", "--store", "--from", "--to"}, {});
+  if (!a.positional.empty()) throw UsageError("unexpected argument " + a.positional.front());
+  auto from = a.one("--from");
+  auto to = a.one("--to");
+  if (!from && !to) {
+    Data d = open_data(a);
+    std::printf("Store %s is at schema version %d\n", d.store_shown.c_str(),
+                d.store->schema_version());
+    return kOk;
+  }
+  if (!from || !to || a.one("--store")) {
+    throw UsageError("migrate copies with both --from URL and --to URL (and no --store)");
+  }
+  const fs::path dir = data_dir(a);
+  store::StoreUrl source, target;
+  try {
+    source = store::parse_store_url(*from, dir);
+    target = store::parse_store_url(*to, dir);
+  } catch (const store::BadStoreUrl& e) {
+    throw UsageError(e.what());
+  }
+  std::unique_ptr<store::SqlStore> src, dst;
+  try {
+    src = store::open_store(source);
+    dst = store::open_store(target);
+  } catch (const std::exception& e) {
+    throw DataError(e.what());
+  }
+  for (const auto& [table, rows] : src->copy_into(*dst)) {
+    std::printf("%-9s %lld rows\n", table.c_str(), static_cast<long long>(rows));
+  }
+  copy_data_files(source, dir);
+  std::printf("Copied %s to %s\n", store::redact_store_url(*from).c_str(),
+              store::redact_store_url(*to).c_str());
+  return kOk;
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -504,6 +586,7 @@ int run(int argc, char** argv) {
     if (cmd == "user") return user_command(argc, argv);
     if (cmd == "demo") return demo(argc, argv);
     if (cmd == "import-mail") return import_mail(argc, argv);
+    if (cmd == "migrate") return migrate(argc, argv);
     throw UsageError("unknown command " + cmd);
   } catch (const UsageError& e) {
     std::fprintf(stderr, "sonvera-service: %s\n\n%s", e.what(), kUsageText);

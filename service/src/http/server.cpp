@@ -14,6 +14,7 @@
 #include "http/respond.hpp"
 #include "http/routes/routes.hpp"
 #include "http/validate.hpp"
+#include "storage/upload_receipt.hpp"
 #include "util/crypto.hpp"
 
 namespace sonvera::http {
@@ -50,7 +51,7 @@ struct Server::Impl {
         store(s),
         blobs(b),
         jobs(j),
-        signing_key(b.load_or_create_signing_key()),
+        signing_key(storage::shared_signing_key(s, b)),
         cors(cfg.allowed_origins),
         limiter(cfg.rate_per_s, cfg.rate_burst),
         login_limiter(cfg.rate_per_s > 0 ? cfg.login_rate_per_s : 0, cfg.login_burst),

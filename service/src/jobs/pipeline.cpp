@@ -54,7 +54,19 @@ convert::Narration narrate_and_record(const JobContext& ctx, const store::Item& 
   if (!full) opts.limit_ms = ctx.options.preview_limit_ms;
   const fs::path mp3 = ctx.blobs.chapter_audio(item.id, chapter.id, full);
   fs::create_directories(mp3.parent_path());
-  convert::Narration n = ctx.pipeline.narrate(*chapter.chapter, item.voice, opts, mp3);
+  // Narrated under a name of its own and renamed whole: a listener never
+  // streams half a file, and a second worker on the job (after a lease ran
+  // out) never writes into this one's.
+  const fs::path partial = storage::BlobStore::temporary_beside(mp3);
+  convert::Narration n;
+  try {
+    n = ctx.pipeline.narrate(*chapter.chapter, item.voice, opts, partial);
+    fs::rename(partial, mp3);
+  } catch (...) {
+    std::error_code ec;
+    fs::remove(partial, ec);
+    throw;
+  }
   const convert::ChapterDetailsMeta meta{chapter.id, util::now_ms()};
   const nlohmann::json details = ctx.pipeline.details(*chapter.chapter, n, meta);
   storage::BlobStore::write_file_atomic(ctx.blobs.chapter_details(item.id, chapter.id, full),
@@ -66,12 +78,18 @@ convert::Narration narrate_and_record(const JobContext& ctx, const store::Item& 
 }
 
 // A preview that holds the whole chapter is its full narration as well.
+void copy_whole(const fs::path& from, const fs::path& to) {
+  const fs::path partial = storage::BlobStore::temporary_beside(to);
+  fs::copy_file(from, partial);
+  fs::rename(partial, to);
+}
+
 void keep_preview_as_full(const JobContext& ctx, const store::Item& item, const std::string& id,
                           std::int64_t duration_ms) {
-  fs::copy_file(ctx.blobs.chapter_audio(item.id, id, false),
-                ctx.blobs.chapter_audio(item.id, id, true), fs::copy_options::overwrite_existing);
-  fs::copy_file(ctx.blobs.chapter_details(item.id, id, false),
-                ctx.blobs.chapter_details(item.id, id, true), fs::copy_options::overwrite_existing);
+  copy_whole(ctx.blobs.chapter_audio(item.id, id, false),
+             ctx.blobs.chapter_audio(item.id, id, true));
+  copy_whole(ctx.blobs.chapter_details(item.id, id, false),
+             ctx.blobs.chapter_details(item.id, id, true));
   ctx.store.set_chapter_audio(item.id, id, true, store::audio_status::kComplete, duration_ms,
                               util::now_ms());
 }
@@ -99,6 +117,31 @@ store::Item extraction_record(const Extraction& extraction) {
   }
   ex.word_count = static_cast<std::int64_t>(doc.word_count());
   return ex;
+}
+
+// The chapters an earlier run stored for this very extraction (same ids in
+// the same order), whose finished narrations a resumed job keeps; none when
+// the item holds another extraction or none yet.
+std::vector<const store::Chapter*> stored_chapters(const store::Item& item,
+                                                   const Extraction& extraction) {
+  const bool extracted = item.status == st::kExtracted || item.status == st::kIncomplete;
+  if (!extracted || item.chapters.size() != extraction.chapters.size()) return {};
+  std::vector<const store::Chapter*> out;
+  for (std::size_t i = 0; i < item.chapters.size(); ++i) {
+    if (item.chapters[i].chapter_id != extraction.chapters[i].id) return {};
+    out.push_back(&item.chapters[i]);
+  }
+  return out;
+}
+
+bool finished(const JobContext& ctx, const store::Item& item, const store::Chapter* stored,
+              bool full) {
+  if (!stored) return false;
+  const std::string& status = full ? stored->full_status : stored->preview_status;
+  std::error_code ec;
+  return status == store::audio_status::kComplete &&
+         fs::exists(ctx.blobs.chapter_audio(item.id, stored->chapter_id, full), ec) &&
+         fs::exists(ctx.blobs.chapter_details(item.id, stored->chapter_id, full), ec);
 }
 
 JobOutcome failure(Phase phase, const std::exception& e) {
@@ -152,8 +195,13 @@ convert::Document extract(const JobContext& ctx, const store::Item&, const Sourc
 
 Extraction store_extraction(const JobContext& ctx, const store::Item& item,
                             convert::Document document) {
-  Extraction extraction{std::move(document), {}};
+  Extraction extraction{std::move(document), {}, {}};
   extraction.chapters = model::number_chapters(extraction.document.chapters);
+  extraction.resumed = stored_chapters(item, extraction);
+  if (!extraction.resumed.empty()) {
+    log_job_state(item.id, "resumed", "the stored extraction and finished narrations stay");
+    return extraction;
+  }
   const store::Item record = extraction_record(extraction);
   ensure_item_exists(ctx, item.id);
   ctx.store.set_item_extraction(item.id, record, util::now_ms());
@@ -167,6 +215,11 @@ bool narrate_previews(const JobContext& ctx, const store::Item& item, const Extr
   for (std::size_t i = 0; i < extraction.chapters.size(); ++i) {
     if (ctx.stop_requested()) return false;
     const auto& chapter = extraction.chapters[i];
+    const store::Chapter* stored = extraction.resumed.empty() ? nullptr : extraction.resumed[i];
+    if (finished(ctx, item, stored, false)) {
+      complete[i] = finished(ctx, item, stored, true);
+      continue;
+    }
     const convert::Narration n = narrate_and_record(ctx, item, chapter, false);
     if (!n.is_preview) {
       keep_preview_as_full(ctx, item, chapter.id, n.duration_ms);
@@ -184,8 +237,13 @@ bool narrate_in_full(const JobContext& ctx, const store::Item& item, const Extra
   for (std::size_t i = 0; i < extraction.chapters.size(); ++i) {
     if (complete[i]) continue;
     if (ctx.stop_requested()) return false;
+    const store::Chapter* stored = extraction.resumed.empty() ? nullptr : extraction.resumed[i];
+    if (finished(ctx, item, stored, true)) continue;
     narrate_and_record(ctx, item, extraction.chapters[i], true);
   }
+  // Whatever an earlier holder of the job was writing when it died is no
+  // one's now: the job is done.
+  ctx.blobs.remove_temporaries(item.id);
   set_status(ctx, item.id, st::kComplete);
   return true;
 }

@@ -50,6 +50,12 @@ struct JobOptions {
   // Narrating takes time in proportion to the words: one document may not
   // hold a worker for days.
   std::int64_t max_words = 1'000'000;
+  // A worker holds its job under a lease of this length, renewed every third
+  // of it; when its instance dies, another takes the job once it runs out.
+  std::int64_t lease_ms = 60'000;
+  // How often an idle worker looks for work that another instance queued
+  // (work queued by its own instance wakes it at once).
+  std::int64_t poll_ms = 1'000;
 };
 
 // The phases, in the order a job runs them.
@@ -85,6 +91,9 @@ struct Extraction {
   convert::Document document;
   // Depth first, pointing into `document`, with the ids the store keeps.
   std::vector<model::NumberedChapter> chapters;
+  // When an earlier run of the job stored this same extraction: its stored
+  // chapters (one for each above), whose finished narrations are kept.
+  std::vector<const store::Chapter*> resumed;
 };
 
 // A run of the phases ends complete, stopped (to be run again), abandoned

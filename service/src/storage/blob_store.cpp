@@ -94,34 +94,27 @@ void BlobStore::remove_item(std::string_view item_id) {
   fs::remove_all(item_dir(item_id), ec);
 }
 
+void BlobStore::remove_temporaries(std::string_view item_id) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(item_dir(item_id), ec)) {
+    if (entry.path().filename().string().find(".tmp-") != std::string::npos) {
+      fs::remove(entry.path(), ec);
+    }
+  }
+}
+
 void BlobStore::remove_upload(std::string_view upload_id) {
   std::error_code ec;
   fs::remove(upload_path(upload_id), ec);
 }
 
-std::string BlobStore::load_or_create_signing_key() {
-  fs::path path = root_ / "upload-signing.key";
+std::optional<std::string> BlobStore::stored_signing_key() const {
+  const fs::path path = root_ / "upload-signing.key";
   std::error_code ec;
-  if (fs::exists(path, ec)) {
-    std::string key = read_file(path);
-    if (key.size() == 32) return key;
+  if (!fs::exists(path, ec)) return std::nullopt;
+  std::string key = read_file(path);
+  if (key.size() != 32)
     throw std::runtime_error("the upload signing key " + path.string() + " is damaged");
-  }
-  std::string key = util::generate_hmac_key();
-  fs::path tmp = path;
-  tmp += ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) throw std::runtime_error("cannot write " + tmp.string());
-  bool ok = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size());
-  ok = ::fsync(fd) == 0 && ok;
-  ::close(fd);
-  if (!ok) throw std::runtime_error("cannot write " + tmp.string());
-  // Another process may have made one meanwhile: link() keeps the first.
-  if (::link(tmp.c_str(), path.c_str()) != 0) {
-    fs::remove(tmp, ec);
-    return load_or_create_signing_key();
-  }
-  fs::remove(tmp, ec);
   return key;
 }
 
@@ -133,16 +126,34 @@ std::string BlobStore::read_file(const fs::path& path) {
   return std::move(ss).str();
 }
 
-void BlobStore::write_file_atomic(const fs::path& path, std::string_view bytes) {
+fs::path BlobStore::temporary_beside(const fs::path& path) {
+  // Unique per writer: instances sharing the folder, or two threads, may
+  // write the same file at once; each renames only its own whole copy.
   fs::path tmp = path;
-  tmp += ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) throw std::runtime_error("cannot write " + tmp.string());
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!f) throw std::runtime_error("cannot write " + tmp.string());
+  tmp += ".tmp-" + util::random_hex(8);
+  return tmp;
+}
+
+void BlobStore::write_file_atomic(const fs::path& path, std::string_view bytes) {
+  const fs::path tmp = temporary_beside(path);
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error("cannot write " + tmp.string());
+  bool ok = true;
+  for (std::size_t done = 0; ok && done < bytes.size();) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
   }
-  fs::rename(tmp, path);
+  // On disk before the name points at it, so a crash leaves the old file or
+  // the new one, never an empty one.
+  ok = ::fsync(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  std::error_code ec;
+  if (ok) fs::rename(tmp, path, ec);
+  if (!ok || ec) {
+    fs::remove(tmp, ec);
+    throw std::runtime_error("cannot write " + path.string());
+  }
 }
 
 }  // namespace sonvera::storage

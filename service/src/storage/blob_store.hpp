@@ -35,14 +35,22 @@ class BlobStore {
   std::optional<std::pair<std::string, SourceMeta>> load_source(std::string_view item_id) const;
 
   void remove_item(std::string_view item_id);
+  // Removes what writers left under temporary names in the item's folder (a
+  // writer killed mid-write leaves its temporary behind).
+  void remove_temporaries(std::string_view item_id);
   void remove_upload(std::string_view upload_id);
 
-  // The upload-policy signing key: made once, kept with owner-only access.
-  std::string load_or_create_signing_key();
+  // The upload-policy signing key an older installation kept in the data
+  // folder, if any (the key now lives in the store, shared by instances).
+  std::optional<std::string> stored_signing_key() const;
 
   static std::string read_file(const std::filesystem::path& path);
-  // Writes to a temporary name and renames, so readers never see half a file.
+  // Writes to a temporary name and renames, so readers never see half a file
+  // and concurrent writers of one file (any instance) never mix their bytes.
   static void write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+  // A name in the same folder, unique to this writer: written there and
+  // renamed over `path`, a file appears whole.
+  static std::filesystem::path temporary_beside(const std::filesystem::path& path);
 
  private:
   std::filesystem::path root_;

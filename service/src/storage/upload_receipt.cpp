@@ -2,6 +2,7 @@
 
 #include "convert/kinds.hpp"
 #include "util/crypto.hpp"
+#include "util/time.hpp"
 
 namespace sonvera::storage {
 
@@ -29,16 +30,24 @@ const char* describe(UploadRefusal why) {
 
 UploadRefused::UploadRefused(UploadRefusal why) : std::runtime_error(describe(why)), why_(why) {}
 
-bool UploadClaims::claim(const std::string& key, store::Store& store) {
-  std::lock_guard lock(mutex_);
-  if (claimed_.count(key) || store.find_upload(key)) return false;
-  claimed_.insert(key);
-  return true;
+bool UploadClaims::claim(const std::string& key) {
+  return store_.claim_upload_key(key, util::now_ms());
 }
 
-void UploadClaims::release(const std::string& key) {
-  std::lock_guard lock(mutex_);
-  claimed_.erase(key);
+void UploadClaims::release(const std::string& key) { store_.release_upload_key(key); }
+
+std::string shared_signing_key(store::Store& store, const BlobStore& blobs) {
+  const std::string offered = blobs.stored_signing_key().value_or(util::generate_hmac_key());
+  // Kept as hex: the key's bytes are any bytes, a setting is text.
+  const std::string hex = store.shared_setting("upload-signing-key", util::to_hex(offered));
+  std::string key;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    key.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  }
+  if (hex.size() != 64 || key.size() != 32 || util::to_hex(key) != hex) {
+    throw std::runtime_error("the shared upload-signing key is damaged");
+  }
+  return key;
 }
 
 UploadReceipt::UploadReceipt(store::Store& store, BlobStore& blobs, UploadClaims& claims,
@@ -52,7 +61,7 @@ void UploadReceipt::open(const std::string& policy, const std::string& signature
   const auto check = verify_policy(policy, signature, key, signing_key_, now_ms, policy_);
   if (check == PolicyCheck::Expired) throw UploadRefused(UploadRefusal::Expired);
   if (check != PolicyCheck::Ok) throw UploadRefused(UploadRefusal::NotAllowed);
-  if (!claims_.claim(policy_.key, store_)) throw UploadRefused(UploadRefusal::AlreadyUsed);
+  if (!claims_.claim(policy_.key)) throw UploadRefused(UploadRefusal::AlreadyUsed);
   claimed_ = true;
   content_type_ = std::move(content_type);
   tmp_ = blobs_.upload_path(upload_id_of_key(policy_.key));

@@ -34,19 +34,24 @@ class UploadRefused : public std::runtime_error {
   UploadRefusal why_;
 };
 
-// Upload keys being written right now. A policy is single-use: the first
-// request to claim its key writes the file, any other is refused before it
-// writes a byte.
+// Upload keys being written right now, by any instance sharing the store. A
+// policy is single-use: the first request to claim its key writes the file,
+// any other is refused before it writes a byte.
 class UploadClaims {
  public:
+  explicit UploadClaims(store::Store& store) : store_(store) {}
   // False when the key is claimed or stored already.
-  bool claim(const std::string& key, store::Store& store);
+  bool claim(const std::string& key);
   void release(const std::string& key);
 
  private:
-  std::mutex mutex_;
-  std::set<std::string> claimed_;
+  store::Store& store_;
 };
+
+// The upload-policy signing key every instance shares, from the store; the
+// first instance to ask offers the key an older installation kept in its
+// data folder, so the addresses it handed out stay valid.
+std::string shared_signing_key(store::Store& store, const BlobStore& blobs);
 
 class UploadReceipt {
  public:

@@ -49,6 +49,9 @@ struct User {
   std::optional<std::string> audio_note_capture;
   std::string feed_key;  // unguessable path segment of the podcast feed
   Plan plan;
+  // The library's revision when the record was read (see library_revision):
+  // the sign-in lookup brings it along, so an unchanged list costs one query.
+  std::int64_t library_rev = 0;
 };
 
 struct ProfileUpdate {

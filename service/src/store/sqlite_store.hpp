@@ -1,88 +1,17 @@
 #pragma once
 
 #include <filesystem>
-#include <memory>
-#include <mutex>
-#include <vector>
 
-#include "store/sqlite.hpp"
-#include "store/store.hpp"
+#include "store/sql_store.hpp"
 
 namespace sonvera::store {
 
-// SQLite in WAL mode with a small pool of connections, so readers on several
-// threads do not wait for each other. Migrations run when the store opens.
-class SqliteStore final : public Store {
+// SQLite in WAL mode: a connection for each thread that is in the store at
+// the moment (kept for reuse), so readers never wait for each other.
+// Migrations run when the store opens.
+class SqliteStore final : public SqlStore {
  public:
   explicit SqliteStore(const std::filesystem::path& file);
-  ~SqliteStore() override;
-
-  int schema_version();
-
-  User create_user(const std::string& email, const std::string& password_hash) override;
-  std::optional<User> find_user_by_email(const std::string& email) override;
-  std::optional<User> find_user(const std::string& user_id) override;
-  std::optional<User> find_user_by_feed_key(const std::string& feed_key) override;
-  std::vector<User> list_users() override;
-  void set_password(const std::string& user_id, const std::string& password_hash) override;
-  User update_profile(const std::string& user_id, const ProfileUpdate& update) override;
-  User update_preferences(const std::string& user_id, const PreferencesUpdate& update) override;
-  void set_plan(const std::string& user_id, const Plan& plan) override;
-  DeletedUser delete_user(const std::string& user_id) override;
-
-  void add_token(const std::string& user_id, const std::string& token_digest,
-                 std::int64_t now_ms) override;
-  std::optional<User> user_for_token(const std::string& token_digest, std::int64_t now_ms,
-                                     std::int64_t max_idle_ms) override;
-
-  void create_item(const Item& item) override;
-  std::optional<Item> get_item(const std::string& user_id, const std::string& item_id) override;
-  std::optional<Item> get_item_any_user(const std::string& item_id) override;
-  std::optional<Item> find_item_by_media_key(const std::string& media_key) override;
-  std::vector<Item> list_items(const std::string& user_id) override;
-  std::int64_t library_revision(const std::string& user_id) override;
-  std::vector<Item> processing_queue(const std::string& user_id,
-                                     std::int64_t errors_since_ms) override;
-  std::optional<Item> update_item(const std::string& user_id, const std::string& item_id,
-                                  const std::optional<std::string>& title,
-                                  const std::optional<std::vector<Tag>>& tags,
-                                  std::int64_t now_ms) override;
-  std::optional<Item> delete_item(const std::string& user_id, const std::string& item_id) override;
-
-  std::vector<std::string> items_in_progress() override;
-  int start_attempt(const std::string& item_id) override;
-  void reset_attempts(const std::string& item_id) override;
-  void set_item_status(const std::string& item_id, const std::string& status,
-                       const std::string& error_reason, std::int64_t now_ms) override;
-  void set_item_extraction(const std::string& item_id, const Item& extracted,
-                           std::int64_t now_ms) override;
-  void set_chapter_audio(const std::string& item_id, const std::string& chapter_id, bool full,
-                         const std::string& audio_status, std::int64_t duration_ms,
-                         std::int64_t now_ms) override;
-  void set_item_listed(const std::string& item_id, bool listed, std::int64_t now_ms) override;
-
-  NotesPage list_notes(const std::string& user_id, const NoteQuery& query) override;
-  std::vector<Note> upsert_notes(const std::string& user_id, std::vector<Note> notes,
-                                 std::int64_t now_ms) override;
-  bool delete_note(const std::string& user_id, const std::string& note_id,
-                   std::int64_t now_ms) override;
-
-  void add_survey(const std::string& user_id, const std::string& json_text,
-                  std::int64_t now_ms) override;
-  std::vector<std::string> surveys(const std::string& user_id) override;
-
-  void add_upload(const Upload& upload) override;
-  std::optional<Upload> find_upload(const std::string& key) override;
-
- private:
-  class Lease;
-  std::unique_ptr<sql::Db> acquire();
-  void release(std::unique_ptr<sql::Db> db);
-  void migrate(sql::Db& db);
-
-  std::filesystem::path file_;
-  std::mutex pool_mutex_;
-  std::vector<std::unique_ptr<sql::Db>> pool_;
 };
 
 }  // namespace sonvera::store

@@ -1,5 +1,7 @@
-// The persistence interface. SqliteStore implements it; another database
-// could implement the same calls. Every call is safe from any thread.
+// The persistence interface, implemented over SQLite and PostgreSQL alike.
+// Every call is safe from any thread, and from several service instances
+// sharing one database: what one instance must know of another's work (the
+// job queue, upload claims, shared settings) lives here too.
 #pragma once
 
 #include <memory>
@@ -108,6 +110,48 @@ class Store {
   // Signed uploads.
   virtual void add_upload(const Upload& upload) = 0;
   virtual std::optional<Upload> find_upload(const std::string& key) = 0;
+  // An upload key being received: true for the first caller of any instance
+  // while the key is neither claimed nor stored. A policy is single-use.
+  virtual bool claim_upload_key(const std::string& key, std::int64_t now_ms) = 0;
+  virtual void release_upload_key(const std::string& key) = 0;
+
+  // Settings every instance shares (the upload-signing key): the stored
+  // value, or `value_if_unset` stored now when there is none. When several
+  // instances ask at once, the first to store decides for all.
+  virtual std::string shared_setting(const std::string& name,
+                                     const std::string& value_if_unset) = 0;
+
+  // The job queue. An item in progress has a job from create_item on, until
+  // set_item_status gives it a final state. Workers take jobs under a lease
+  // that they renew while they work; a lease that runs out (its instance
+  // died) lets any worker take the job again.
+  struct JobClaim {
+    std::string item_id;
+    std::string user_id;
+  };
+  // Puts an item in progress back in the queue (no-op when it is queued).
+  virtual void enqueue_job(const std::string& item_id, std::int64_t now_ms) = 0;
+  // An instance announces its workers until `until_ms`; the cluster's live
+  // workers bound what one account may run at once (all but one of them).
+  virtual void register_workers(const std::string& instance_id, int workers,
+                                std::int64_t until_ms) = 0;
+  // Cheap enough to poll: true when some job could be taken now.
+  virtual bool job_waiting(std::int64_t now_ms) = 0;
+  // The oldest job free to take whose account is below its share, leased
+  // to `owner` until now_ms + lease_ms.
+  virtual std::optional<JobClaim> claim_job(const std::string& owner, std::int64_t now_ms,
+                                            std::int64_t lease_ms) = 0;
+  // The item's own job, when it is free: for running one job at once.
+  virtual bool claim_this_job(const std::string& item_id, const std::string& owner,
+                              std::int64_t now_ms, std::int64_t lease_ms) = 0;
+  // False when the lease is no longer the owner's (it ran out and another
+  // worker took the job, or the job is gone): the owner must stop.
+  virtual bool renew_job(const std::string& item_id, const std::string& owner,
+                         std::int64_t until_ms) = 0;
+  // The owner is done with the job (finished or failed for good).
+  virtual void finish_job(const std::string& item_id, const std::string& owner) = 0;
+  // The owner stops without finishing (a clean stop): free to take at once.
+  virtual void release_job(const std::string& item_id, const std::string& owner) = 0;
 };
 
 }  // namespace sonvera::store

@@ -81,11 +81,27 @@ void processing_queue(const App& app, const Req& req, Res& res) {
   send_json(res, {{"processingQueue", std::move(list)}});
 }
 
-// Names one user's list at one revision, from this run of the service (the
-// answer holds addresses that depend on how the service was started).
-std::string list_etag(const std::string& user_id, std::int64_t rev) {
-  static const std::string run = util::random_hex(6);
-  return "\"" + run + "-" + user_id + "-" + std::to_string(rev) + "\"";
+// This build of the service: the digest of its own executable, so every
+// instance of one build agrees, and a new build (whose answers may differ)
+// does not.
+const std::string& build_identity() {
+  static const std::string id = [] {
+    try {
+      return util::token_digest_hex(storage::BlobStore::read_file("/proc/self/exe"));
+    } catch (const std::exception&) {
+      return util::random_hex(16);  // unreadable: at least this run's own
+    }
+  }();
+  return id;
+}
+
+// Names one user's list at one revision as this build serves it at this
+// public address (the answer holds addresses built from it): instances
+// behind one balancer give the same tag, so a poll answered by either is a
+// 304.
+std::string list_etag(const std::string& public_url, const std::string& user_id, std::int64_t rev) {
+  const std::string served = util::token_digest_hex(build_identity() + " " + public_url);
+  return "\"" + served.substr(0, 12) + "-" + user_id + "-" + std::to_string(rev) + "\"";
 }
 
 bool etag_matches(const std::string& if_none_match, const std::string& etag) {
@@ -103,9 +119,9 @@ bool etag_matches(const std::string& if_none_match, const std::string& etag) {
 
 void list_items(const App& app, ListCache& cache, const Req& req, Res& res) {
   auto ctx = app.authenticate(req);
-  std::int64_t rev = app.store.library_revision(ctx.user.id);
+  const std::int64_t rev = ctx.user.library_rev;
   // The web view revalidates every poll; an unchanged list costs a 304.
-  const std::string etag = list_etag(ctx.user.id, rev);
+  const std::string etag = list_etag(app.urls.public_url, ctx.user.id, rev);
   res.set_header("ETag", etag);
   res.set_header("Cache-Control", "private, no-cache");
   res.set_header("Vary", "Authorization");

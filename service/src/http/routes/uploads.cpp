@@ -135,7 +135,7 @@ void upload(const App& app, storage::UploadClaims& claims, const Req& req, Res& 
 void add_upload_routes(httplib::Server& svr, const App& app) {
   const App* a = &app;
   svr.Post("/pdf/get-upload-url", [a](const Req& req, Res& res) { upload_url(*a, req, res); });
-  auto claims = std::make_shared<storage::UploadClaims>();
+  auto claims = std::make_shared<storage::UploadClaims>(app.store);
   svr.Post("/storage/upload",
            [a, claims](const Req& req, Res& res, const httplib::ContentReader& r) {
              upload(*a, *claims, req, res, r);
