@@ -561,7 +561,8 @@ Figures measure(const std::string& pdf_bytes, const std::string& tex, const std:
     }
     int last_body = -1, first_appendix = 1 << 30;
     for (const auto* p : body) {
-      if (!p->heard) continue;
+      // A printed entry whose words the running text also says is no body line.
+      if (!p->heard || reference_lines.contains(p)) continue;
       const int c = heard.chapter[static_cast<std::size_t>(p->heard->hit)];
       if (p->appendix)
         first_appendix = std::min(first_appendix, c);

@@ -135,7 +135,8 @@ const std::set<std::string, std::less<>> kFloatEnvs = {
 
 class Reader {
  public:
-  explicit Reader(std::string_view s) : s_(s) {}
+  // `short_verb`: the mark a document made its short form of \verb ("|x|").
+  explicit Reader(std::string_view s, char short_verb = 0) : s_(s), short_verb_(short_verb) {}
 
   TexSource run() {
     parse(Kind::Body, "");
@@ -145,6 +146,7 @@ class Reader {
 
  private:
   std::string_view s_;
+  char short_verb_ = 0;
   std::size_t i_ = 0;
   TexSource out_;
   std::vector<SourceToken> side_;  // floats and notes met inside a paragraph
@@ -569,6 +571,12 @@ class Reader {
         if (env == stop) return;
         continue;
       }
+      if (short_verb_ != 0 && c == short_verb_) {
+        const auto close = s_.find(short_verb_, i_ + 1);
+        i_ = close == std::string_view::npos ? s_.size() : close + 1;
+        brk(Kind::Break);
+        continue;
+      }
       switch (c) {
         case '%':
           while (i_ < s_.size() && s_[i_] != '\n') ++i_;
@@ -680,7 +688,15 @@ TexSource read_tex(std::string_view whole, const TexLoader& load) {
   // The last one: the text may show the command itself ("\verb|\end{document}|").
   const auto end = tex.rfind("\\end{document}");
   if (end != std::string_view::npos) tex = tex.substr(0, end);
-  TexSource out = Reader(tex).run();
+  // "\MakeShortVerb|" (or "{\|}") makes "|\appendix|" print the command.
+  char short_verb = 0;
+  if (const auto at = expanded.find("\\MakeShortVerb"); at != std::string::npos) {
+    std::size_t k = at + 14;
+    while (k < expanded.size() && (expanded[k] == ' ' || expanded[k] == '{' || expanded[k] == '\\'))
+      ++k;
+    if (k < expanded.size()) short_verb = expanded[k];
+  }
+  TexSource out = Reader(tex, short_verb).run();
   if (out.title_key.empty()) out.title_key = preamble.title_key;
   if (out.author_keys.empty()) out.author_keys = preamble.author_keys;
   return out;
