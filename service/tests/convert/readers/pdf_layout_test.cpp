@@ -307,6 +307,25 @@ TEST(Superscript, DigitsAndLeadingMinusOnly) {
   for (const auto& c : cases) EXPECT_EQ(superscript(c.exponent), c.want) << c.exponent;
 }
 
+TEST(Ligatures, BecomeTheirLetters) {
+  struct Case {
+    const char* text;
+    const char* want;
+  };
+  const Case cases[] = {{"\xEF\xAC\x81rst", "first"},
+                        {"a\xEF\xAC\x83liations, di\xEF\xAC\x80"
+                         "erent",
+                         "affiliations, different"},
+                        {"\xEF\xAC\x82ow \xEF\xAC\x84"
+                         "e \xEF\xAC\x86",
+                         "flow ffle st"},
+                        // Neighbours in the same block that are no ligatures stay.
+                        {"\xEF\xAC\x87 \xEF\xAB\xBF", "\xEF\xAC\x87 \xEF\xAB\xBF"},
+                        {"plain", "plain"},
+                        {"\xEF\xAC", "\xEF\xAC"}};
+  for (const auto& c : cases) EXPECT_EQ(expand_ligatures(c.text), c.want) << c.text;
+}
+
 TEST(FormulaLine, TellsFormulasFromProseAndMarkup) {
   struct Case {
     const char* line;

@@ -174,6 +174,27 @@ std::string letters_key(std::string_view s) {
   return out;
 }
 
+std::string expand_ligatures(std::string_view text) {
+  static constexpr std::array<std::string_view, 7> kLetters = {"ff",  "fi", "fl", "ffi",
+                                                               "ffl", "st", "st"};
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    // U+FB00 to U+FB06: EF AC 80 to EF AC 86.
+    if (static_cast<unsigned char>(text[i]) == 0xEF && i + 2 < text.size() &&
+        static_cast<unsigned char>(text[i + 1]) == 0xAC) {
+      const auto low = static_cast<unsigned char>(text[i + 2]);
+      if (low >= 0x80 && low <= 0x86) {
+        out += kLetters[low - 0x80];
+        i += 2;
+        continue;
+      }
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
 std::string PdfLine::text() const {
   std::string out;
   for (const auto& w : words) {

@@ -34,7 +34,7 @@ using Line = PdfLine;
 std::vector<Line> page_lines(const poppler::page& page, int page_no) {
   std::vector<PdfBox> boxes;
   for (const auto& b : page.text_list(poppler::page::text_list_include_font)) {
-    std::string text = normalize_space(utf8(b.text()));
+    std::string text = expand_ligatures(normalize_space(utf8(b.text())));
     if (text.empty()) continue;
     const auto r = b.bbox();
     const bool font = b.has_font_info();
