@@ -66,10 +66,11 @@ ConvertError WordBudget::exceeded() const {
                           std::to_string(max_words_) + " words.");
 }
 
-std::vector<Chapter> build_chapters(const std::vector<Block>& input, std::string& doc_title,
-                                    const ReadLimits& limits) {
+namespace {
+
+// The blocks worth keeping, each counted against the word limit.
+std::vector<Block> admitted_blocks(const std::vector<Block>& input, const ReadLimits& limits) {
   WordBudget words(limits.max_words);
-  if (!util::is_utf8(doc_title)) doc_title = util::repair_utf8(doc_title);
   std::vector<Block> blocks;
   blocks.reserve(input.size());
   for (const auto& b : input) {
@@ -81,13 +82,16 @@ std::vector<Chapter> build_chapters(const std::vector<Block>& input, std::string
     if (kept.level > 0) kept.text = normalize_space(kept.text);
     if (words.admit(kept)) blocks.push_back(std::move(kept));
   }
+  return blocks;
+}
 
+// A single top-level heading at the very start names the document rather
+// than a chapter ("<h1>Title</h1>" followed by "<h2>" sections). Returns
+// each heading level's depth in the tree.
+std::map<int, int> take_document_title(std::vector<Block>& blocks, std::string& doc_title) {
   std::map<int, int> level_count;
   for (const auto& b : blocks)
     if (b.level > 0) ++level_count[b.level];
-
-  // A single top-level heading at the very start names the document rather
-  // than a chapter ("<h1>Title</h1>" followed by "<h2>" sections).
   if (!level_count.empty()) {
     const int top = level_count.begin()->first;
     const auto first_heading =
@@ -99,23 +103,21 @@ std::vector<Chapter> build_chapters(const std::vector<Block>& input, std::string
       level_count.erase(top);
     }
   }
-
   std::map<int, int> depth_of;
-  {
-    int depth = 0;
-    for (const auto& [level, count] : level_count) {
-      (void)count;
-      depth_of[level] = std::min(++depth, kMaxDepth);
-    }
+  int depth = 0;
+  for (const auto& [level, count] : level_count) {
+    (void)count;
+    depth_of[level] = std::min(++depth, kMaxDepth);
   }
+  return depth_of;
+}
 
-  drop_empty_headings(blocks);
-
+// Blocks → the chapter tree; paragraphs before the first heading go to
+// `preface`.
+std::vector<Chapter> chapter_tree(const std::vector<Block>& blocks, std::map<int, int>& depth_of,
+                                  Chapter& preface) {
   std::vector<Chapter> roots;
   std::vector<Chapter*> stack;  // open chapters, innermost last
-  Chapter preface;
-  preface.title = doc_title;
-
   for (const auto& b : blocks) {
     if (b.level == 0) {
       Paragraph p = make_paragraph(b);
@@ -140,14 +142,28 @@ std::vector<Chapter> build_chapters(const std::vector<Block>& input, std::string
     std::vector<Chapter*> fixed;
     std::vector<Chapter>* level_list = &roots;
     for (std::size_t i = 0; i < stack.size(); ++i) {
-      Chapter* want = nullptr;
       // The open chapter at each depth is always the last one of its list.
-      want = &level_list->back();
+      Chapter* want = &level_list->back();
       fixed.push_back(want);
       level_list = &want->children;
     }
     stack = std::move(fixed);
   }
+  return roots;
+}
+
+}  // namespace
+
+std::vector<Chapter> build_chapters(const std::vector<Block>& input, std::string& doc_title,
+                                    const ReadLimits& limits) {
+  if (!util::is_utf8(doc_title)) doc_title = util::repair_utf8(doc_title);
+  std::vector<Block> blocks = admitted_blocks(input, limits);
+  auto depth_of = take_document_title(blocks, doc_title);
+  drop_empty_headings(blocks);
+
+  Chapter preface;
+  preface.title = doc_title;
+  std::vector<Chapter> roots = chapter_tree(blocks, depth_of, preface);
 
   // Text before the first heading is named after the document: calling it
   // "Introduction" put a false one before many a real "1 Introduction".

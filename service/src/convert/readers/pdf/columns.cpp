@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace sonvera::convert::detail {
 
@@ -63,42 +64,61 @@ std::vector<TextRow> text_rows(const std::vector<WordBox>& words) {
   return rows;
 }
 
-std::vector<Gutter> find_gutters(const std::vector<WordBox>& words,
-                                 const std::vector<TextRow>& rows) {
-  if (rows.size() < kMinRows || words.empty()) return {};
-  double lo = words.front().left, hi = words.front().right;
+namespace {
+
+// Where gutters are looked for: the text's extent, sampled one point apart
+// across its middle, and the narrowest white that counts.
+struct Samples {
+  double lo = 0, hi = 0;  // the text's left and right ends
+  double min_strip = 0;   // white narrower than this between rows of words is a river
+  double x0 = 0;
+  std::size_t count = 0;
+  double x(std::size_t i) const { return x0 + static_cast<double>(i); }
+};
+
+std::optional<Samples> sample_span(const std::vector<WordBox>& words) {
+  Samples s;
+  s.lo = words.front().left;
+  s.hi = words.front().right;
   std::vector<double> heights;
   for (const auto& w : words) {
-    lo = std::min(lo, w.left);
-    hi = std::max(hi, w.right);
+    s.lo = std::min(s.lo, w.left);
+    s.hi = std::max(s.hi, w.right);
     heights.push_back(height(w));
   }
-  const double width = hi - lo;
-  if (width < 72) return {};
+  const double width = s.hi - s.lo;
+  if (width < 72) return std::nullopt;
   std::nth_element(heights.begin(), heights.begin() + static_cast<long>(heights.size() / 2),
                    heights.end());
-  // White narrower than this between rows of words is a river, not a gutter.
-  const double min_strip = 0.6 * heights[heights.size() / 2];
-  const double x0 = lo + kInner * width;
-  const auto samples = static_cast<std::size_t>(std::floor((1 - 2 * kInner) * width)) + 1;
-  const auto x_at = [&](std::size_t i) { return x0 + static_cast<double>(i); };
+  s.min_strip = 0.6 * heights[heights.size() / 2];
+  s.x0 = s.lo + kInner * width;
+  s.count = static_cast<std::size_t>(std::floor((1 - 2 * kInner) * width)) + 1;
+  return s;
+}
 
-  // Per row and sample: white there, and whether the row's text fills the
-  // side left (right) of it.
+using Grid = std::vector<std::vector<char>>;  // rows × samples
+
+// Per row and sample: white there, and whether the row's text fills the
+// side left (right) of it.
+struct RowSamples {
+  Grid white, fills_left, fills_right, both_sides;
+};
+
+RowSamples sample_rows(const std::vector<WordBox>& words, const std::vector<TextRow>& rows,
+                       const Samples& span) {
   const std::size_t n = rows.size();
-  std::vector<std::vector<char>> white(n, std::vector<char>(samples, 1));
-  std::vector<std::vector<char>> fills_left(n, std::vector<char>(samples, 0));
-  std::vector<std::vector<char>> fills_right(n, std::vector<char>(samples, 0));
-  std::vector<std::vector<char>> both_sides(n, std::vector<char>(samples, 0));
+  RowSamples g{Grid(n, std::vector<char>(span.count, 1)), Grid(n, std::vector<char>(span.count, 0)),
+               Grid(n, std::vector<char>(span.count, 0)),
+               Grid(n, std::vector<char>(span.count, 0))};
   for (std::size_t r = 0; r < n; ++r) {
     const auto& ids = rows[r].words;
-    for (std::size_t i = 0; i < samples; ++i) {
-      const double x = x_at(i);
+    for (std::size_t i = 0; i < span.count; ++i) {
+      const double x = span.x(i);
       double left_lo = 1e9, left_hi = -1e9, right_lo = 1e9, right_hi = -1e9;
       for (std::size_t id : ids) {
         const WordBox& w = words[id];
         if (w.left - 0.5 <= x && x <= w.right + 0.5) {
-          white[r][i] = 0;
+          g.white[r][i] = 0;
           break;
         }
         if (w.right < x) {
@@ -109,39 +129,42 @@ std::vector<Gutter> find_gutters(const std::vector<WordBox>& words,
           right_hi = std::max(right_hi, w.right);
         }
       }
-      if (!white[r][i]) continue;
-      fills_left[r][i] = left_hi - left_lo >= kFilled * (x - lo);
-      fills_right[r][i] = right_hi - right_lo >= kFilled * (hi - x);
-      both_sides[r][i] = left_hi > left_lo - 1 && right_hi > right_lo - 1;
+      if (!g.white[r][i]) continue;
+      g.fills_left[r][i] = left_hi - left_lo >= kFilled * (x - span.lo);
+      g.fills_right[r][i] = right_hi - right_lo >= kFilled * (span.hi - x);
+      g.both_sides[r][i] = left_hi > left_lo - 1 && right_hi > right_lo - 1;
     }
   }
+  return g;
+}
 
-  // Stretches of white rows at each sample, kept when the text fills each
-  // side on three rows at least, and on most rows fills the sides they have.
-  // Where most rows have text on both sides, each side filled counts (eight
-  // in ten of them), which keeps a table with a short column in one piece;
-  // where the columns do not share baselines most rows have one side, and a
-  // row counts when it fills that one.
-  // Each stretch within a run of white is judged on its own: down a whole
-  // page the gutter also passes headings, short last lines and a listing in
-  // one column, which fill neither side, and those must not undo the
-  // stretches of full text around them.
-  std::vector<std::vector<char>> valid(n, std::vector<char>(samples, 0));
+// Stretches of white rows at each sample, kept when the text fills each
+// side on three rows at least, and on most rows fills the sides they have.
+// Where most rows have text on both sides, each side filled counts (eight
+// in ten of them), which keeps a table with a short column in one piece;
+// where the columns do not share baselines most rows have one side, and a
+// row counts when it fills that one.
+// Each stretch within a run of white is judged on its own: down a whole
+// page the gutter also passes headings, short last lines and a listing in
+// one column, which fill neither side, and those must not undo the
+// stretches of full text around them.
+Grid supported_samples(const RowSamples& g, std::size_t n, std::size_t samples) {
+  Grid valid(n, std::vector<char>(samples, 0));
   std::vector<std::size_t> left_sum(n + 1), right_sum(n + 1), either_sum(n + 1), both_sum(n + 1);
   for (std::size_t i = 0; i < samples; ++i) {
     for (std::size_t r = 0; r < n;) {
-      if (!white[r][i]) {
+      if (!g.white[r][i]) {
         ++r;
         continue;
       }
       const std::size_t a = r;
       left_sum[a] = right_sum[a] = either_sum[a] = both_sum[a] = 0;
-      for (; r < n && white[r][i]; ++r) {
-        left_sum[r + 1] = left_sum[r] + static_cast<std::size_t>(fills_left[r][i]);
-        right_sum[r + 1] = right_sum[r] + static_cast<std::size_t>(fills_right[r][i]);
+      for (; r < n && g.white[r][i]; ++r) {
+        left_sum[r + 1] = left_sum[r] + static_cast<std::size_t>(g.fills_left[r][i]);
+        right_sum[r + 1] = right_sum[r] + static_cast<std::size_t>(g.fills_right[r][i]);
         either_sum[r + 1] =
-            either_sum[r] + static_cast<std::size_t>(fills_left[r][i] | fills_right[r][i]);
-        both_sum[r + 1] = both_sum[r] + static_cast<std::size_t>(both_sides[r][i]);
+            either_sum[r] + static_cast<std::size_t>(g.fills_left[r][i] | g.fills_right[r][i]);
+        both_sum[r + 1] = both_sum[r] + static_cast<std::size_t>(g.both_sides[r][i]);
       }
       const auto holds = [&](std::size_t s, std::size_t e) {
         const std::size_t left = left_sum[e] - left_sum[s], right = right_sum[e] - right_sum[s];
@@ -162,24 +185,28 @@ std::vector<Gutter> find_gutters(const std::vector<WordBox>& words,
       }
     }
   }
+  return valid;
+}
 
-  // Row by row, strips of valid samples; a strip that overlaps one of the
-  // row above continues it, narrowed to the white both share.
+// Row by row, strips of valid samples; a strip that overlaps one of the
+// row above continues it, narrowed to the white both share.
+std::vector<Gutter> trace_strips(const Grid& valid, const Samples& span) {
+  const std::size_t n = valid.size();
   std::vector<Gutter> done, open;
   for (std::size_t r = 0; r < n; ++r) {
     std::vector<Gutter> next;
-    for (std::size_t i = 0; i < samples;) {
+    for (std::size_t i = 0; i < span.count;) {
       if (!valid[r][i]) {
         ++i;
         continue;
       }
       const std::size_t a = i;
-      while (i < samples && valid[r][i]) ++i;
-      const double left = x_at(a), right = x_at(i - 1);
+      while (i < span.count && valid[r][i]) ++i;
+      const double left = span.x(a), right = span.x(i - 1);
       Gutter g{left, right, r, r};
       for (auto& o : open) {
         const double l = std::max(o.left, left), h = std::min(o.right, right);
-        if (o.last_row + 1 == r && h - l >= min_strip) {
+        if (o.last_row + 1 == r && h - l >= span.min_strip) {
           g = {l, h, o.first_row, r};
           o.last_row = n;  // taken
           break;
@@ -193,46 +220,63 @@ std::vector<Gutter> find_gutters(const std::vector<WordBox>& words,
   }
   for (auto& o : open) done.push_back(o);
   std::erase_if(done, [&](const Gutter& g) {
-    return g.last_row - g.first_row + 1 < kMinRows || g.right - g.left < min_strip;
+    return g.last_row - g.first_row + 1 < kMinRows || g.right - g.left < span.min_strip;
   });
+  return done;
+}
+
+// Whether gutter `g`, within the rows of `outer`, separates filled text on
+// its own side of that one too.
+bool holds_within(const Gutter& g, const Gutter& outer, const std::vector<WordBox>& words,
+                  const std::vector<TextRow>& rows, const Samples& span) {
+  const bool left_of = g.right < outer.left;
+  const double bound_lo = left_of ? span.lo : outer.right;
+  const double bound_hi = left_of ? outer.left : span.hi;
+  std::size_t left = 0, right = 0;
+  for (std::size_t r = g.first_row; r <= g.last_row; ++r) {
+    double l_lo = 1e9, l_hi = -1e9, r_lo = 1e9, r_hi = -1e9;
+    for (std::size_t id : rows[r].words) {
+      const WordBox& w = words[id];
+      if (w.left < bound_lo - 1 || w.right > bound_hi + 1) continue;
+      if (w.right < g.left) {
+        l_lo = std::min(l_lo, w.left);
+        l_hi = std::max(l_hi, w.right);
+      } else if (w.left > g.right) {
+        r_lo = std::min(r_lo, w.left);
+        r_hi = std::max(r_hi, w.right);
+      }
+    }
+    left += l_hi - l_lo >= kFilled * (g.left - bound_lo) ? 1 : 0;
+    right += r_hi - r_lo >= kFilled * (bound_hi - g.right) ? 1 : 0;
+  }
+  const std::size_t len = g.last_row - g.first_row + 1;
+  return !(left < 3 || right < 3 || (left + right) * 10 < len * 8);
+}
+
+}  // namespace
+
+std::vector<Gutter> find_gutters(const std::vector<WordBox>& words,
+                                 const std::vector<TextRow>& rows) {
+  if (rows.size() < kMinRows || words.empty()) return {};
+  const auto span = sample_span(words);
+  if (!span) return {};
+  const Grid valid = supported_samples(sample_rows(words, rows, *span), rows.size(), span->count);
+  const std::vector<Gutter> done = trace_strips(valid, *span);
   // A gutter within the rows of another must separate filled text on its
   // own side of that one too: short lines of a display in one column beside
   // the full other column leave white that is no gutter.
   std::vector<Gutter> kept;
   for (const auto& g : done) {
-    bool ok = true;
-    for (const auto& outer : done) {
-      if (&outer == &g || outer.first_row > g.first_row || outer.last_row < g.last_row) continue;
-      const bool left_of = g.right < outer.left;
-      const double bound_lo = left_of ? lo : outer.right;
-      const double bound_hi = left_of ? outer.left : hi;
-      std::size_t left = 0, right = 0;
-      for (std::size_t r = g.first_row; r <= g.last_row; ++r) {
-        double l_lo = 1e9, l_hi = -1e9, r_lo = 1e9, r_hi = -1e9;
-        for (std::size_t id : rows[r].words) {
-          const WordBox& w = words[id];
-          if (w.left < bound_lo - 1 || w.right > bound_hi + 1) continue;
-          if (w.right < g.left) {
-            l_lo = std::min(l_lo, w.left);
-            l_hi = std::max(l_hi, w.right);
-          } else if (w.left > g.right) {
-            r_lo = std::min(r_lo, w.left);
-            r_hi = std::max(r_hi, w.right);
-          }
-        }
-        left += l_hi - l_lo >= kFilled * (g.left - bound_lo) ? 1 : 0;
-        right += r_hi - r_lo >= kFilled * (bound_hi - g.right) ? 1 : 0;
-      }
-      const std::size_t len = g.last_row - g.first_row + 1;
-      if (left < 3 || right < 3 || (left + right) * 10 < len * 8) ok = false;
-    }
+    const bool ok = std::all_of(done.begin(), done.end(), [&](const Gutter& outer) {
+      return &outer == &g || outer.first_row > g.first_row || outer.last_row < g.last_row ||
+             holds_within(g, outer, words, rows, *span);
+    });
     if (ok) kept.push_back(g);
   }
-  done = std::move(kept);
-  std::stable_sort(done.begin(), done.end(), [](const Gutter& a, const Gutter& b) {
+  std::stable_sort(kept.begin(), kept.end(), [](const Gutter& a, const Gutter& b) {
     return a.first_row != b.first_row ? a.first_row < b.first_row : a.left < b.left;
   });
-  return done;
+  return kept;
 }
 
 }  // namespace sonvera::convert::detail

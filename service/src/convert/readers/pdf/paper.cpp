@@ -517,10 +517,14 @@ bool insert_abstract_heading(std::vector<PdfLine>& lines, double body) {
   return true;
 }
 
-void mark_references(std::vector<PdfLine>& lines) {
-  // The last heading so named that a list follows: a label, or smaller
-  // type than the text (a section "References" of a style guide is no list).
-  const double body = body_font_size(lines);
+namespace {
+
+// The last heading so named that a list follows: a label, or smaller type
+// than the text (a section "References" of a style guide is no list).
+// Without one, a list under a rule ("[1] …" followed by "[2] …" within a
+// few lines, in the later part of the paper) gets a heading put in.
+// lines.size() when there is no list.
+std::size_t reference_heading(std::vector<PdfLine>& lines, double body) {
   std::size_t head = lines.size();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].words.size() > 3 || lines[i].role != LineRole::Text ||
@@ -533,28 +537,27 @@ void mark_references(std::vector<PdfLine>& lines) {
                          lines[j].left < lines[j + 1].left - 3 && !distinct(lines[j], body);
     if (leading_number(lines[j]) == 1 || lines[j].font_size < body - 0.3 || hanging) head = i;
   }
-  if (head == lines.size()) {
-    // A list under a rule: "[1] …" followed by "[2] …" within a few lines,
-    // in the later part of the paper.
-    for (std::size_t i = lines.size() * 2 / 5; i < lines.size() && head == lines.size(); ++i) {
-      if (lines[i].role != LineRole::Text || lines[i].words.empty() ||
-          lines[i].words.front().text != "[1]")
-        continue;
-      for (std::size_t j = i + 1; j < lines.size() && j <= i + 60; ++j)
-        if (!lines[j].words.empty() && lines[j].words.front().text == "[2]") {
-          lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i),
-                       synthetic_heading(lines[i], "References"));
-          head = i;
-          break;
-        }
-    }
+  if (head != lines.size()) return head;
+  for (std::size_t i = lines.size() * 2 / 5; i < lines.size(); ++i) {
+    if (lines[i].role != LineRole::Text || lines[i].words.empty() ||
+        lines[i].words.front().text != "[1]")
+      continue;
+    for (std::size_t j = i + 1; j < lines.size() && j <= i + 60; ++j)
+      if (!lines[j].words.empty() && lines[j].words.front().text == "[2]") {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i),
+                     synthetic_heading(lines[i], "References"));
+        return i;
+      }
   }
-  if (head == lines.size()) return;
-  lines[head].heading = 1;
-  // A list set smaller than the text may stand under it: some classes set
-  // the list at the foot of the columns while the text (an appendix, say)
-  // goes on above it in the next column. Text in body type, and headings,
-  // interrupt such a list; it goes on at its next entry in turn.
+  return lines.size();
+}
+
+// The entries under the heading at `head`, up to the next heading. A list
+// set smaller than the text may stand under it: some classes set the list
+// at the foot of the columns while the text (an appendix, say) goes on
+// above it in the next column. Text in body type, and headings, interrupt
+// such a list; it goes on at its next entry in turn.
+void mark_entries(std::vector<PdfLine>& lines, std::size_t head, double body) {
   double list_size = 0;
   for (std::size_t i = head + 1; i < lines.size() && list_size == 0; ++i)
     if ((lines[i].role == LineRole::Text || lines[i].role == LineRole::Footnote) &&
@@ -591,8 +594,11 @@ void mark_references(std::vector<PdfLine>& lines) {
                     (prev != nullptr && !same_column(*prev, l) && prev->left > l.left + 3);
     prev = &l;
   }
-  // The list read as one, before the appendix it stands under (or after the
-  // text that interrupts it), so that the text reads on across it.
+}
+
+// The list read as one, before the appendix it stands under (or after the
+// text that interrupts it), so that the text reads on across it.
+void read_list_whole(std::vector<PdfLine>& lines, std::size_t head) {
   std::vector<PdfLine> list, rest;
   for (std::size_t i = head; i < lines.size(); ++i)
     (i == head || lines[i].role == LineRole::Reference ? list : rest).push_back(lines[i]);
@@ -623,6 +629,17 @@ void mark_references(std::vector<PdfLine>& lines) {
   }
   for (std::size_t k = between; k < rest.size(); ++k) out.push_back(std::move(rest[k]));
   lines = std::move(out);
+}
+
+}  // namespace
+
+void mark_references(std::vector<PdfLine>& lines) {
+  const double body = body_font_size(lines);
+  const std::size_t head = reference_heading(lines, body);
+  if (head == lines.size()) return;
+  lines[head].heading = 1;
+  mark_entries(lines, head, body);
+  read_list_whole(lines, head);
 }
 
 void mark_figures(std::vector<PdfLine>& lines, double body) {

@@ -200,130 +200,176 @@ void append_line(Block& para, const Line& l, const Line* next,
   }
 }
 
-std::vector<Block> lines_to_blocks(const std::vector<Line>& lines) {
-  const auto compounds = inline_compounds(lines);
-  std::vector<Block> out;
-  Block para;
-  // Figures, tables and footnotes met inside a paragraph, read after it.
-  std::vector<Block> after_paragraph;
-  const auto flush = [&] {
-    para.text = normalize_space(para.text);
-    if (!para.text.empty()) out.push_back(std::move(para));
-    para = Block{};
-    for (auto& b : after_paragraph) out.push_back(std::move(b));
-    after_paragraph.clear();
-  };
-  const auto aside = [&](std::string text, int page) {
+// Lines in reading order → headings and paragraphs, with the figures,
+// tables and footnotes met inside a paragraph read after it.
+class BlockWriter {
+ public:
+  explicit BlockWriter(const std::vector<Line>& lines)
+      : lines_(lines), compounds_(inline_compounds(lines)) {}
+
+  std::vector<Block> run() {
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+      const bool url_tail = continues_url(i);
+      if (set_apart(i) || title_block(i) || heading(i) || (!url_tail && listing(i)) ||
+          (!url_tail && formula(i)) || table_row(i))
+        continue;
+      running_text(i);
+    }
+    flush();
+    return std::move(out_);
+  }
+
+ private:
+  void flush() {
+    para_.text = normalize_space(para_.text);
+    if (!para_.text.empty()) out_.push_back(std::move(para_));
+    para_ = Block{};
+    for (auto& b : after_paragraph_) out_.push_back(std::move(b));
+    after_paragraph_.clear();
+  }
+
+  void aside(std::string text, int page) {
     Block b{0, normalize_space(text), page, {}};
     if (b.text.empty()) return;
-    if (para.text.empty())
-      out.push_back(std::move(b));
+    if (para_.text.empty())
+      out_.push_back(std::move(b));
     else
-      after_paragraph.push_back(std::move(b));
-  };
+      after_paragraph_.push_back(std::move(b));
+  }
+
+  void own_paragraph(std::string text, int page) {
+    flush();
+    para_.text = std::move(text);
+    para_.page = page;
+    flush();
+  }
+
   // The next line read as text, past figures and notes set in between.
-  const auto next_read = [&](std::size_t i) {
-    while (i < lines.size() &&
-           (lines[i].role == LineRole::Drop || lines[i].role == LineRole::Caption ||
-            lines[i].role == LineRole::Float || lines[i].role == LineRole::Footnote))
+  std::size_t next_read(std::size_t i) const {
+    while (i < lines_.size() &&
+           (lines_[i].role == LineRole::Drop || lines_[i].role == LineRole::Caption ||
+            lines_[i].role == LineRole::Float || lines_[i].role == LineRole::Footnote))
       ++i;
     return i;
-  };
-  std::set<int> figures_read;
-  bool set_apart = false;  // lines skipped since the last one read
-  const auto own_paragraph = [&](std::string text, int page) {
-    flush();
-    para.text = std::move(text);
-    para.page = page;
-    flush();
-  };
-  const auto continues_url = [&](std::size_t i) {
-    return i > 0 && i < lines.size() && url_goes_on(lines[i - 1], lines[i]);
-  };
-  const Line* prev = nullptr;
-  double max_right = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const Line& l = lines[i];
-    const bool url_tail = continues_url(i);
-    if (l.role == LineRole::Drop) {
-      set_apart = true;
-      continue;
-    }
+  }
+
+  bool continues_url(std::size_t i) const {
+    return i > 0 && i < lines_.size() && url_goes_on(lines_[i - 1], lines_[i]);
+  }
+
+  // Lines not read in place: dropped ones, and figures and notes, which
+  // wait for the end of the paragraph they interrupt.
+  bool set_apart(std::size_t& i) {
+    const Line& l = lines_[i];
     if (l.role == LineRole::Caption || l.role == LineRole::Float) {
-      if (figures_read.insert(l.figure).second) aside(figure_announcement(lines, l.figure), l.page);
-      set_apart = true;
-      continue;
-    }
-    if (l.role == LineRole::Footnote) {
+      if (figures_read_.insert(l.figure).second)
+        aside(figure_announcement(lines_, l.figure), l.page);
+    } else if (l.role == LineRole::Footnote) {
       std::string note = l.text();
-      while (i + 1 < lines.size() && lines[i + 1].role == LineRole::Footnote &&
-             lines[i + 1].page == l.page)
-        append_line_text(note, lines[++i]);
+      while (i + 1 < lines_.size() && lines_[i + 1].role == LineRole::Footnote &&
+             lines_[i + 1].page == l.page)
+        append_line_text(note, lines_[++i]);
       aside(note, l.page);
-      set_apart = true;
-      continue;
+    } else if (l.role != LineRole::Drop) {
+      return false;
     }
-    if (l.role == LineRole::Title || l.role == LineRole::Author) {
-      // The title in one paragraph, the authors in the next.
-      std::string t = l.text();
-      while (i + 1 < lines.size() && lines[i + 1].role == l.role)
-        t += (l.role == LineRole::Author ? ", " : " ") + lines[++i].text();
-      own_paragraph(t, l.page);
-      prev = nullptr;
-      continue;
-    }
-    if (l.heading > 0) {
-      flush();
-      std::string t;
-      i = heading_from(lines, i, t);
-      out.push_back({l.heading, t, l.page, {}});
-      prev = nullptr;
-      continue;
-    }
-    if (const std::size_t n = url_tail ? 0 : code_run(lines, i); n > 0) {
-      // Short runs of code stay as lines; longer ones are announced, not spelled.
-      std::vector<std::string> texts;
-      for (std::size_t k = i; k < i + n; ++k) texts.push_back(lines[k].text());
-      const auto spoken = listing_paragraphs(texts);
-      for (std::size_t k = 0; k < spoken.size(); ++k)
-        own_paragraph(spoken[k], spoken.size() == n ? lines[i + k].page : l.page);
-      i += n - 1;
-      prev = nullptr;
-      continue;
-    }
-    if (const std::size_t n = url_tail ? 0 : formula_run(lines, i); n > 0) {
-      own_paragraph(formula_announcement(lines, i, n), l.page);
-      i += n - 1;
-      prev = nullptr;
-      continue;
-    }
+    skipped_ = true;
+    return true;
+  }
+
+  // The title in one paragraph, the authors in the next.
+  bool title_block(std::size_t& i) {
+    const Line& l = lines_[i];
+    if (l.role != LineRole::Title && l.role != LineRole::Author) return false;
+    std::string t = l.text();
+    while (i + 1 < lines_.size() && lines_[i + 1].role == l.role)
+      t += (l.role == LineRole::Author ? ", " : " ") + lines_[++i].text();
+    own_paragraph(t, l.page);
+    prev_ = nullptr;
+    return true;
+  }
+
+  bool heading(std::size_t& i) {
+    const Line& l = lines_[i];
+    if (l.heading <= 0) return false;
+    flush();
+    std::string t;
+    i = heading_from(lines_, i, t);
+    out_.push_back({l.heading, t, l.page, {}});
+    prev_ = nullptr;
+    return true;
+  }
+
+  // Short runs of code stay as lines; longer ones are announced, not spelled.
+  bool listing(std::size_t& i) {
+    const std::size_t n = code_run(lines_, i);
+    if (n == 0) return false;
+    std::vector<std::string> texts;
+    for (std::size_t k = i; k < i + n; ++k) texts.push_back(lines_[k].text());
+    const auto spoken = listing_paragraphs(texts);
+    for (std::size_t k = 0; k < spoken.size(); ++k)
+      own_paragraph(spoken[k], spoken.size() == n ? lines_[i + k].page : lines_[i].page);
+    i += n - 1;
+    prev_ = nullptr;
+    return true;
+  }
+
+  bool formula(std::size_t& i) {
+    const std::size_t n = formula_run(lines_, i);
+    if (n == 0) return false;
+    own_paragraph(formula_announcement(lines_, i, n), lines_[i].page);
+    i += n - 1;
+    prev_ = nullptr;
+    return true;
+  }
+
+  // A table's rows are read one at a time.
+  bool table_row(std::size_t i) {
+    const Line& l = lines_[i];
     const bool table =
         l.role == LineRole::Text && l.cells &&
-        ((i > 0 && lines[i - 1].cells) || (i + 1 < lines.size() && lines[i + 1].cells));
-    if (table) {
-      own_paragraph(l.text(), l.page);  // one row at a time
-      prev = nullptr;
-      continue;
-    }
-    if (prev != nullptr && starts_paragraph(*prev, l, max_right, set_apart)) {
-      flush();
-      max_right = 0;
-    }
-    const std::size_t after = next_read(i + 1);
-    const Line* next =
-        continues_url(i + 1) ||
-                (after < lines.size() && lines[after].heading == 0 && code_run(lines, after) == 0 &&
-                 formula_run(lines, after) == 0 && !lines[after].words.empty() &&
-                 !(lines[after].role == LineRole::Reference && lines[after].entry_start))
-            ? &lines[after]
-            : nullptr;
-    append_line(para, l, next, compounds);
-    max_right = std::max(max_right, l.right);
-    prev = &l;
-    set_apart = false;
+        ((i > 0 && lines_[i - 1].cells) || (i + 1 < lines_.size() && lines_[i + 1].cells));
+    if (!table) return false;
+    own_paragraph(l.text(), l.page);
+    prev_ = nullptr;
+    return true;
   }
-  flush();
-  return out;
+
+  // The line the paragraph goes on with after line i, if it does.
+  const Line* joins_with(std::size_t i) const {
+    const std::size_t after = next_read(i + 1);
+    const bool goes_on = after < lines_.size() && lines_[after].heading == 0 &&
+                         code_run(lines_, after) == 0 && formula_run(lines_, after) == 0 &&
+                         !lines_[after].words.empty() &&
+                         !(lines_[after].role == LineRole::Reference && lines_[after].entry_start);
+    return (continues_url(i + 1) || goes_on) && after < lines_.size() ? &lines_[after] : nullptr;
+  }
+
+  void running_text(std::size_t i) {
+    const Line& l = lines_[i];
+    if (prev_ != nullptr && starts_paragraph(*prev_, l, max_right_, skipped_)) {
+      flush();
+      max_right_ = 0;
+    }
+    append_line(para_, l, joins_with(i), compounds_);
+    max_right_ = std::max(max_right_, l.right);
+    prev_ = &l;
+    skipped_ = false;
+  }
+
+  const std::vector<Line>& lines_;
+  const std::set<std::string> compounds_;
+  std::vector<Block> out_;
+  Block para_;
+  std::vector<Block> after_paragraph_;
+  std::set<int> figures_read_;
+  bool skipped_ = false;  // lines set apart since the last one read
+  const Line* prev_ = nullptr;
+  double max_right_ = 0;
+};
+
+std::vector<Block> lines_to_blocks(const std::vector<Line>& lines) {
+  return BlockWriter(lines).run();
 }
 
 void quiet(const std::string&, void*) {}
