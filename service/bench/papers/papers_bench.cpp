@@ -162,38 +162,57 @@ Heard heard_of(const Document& doc) {
   return h;
 }
 
-// A title without its label: "2.1 Method" → "method", "Appendix A Proofs" →
-// "proofs", "ACKNOWLEDGEMENTS" → "acknowledgments".
-std::string bare_key(const std::string& title) {
+std::string folded_key(std::string key) {
+  if (key == "acknowledgements" || key == "acknowledgment" || key == "acknowledgement")
+    key = "acknowledgments";
+  return key;
+}
+
+// A word that may be a title's label: "2.1", "A", "B.1", "IV.", "Appendix",
+// "Section".
+bool label_like(const std::string& w) {
+  const std::string k = word_key(w);
+  if (k.empty()) return true;
+  if (std::all_of(k.begin(), k.end(), [](char c) { return std::isdigit(c) != 0; })) return true;
+  if (k == "appendix" || k == "section" || k == "chapter") return true;
+  std::string letters;
+  for (char c : w)
+    if (std::isalnum(static_cast<unsigned char>(c))) letters.push_back(c);
+  if (letters.size() == 1 && std::isupper(static_cast<unsigned char>(letters[0]))) return true;
+  if (!letters.empty() && std::isupper(static_cast<unsigned char>(letters[0])) &&
+      std::all_of(letters.begin() + 1, letters.end(),
+                  [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }) &&
+      w.find('.') != std::string::npos)
+    return true;
+  return letters.size() <= 4 && std::all_of(letters.begin(), letters.end(), [](char c) {
+           return std::string_view("IVX").find(c) != std::string_view::npos;
+         });
+}
+
+// A title's keys with none, one, two … of its leading label-like words
+// left out: "2.1 Method" → "21method", "method"; "Appendix B: A Note" →
+// "appendixbanote", "banote", "anote", "note"; the source's own key is one
+// of them whichever of those words are labels and which are words of the
+// title ("A", "Section").
+std::vector<std::string> title_keys(const std::string& title) {
   std::istringstream in{title};
   std::vector<std::string> words;
   for (std::string w; in >> w;) words.push_back(w);
-  std::size_t i = 0;
-  const auto label = [](const std::string& w) {
-    const std::string k = word_key(w);
-    if (k.empty()) return true;
-    if (std::all_of(k.begin(), k.end(), [](char c) { return std::isdigit(c) != 0; })) return true;
-    if (k == "appendix" || k == "section" || k == "chapter") return true;
-    std::string letters;
-    for (char c : w)
-      if (std::isalnum(static_cast<unsigned char>(c))) letters.push_back(c);
-    // "A", "B.1", "IV."
-    if (letters.size() == 1 && std::isupper(static_cast<unsigned char>(letters[0]))) return true;
-    if (!letters.empty() && std::isupper(static_cast<unsigned char>(letters[0])) &&
-        std::all_of(letters.begin() + 1, letters.end(),
-                    [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }) &&
-        w.find('.') != std::string::npos)
-      return true;
-    return letters.size() <= 4 && std::all_of(letters.begin(), letters.end(), [](char c) {
-             return std::string_view("IVX").find(c) != std::string_view::npos;
-           });
-  };
-  while (i + 1 < words.size() && label(words[i])) ++i;
-  std::string out;
-  for (; i < words.size(); ++i) out += word_key(words[i]);
-  if (out == "acknowledgements" || out == "acknowledgment" || out == "acknowledgement")
-    out = "acknowledgments";
+  std::vector<std::string> out;
+  for (std::size_t skip = 0; skip < words.size(); ++skip) {
+    std::string key;
+    for (std::size_t i = skip; i < words.size(); ++i) key += word_key(words[i]);
+    if (!key.empty()) out.push_back(folded_key(std::move(key)));
+    if (!label_like(words[skip])) break;
+  }
   return out;
+}
+
+// A title without its label: "2.1 Method" → "method", "Appendix A Proofs" →
+// "proofs", "ACKNOWLEDGEMENTS" → "acknowledgments".
+std::string bare_key(const std::string& title) {
+  const auto keys = title_keys(title);
+  return keys.empty() ? std::string() : keys.back();
 }
 
 bool references_title(const std::string& key) {
@@ -443,15 +462,18 @@ Figures measure(const std::string& pdf_bytes, const std::string& tex, const std:
 
   // Headings in order among the chapter titles.
   {
-    std::vector<std::string> titles;
-    for (const auto& t : heard.chapter_titles) titles.push_back(bare_key(t));
+    std::vector<std::vector<std::string>> titles;
+    for (const auto& t : heard.chapter_titles) titles.push_back(title_keys(t));
     std::size_t found = 0, cursor = 0;
     for (const auto& h : src.headings) {
       bool hit = false;
       // A title printed with math or a note's mark after its words
       // ("more on math: u·ω = 0") begins with the source's words.
-      const auto same = [&](const std::string& t) {
-        return t == h.key || (h.key.size() >= 6 && t.starts_with(h.key));
+      const std::string want = folded_key(h.key);
+      const auto same = [&](const std::vector<std::string>& keys) {
+        return std::any_of(keys.begin(), keys.end(), [&](const std::string& t) {
+          return t == want || (want.size() >= 6 && t.starts_with(want));
+        });
       };
       for (std::size_t i = cursor; i < titles.size(); ++i)
         if (same(titles[i])) {
@@ -538,7 +560,9 @@ Figures measure(const std::string& pdf_bytes, const std::string& tex, const std:
       interrupted = false;
       if (n > 0) last_label = n;
       if (list_size == 0 && p->line->keys.size() >= 3) list_size = p->line->size;
-      if (appendix_heads.contains(bare_key(p->line->text())) ||
+      const auto keys = title_keys(p->line->text());
+      if (std::any_of(keys.begin(), keys.end(),
+                      [&](const std::string& k) { return appendix_heads.contains(k); }) ||
           (p->src && p->kind == Kind::Heading)) {
         interrupted = true;
         continue;
