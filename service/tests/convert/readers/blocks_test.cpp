@@ -25,5 +25,14 @@ TEST(LinesToBlocks, AUrlBeforeADroppedLastLineEndsItsParagraph) {
             (std::vector<std::string>{"see https://example.org/papers/"}));
 }
 
+TEST(LinesToBlocks, HeadingsAtTheFootAndTopOfTwoColumnsAreTwo) {
+  std::vector<PdfLine> lines = {line(kProse, 1, 600), line("2 Method", 1, 700, 72, kBold),
+                                line("3 Results", 1, 60, 320, kBold, 1),
+                                line(kProse, 1, 75, 320, {}, 1)};
+  lines[1].heading = lines[2].heading = 1;
+  EXPECT_EQ(texts(lines_to_blocks(lines)),
+            (std::vector<std::string>{kProse, "# 2 Method", "# 3 Results", kProse}));
+}
+
 }  // namespace
 }  // namespace sonvera::convert::detail

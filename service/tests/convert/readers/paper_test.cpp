@@ -59,7 +59,12 @@ TEST(PaperHeadings, NumberedAndCommonOnesByTheirType) {
       {"1 Introduction", {10, false, "Times-Roman"}, false, 0},     // plain type: a list item
       {"4 CARD32 N_ALIASES", {10, false, "Times-Roman"}, true, 0},  // a table row
       {"2 The first step of the method, done by hand with care.", kBold, false, 0},
-      {"2019 Annual Report", kBold, false, 0},  // a year is no section number
+      {"2019 Annual Report", kBold, false, 0},     // a year is no section number
+      {"B.1 Margins and Fonts", kBold, false, 2},  // an appendix's section
+      {"\xC2\xA7"
+       "6. Tables",
+       kBold, false, 1},
+      {"2.1. Cras sagittis", {10, false, "NimbusRomNo9L-ReguItal"}, false, 2},
   };
   for (const auto& c : cases) {
     std::vector<PdfLine> lines = {line(kProse, 1, 40), line(c.text, 1, 70, 72, c.look),
@@ -223,6 +228,20 @@ TEST(Figures, TableAnnouncedWithItsRows) {
   mark_figures(lines, 10);
   EXPECT_EQ(figure_announcement(lines, 0), "Table I, 3 rows. Results of the runs.");
   EXPECT_EQ(lines[5].role, LineRole::Text);
+}
+
+TEST(Figures, ATableEndsAtTheHeadingUnderIt) {
+  std::vector<PdfLine> lines = {
+      line("Danish 7,159,576", 1, 40, 150), line("English 6,895,608", 1, 52, 150),
+      line("Table 1: Upper bounds.", 1, 70, 72, kBold),
+      line("2.2. Sed gravida", 1, 90, 72, {11, false, "NimbusRomNo9L-ReguItal"}),
+      line(kProse, 1, 105)};
+  mark_paper_headings(lines, 10, true);
+  mark_figures(lines, 10);
+  EXPECT_EQ(roles(lines),
+            (std::vector<LineRole>{LineRole::Float, LineRole::Float, LineRole::Caption,
+                                   LineRole::Text, LineRole::Text}));
+  EXPECT_EQ(lines[3].heading, 2);
 }
 
 TEST(Figures, AFigureNamedInTheTextIsNoCaption) {

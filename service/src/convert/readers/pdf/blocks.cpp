@@ -23,14 +23,18 @@ bool ends_sentence(const std::string& t) {
 }
 
 // Consecutive heading lines of one entry form one heading: its text, and
-// the index of its last line.
+// the index of its last line. Without an entry, lines close below in the
+// same column: a heading at the foot of one column and another at the top
+// of the next are two.
 std::size_t heading_from(const std::vector<Line>& lines, std::size_t i, std::string& text) {
   const Line& l = lines[i];
   text = l.text();
+  const auto below = [&](const Line& n, const Line& above) {
+    return n.page == above.page && n.band == above.band && n.column == above.column &&
+           n.top - above.bottom < l.bottom - l.top;
+  };
   while (i + 1 < lines.size() && lines[i + 1].heading == l.heading &&
-         (l.entry >= 0 ? lines[i + 1].entry == l.entry
-                       : lines[i + 1].page == l.page &&
-                             lines[i + 1].top - lines[i].bottom < l.bottom - l.top)) {
+         (l.entry >= 0 ? lines[i + 1].entry == l.entry : below(lines[i + 1], lines[i]))) {
     text += ' ' + lines[++i].text();
   }
   return i;

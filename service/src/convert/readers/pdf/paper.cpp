@@ -59,7 +59,7 @@ bool italic(const PdfLine& l) {
     const std::size_t n = ascii_letters(w.text);
     const std::string f = lower_ascii(w.font);
     all += n;
-    if (f.find("italic") != std::string::npos || f.find("oblique") != std::string::npos ||
+    if (f.find("ital") != std::string::npos || f.find("oblique") != std::string::npos ||
         f.starts_with("cmti") || f.ends_with("ti") || f.ends_with("-it"))
       slanted += n;
   }
@@ -81,26 +81,36 @@ bool same_column(const PdfLine& a, const PdfLine& b) {
   return a.page == b.page && a.band == b.band && a.column == b.column;
 }
 
-// "2.1" → 2, "IV." → 1, "A." → 2; 0 when the word is no section number.
+// Digits in groups of one or two, between dots ("2", "2.1", "3.1.4"): how
+// many groups; 0 for anything else (a year or a quantity, "2..").
+int numbered_parts(std::string_view w) {
+  int parts = 1;
+  std::size_t digits = 0;
+  for (char c : w) {
+    if (is_digit(c)) {
+      if (++digits > 2) return 0;
+    } else if (c == '.') {
+      ++parts;
+      digits = 0;
+    } else {
+      return 0;
+    }
+  }
+  return digits == 0 || parts > 4 ? 0 : parts;
+}
+
+// "2.1" → 2, "IV." → 1, "A." → 2, "B.1" → 2 (an appendix's section), "§3."
+// → 1; 0 when the word is no section number.
 int section_depth(std::string w, bool next_capital) {
+  if (w.starts_with("\xC2\xA7")) w.erase(0, 2);
   const bool dot = !w.empty() && w.back() == '.';
   while (!w.empty() && (w.back() == '.' || w.back() == ':')) w.pop_back();
   if (w.empty() || w.size() > 12) return 0;
-  if (is_digit(w.front())) {
-    int parts = 1;
-    std::size_t digits = 0;
-    for (char c : w) {
-      if (is_digit(c)) {
-        if (++digits > 2) return 0;  // a year or a quantity
-      } else if (c == '.') {
-        ++parts;
-        digits = 0;
-      } else {
-        return 0;
-      }
-    }
-    return digits == 0 || parts > 4 ? 0 : parts;
+  if (w.size() >= 3 && is_upper(w[0]) && w[1] == '.' && is_digit(w[2])) {
+    const int parts = numbered_parts(std::string_view(w).substr(2));
+    return parts == 0 ? 0 : parts + 1;
   }
+  if (is_digit(w.front())) return numbered_parts(w);
   if (w.size() <= 5 &&
       std::all_of(w.begin(), w.end(), [](char c) { return c == 'I' || c == 'V' || c == 'X'; }))
     return dot ? 1 : 0;

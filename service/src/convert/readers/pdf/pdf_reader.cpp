@@ -174,9 +174,11 @@ Document read_pdf(const Source& source) {
     if (std::string printed = mark_title_block(lines, body); !printed.empty())
       title = std::move(printed);
     mark_front_notes(lines);
-    mark_figures(lines, body);
-    // Numbered headings the outline missed are headings still.
+    // Numbered headings the outline missed are headings still; found
+    // before the figures, so that a heading right under a table is not
+    // taken for one of its rows.
     mark_paper_headings(lines, body, true);
+    mark_figures(lines, body);
     if (!outline) mark_styled_headings(lines, body);
     mark_references(lines);
     mark_footnotes(lines, body);
