@@ -179,6 +179,8 @@ bool label_like(const std::string& w) {
   for (char c : w)
     if (std::isalnum(static_cast<unsigned char>(c))) letters.push_back(c);
   if (letters.size() == 1 && std::isupper(static_cast<unsigned char>(letters[0]))) return true;
+  // A paragraph's label: "a.", "b)".
+  if (letters.size() == 1 && w.size() == 2 && (w.back() == '.' || w.back() == ')')) return true;
   if (!letters.empty() && std::isupper(static_cast<unsigned char>(letters[0])) &&
       std::all_of(letters.begin() + 1, letters.end(),
                   [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }) &&

@@ -76,6 +76,45 @@ TEST(PaperHeadings, NumberedAndCommonOnesByTheirType) {
   }
 }
 
+TEST(PaperHeadings, AHeadingBrokenAfterACommaAndATitleUnderALabel) {
+  std::vector<PdfLine> floats = {line("IV. FLOATS: FIGURES, TABLES, VIDEOS,", 1, 70, 72, kBold),
+                                 line("ETC.", 1, 81, 150, kBold), line(kProse, 1, 100)};
+  mark_paper_headings(floats, 10, true);
+  EXPECT_EQ(floats[0].heading, 1);
+  EXPECT_EQ(floats[1].heading, 1);
+  std::vector<PdfLine> appendix = {
+      line("Appendix A", 1, 70, 200, kBold),
+      line("How to Make an Appendix", 1, 82, 180, {10, false, "CMTI10"}), line(kProse, 1, 100)};
+  mark_paper_headings(appendix, 10, true);
+  EXPECT_EQ(appendix[0].heading, 1);
+  EXPECT_EQ(appendix[1].heading, 1);
+  EXPECT_EQ(appendix[2].heading, 0);
+  // A line of text ending in a comma is no heading.
+  std::vector<PdfLine> list = {line("2 Results, as follows,", 1, 70, 72, kBold),
+                               line(kProse, 1, 81)};
+  mark_paper_headings(list, 10, true);
+  EXPECT_EQ(list[0].heading, 0);
+}
+
+TEST(PaperHeadings, ANumberedLineInTheTextsTypeSetAlone) {
+  // A column 400 points wide; the heading stands alone above an indented paragraph.
+  const std::string full = kProse + " and on to the end of the column";
+  std::vector<PdfLine> alone = {line(full, 1, 40), line("1.2. How to obtain the style file", 1, 60),
+                                line(full, 1, 75, 92), line(full, 1, 87)};
+  mark_paper_headings(alone, 10, true);
+  EXPECT_EQ(alone[1].heading, 2);
+  // The same words going on into the line below are a numbered item.
+  std::vector<PdfLine> item = {line(full, 1, 40), line("1.2. How to obtain the style file", 1, 60),
+                               line(full, 1, 72), line(full, 1, 84)};
+  mark_paper_headings(item, 10, true);
+  EXPECT_EQ(item[1].heading, 0);
+  // A single number in the text's type is a list's.
+  std::vector<PdfLine> single = {line(full, 1, 40), line("2. How to obtain the style file", 1, 60),
+                                 line(full, 1, 75, 92)};
+  mark_paper_headings(single, 10, true);
+  EXPECT_EQ(single[1].heading, 0);
+}
+
 TEST(PaperHeadings, WrappedHeadingKeepsItsSecondLine) {
   std::vector<PdfLine> lines = {line("3 A LONG HEADING THAT", 1, 70, 72, kBold),
                                 line("WRAPS ONTO TWO LINES", 1, 81, 72, kBold),
@@ -103,6 +142,40 @@ TEST(RunInHeadings, BoldWordsEndingInAStop) {
   inside[1].words[0].bold = inside[1].words[1].bold = true;
   mark_run_in_headings(inside, 10);
   EXPECT_EQ(inside[1].run_in, 0u);
+}
+
+struct RunInCase {
+  const char* name;
+  std::string before;        // the line above, in the same column
+  std::string text;          // the paragraph's first line
+  std::size_t italic_words;  // leading words set in italics
+  std::size_t mono_word;     // a word set in a fixed-pitch face (0: none)
+  double size;
+  std::size_t want;
+};
+
+TEST(RunInHeadings, ItalicTitlesAfterALabelAndAnAbstractInFrontMatterType) {
+  const RunInCase cases[] = {
+      {"italic_after_a_label", kProse + ".", "a. Syntax The argument of the command", 2, 0, 10, 2},
+      {"after_a_stop_in_brackets", kProse + " number.)", "a. Note (Fourth-level head) The width", 4,
+       0, 10, 4},
+      {"name_in_type_inside_the_title", kProse + ".", "a. A few notes on tag s requires the", 6, 5,
+       10, 6},
+      {"italic_emphasis_without_a_label", kProse + ".", "Note that the argument is given", 2, 0, 10,
+       0},
+      {"abstract_set_larger", "", "Abstract. This paper describes how to use the package", 0, 0, 12,
+       1},
+  };
+  for (const auto& c : cases) {
+    std::vector<PdfLine> lines;
+    if (!c.before.empty()) lines.push_back(line(c.before, 1, 40));
+    lines.push_back(line(c.text, 1, lines.empty() ? 40 : 52, 82, {c.size}));
+    PdfLine& l = lines.back();
+    for (std::size_t k = 0; k < c.italic_words; ++k) l.words[k].font = "CMTI10";
+    if (c.mono_word > 0) l.words[c.mono_word - 1].mono = true;
+    mark_run_in_headings(lines, 10);
+    EXPECT_EQ(l.run_in, c.want) << c.name;
+  }
 }
 
 TEST(StyledHeadings, AStyleUsedTwiceWithWhiteAboveItsLines) {

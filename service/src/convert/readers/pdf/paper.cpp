@@ -24,8 +24,12 @@ std::size_t ascii_letters(std::string_view s) {
 
 std::string lower_text(const PdfLine& l) { return lower_ascii(l.text()); }
 
+// Ends in a stop, also inside a closing bracket or quote ("number.)").
 bool ends_sentence(const PdfLine& l) {
-  const std::string t = l.text();
+  std::string t = l.text();
+  while (!t.empty() && (t.back() == ')' || t.back() == '"' || t.back() == '\'')) t.pop_back();
+  for (std::string_view quote : {"\xE2\x80\x9D", "\xE2\x80\x99"})  // ” ’
+    if (t.ends_with(quote)) t.resize(t.size() - quote.size());
   if (t.empty()) return false;
   const char c = t.back();
   return c == '.' || c == '!' || c == '?' || c == ':';
@@ -53,15 +57,18 @@ bool capitals(const PdfLine& l) {
   return all >= 4 && upper * 10 >= all * 8;
 }
 
+bool italic_face(const std::string& font) {
+  const std::string f = lower_ascii(font);
+  return f.find("ital") != std::string::npos || f.find("oblique") != std::string::npos ||
+         f.starts_with("cmti") || f.ends_with("ti") || f.ends_with("-it");
+}
+
 bool italic(const PdfLine& l) {
   std::size_t all = 0, slanted = 0;
   for (const auto& w : l.words) {
     const std::size_t n = ascii_letters(w.text);
-    const std::string f = lower_ascii(w.font);
     all += n;
-    if (f.find("ital") != std::string::npos || f.find("oblique") != std::string::npos ||
-        f.starts_with("cmti") || f.ends_with("ti") || f.ends_with("-it"))
-      slanted += n;
+    if (italic_face(w.font)) slanted += n;
   }
   return all > 0 && slanted * 10 >= all * 8;
 }
@@ -398,7 +405,77 @@ void mark_front_notes(std::vector<PdfLine>& lines) {
   }
 }
 
+namespace {
+
+bool common_title(const std::string& text) {
+  const std::string bare = bare_title(text);
+  return std::find(kCommonTitles.begin(), kCommonTitles.end(), bare) != kCommonTitles.end() ||
+         bare.starts_with("appendix") || letters_key(text).starts_with("appendix") ||
+         reference_title(bare);
+}
+
+// The section number a line opens with, when a title follows it in capitals.
+int leading_depth(const PdfLine& l) {
+  if (l.words.size() < 2) return 0;
+  const std::string& second = l.words[1].text;
+  const bool next_capital =
+      is_upper(second.front()) &&
+      std::none_of(second.begin(), second.end(), [](char c) { return is_digit(c) || c == '_'; });
+  return next_capital ? section_depth(l.words.front().text, true) : 0;
+}
+
+// A numbered line in the text's own type that stands alone as a heading
+// does ("1.2. How to obtain the style file"): a number of two parts or
+// more, white above, short of the column's end, and a paragraph starting
+// below it.
+bool set_alone(const std::vector<PdfLine>& lines, std::size_t i, const Widths& widths) {
+  const PdfLine& l = lines[i];
+  if (l.words.size() > 10 || leading_depth(l) < 2 || i + 1 >= lines.size()) return false;
+  const PdfLine& n = lines[i + 1];
+  const bool white_above =
+      i == 0 || !same_column(lines[i - 1], l) || l.top - lines[i - 1].bottom > 0.5 * height(l);
+  const bool short_line = l.right - widths.left(l) < 0.8 * widths.width(l);
+  const bool paragraph_below = !same_column(l, n) || n.heading > 0 || n.left > l.left + 5 ||
+                               n.top - l.bottom > 0.5 * height(l);
+  return white_above && short_line && paragraph_below;
+}
+
+// The heading level of a line, 0 when it is none: the titles every paper
+// has, and numbered lines set apart by their type (or alone in the text's).
+int heading_level(const std::vector<PdfLine>& lines, std::size_t i, double body, bool numbered,
+                  const Widths& widths) {
+  const PdfLine& l = lines[i];
+  const std::string text = l.text();
+  const bool set_apart = distinct(l, body) || italic(l);
+  const int depth = leading_depth(l) > 0  ? leading_depth(l)
+                    : l.words.size() >= 2 ? section_depth(l.words.front().text, false)
+                                          : 0;
+  if (common_title(text) && distinct(l, body) &&
+      (l.words.size() <= 4 || letters_key(text).starts_with("appendix")))
+    return depth > 0 ? depth : 1;
+  if (!numbered || leading_depth(l) == 0 || (text.back() == '.' && l.words.size() > 6)) return 0;
+  if (set_apart || (std::fabs(l.font_size - body) <= 0.6 && set_alone(lines, i, widths)))
+    return leading_depth(l);
+  return 0;
+}
+
+// `n` goes on with the heading `l` (whose last line so far is `above`):
+// set the same way right below it; or the title under a heading that is
+// only a label ("Appendix A" over "How to Make an Appendix").
+bool wraps_onto(const PdfLine& l, const PdfLine& above, const PdfLine& n, double body) {
+  if (n.role != LineRole::Text || n.heading > 0 || !same_column(above, n) || n.words.empty() ||
+      n.top - above.bottom > height(above) || n.words.size() > 10 ||
+      std::fabs(n.font_size - l.font_size) > 0.3 || section_depth(n.words.front().text, true) > 0)
+    return false;
+  const bool label_only = &l == &above && only_label(l.text());
+  if (label_only) return distinct(n, body) || italic(n);
+  return distinct(n, body) && (bold_share(n) >= 0.6) == (bold_share(l) >= 0.6);
+}
+
+}  // namespace
+
 std::size_t mark_paper_headings(std::vector<PdfLine>& lines, double body, bool numbered) {
+  const Widths widths(lines);
   std::size_t marked = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     PdfLine& l = lines[i];
@@ -406,41 +483,17 @@ std::size_t mark_paper_headings(std::vector<PdfLine>& lines, double body, bool n
     if (l.role != LineRole::Text || l.heading > 0 || l.words.empty() || l.words.size() > 14 ||
         l.cells || l.code())
       continue;
-    const std::string text = l.text();
-    // Numbered headings of the lowest rank are often set in italics only.
-    if (text.back() == ',' || text.back() == ';' || !(distinct(l, body) || italic(l))) continue;
-    const std::string bare = bare_title(text);
-    int level = 0;
-    const bool common =
-        std::find(kCommonTitles.begin(), kCommonTitles.end(), bare) != kCommonTitles.end() ||
-        bare.starts_with("appendix") || letters_key(text).starts_with("appendix") ||
-        reference_title(bare);
-    const std::string& second = l.words.size() > 1 ? l.words[1].text : text;
-    const bool next_capital =
-        l.words.size() > 1 && is_upper(second.front()) &&
-        std::none_of(second.begin(), second.end(), [](char c) { return is_digit(c) || c == '_'; });
-    const int depth = l.words.size() >= 2 ? section_depth(l.words.front().text, next_capital) : 0;
-    const bool appendix = letters_key(text).starts_with("appendix");
-    if (common && (l.words.size() <= 4 || appendix) && distinct(l, body))
-      level = depth > 0 ? depth : 1;
-    else if (numbered && depth > 0 && next_capital && !(text.back() == '.' && l.words.size() > 6) &&
-             (distinct(l, body) || italic(l)))
-      level = depth;
+    // A heading may break after a comma ("FLOATS: FIGURES, TABLES, VIDEOS," / "ETC.").
+    const char end = l.text().back();
+    if (end == ';' ||
+        (end == ',' && !(i + 1 < lines.size() && wraps_onto(l, l, lines[i + 1], body))))
+      continue;
+    const int level = heading_level(lines, i, body, numbered, widths);
     if (level == 0) continue;
     l.heading = level;
     ++marked;
-    // A heading wrapped onto the next line, set the same way.
-    while (i + 1 < lines.size()) {
-      PdfLine& n = lines[i + 1];
-      if (n.role != LineRole::Text || n.heading > 0 || !same_column(lines[i], n) ||
-          n.top - lines[i].bottom > height(lines[i]) || n.words.size() > 10 || !distinct(n, body) ||
-          std::fabs(n.font_size - l.font_size) > 0.3 ||
-          (bold_share(n) >= 0.6) != (bold_share(l) >= 0.6) ||
-          section_depth(n.words.front().text, true) > 0)
-        break;
-      n.heading = level;
-      ++i;
-    }
+    while (i + 1 < lines.size() && wraps_onto(l, lines[i], lines[i + 1], body))
+      lines[++i].heading = level;
   }
   return marked;
 }
@@ -479,6 +532,35 @@ std::size_t mark_styled_headings(std::vector<PdfLine>& lines, double body) {
   return marked;
 }
 
+namespace {
+
+// A paragraph's own label: "a.", "b)", "(c)", "1.", "A.".
+bool paragraph_label(std::string_view w) {
+  if (w.size() == 3 && w.front() == '(' && w.back() == ')')
+    return std::isalnum(static_cast<unsigned char>(w[1])) != 0;
+  if (w.size() < 2 || (w.back() != '.' && w.back() != ')')) return false;
+  const std::string_view body = w.substr(0, w.size() - 1);
+  return (body.size() == 1 && std::isalpha(static_cast<unsigned char>(body[0]))) ||
+         (body.size() <= 2 && std::all_of(body.begin(), body.end(), is_digit));
+}
+
+// Leading words of a run-in heading: bold words (six at most), or words set
+// in italics after a label of the paragraph's own ("a. Syntax The …"), ten
+// at most. 0 when the line opens with none.
+std::size_t run_in_words(const PdfLine& l) {
+  std::size_t k = 0;
+  while (k < l.words.size() && l.words[k].bold) ++k;
+  if (k > 0) return k <= 6 ? k : 0;
+  if (!paragraph_label(l.words.front().text) || !italic_face(l.words.front().font)) return 0;
+  // A name set in type within the title ("A few notes on \texttt{tag}s").
+  for (std::size_t j = 0; j < l.words.size() && (italic_face(l.words[j].font) || l.words[j].mono);
+       ++j)
+    if (!l.words[j].mono) k = j + 1;
+  return k >= 2 && k <= 10 ? k : 0;
+}
+
+}  // namespace
+
 void mark_run_in_headings(std::vector<PdfLine>& lines, double body) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     PdfLine& l = lines[i];
@@ -488,23 +570,26 @@ void mark_run_in_headings(std::vector<PdfLine>& lines, double body) {
                                   prev->role != LineRole::Text || !same_column(*prev, l) ||
                                   (ends_sentence(*prev) && l.left > prev->left + 1) ||
                                   l.top - prev->bottom > 0.6 * height(l);
-    if (!starts_paragraph || std::fabs(l.font_size - body) > 0.6) continue;
-    // "Abstract—We …", "ABSTRACT. We …"
-    if (letters_key(l.words.front().text) == "abstract" && ascii_letters(l.text()) > 12) {
+    if (!starts_paragraph) continue;
+    // "Abstract—We …", "ABSTRACT. We …", in whatever size the front matter sets it.
+    if (letters_key(l.words.front().text) == "abstract" && ascii_letters(l.text()) > 12 &&
+        (l.page <= 2 || std::fabs(l.font_size - body) <= 0.6)) {
       l.run_in = 1;
       continue;
     }
-    std::size_t k = 0;
-    while (k < l.words.size() && l.words[k].bold) ++k;
-    if (k == 0 || k > 6 || k == l.words.size()) continue;
+    if (std::fabs(l.font_size - body) > 0.6) continue;
+    const std::size_t k = run_in_words(l);
+    if (k == 0 || k == l.words.size()) continue;
     const std::string& last = l.words[k - 1].text;
-    // "ACKNOWLEDGMENTS Place any …": a heading every paper has needs no stop.
+    // "ACKNOWLEDGMENTS Place any …": a heading every paper has needs no stop,
+    // nor does one after a label.
     std::string lead;
     for (std::size_t j = 0; j < k; ++j) lead += l.words[j].text + " ";
     const std::string bare = bare_title(lead);
     const bool common =
         std::find(kCommonTitles.begin(), kCommonTitles.end(), bare) != kCommonTitles.end();
-    if (last.back() != '.' && last.back() != ':' && !common) continue;
+    const bool labelled = !l.words.front().bold;
+    if (last.back() != '.' && last.back() != ':' && !common && !labelled) continue;
     l.run_in = k;
   }
 }

@@ -686,34 +686,42 @@ bool is_contents_page(const std::vector<PdfLine>& lines, bool follows_contents) 
   return entries * 5 >= n * 2 && (heading || follows_contents || leaders * 3 >= n);
 }
 
+namespace {
+
+// "3.", "A", "B.2", "IV", and the words that name what a label numbers.
+bool label_word(std::string_view word) {
+  const std::string k = key(word);
+  if (k == "chapter" || k == "appendix" || k == "section" || k == "part") return true;
+  std::string w(word);
+  if (w.starts_with("\xC2\xA7")) w.erase(0, 2);  // "§3."
+  while (!w.empty() && (w.back() == '.' || w.back() == ':')) w.pop_back();
+  if (w.empty()) return true;
+  if (std::all_of(w.begin(), w.end(), [](char c) { return is_digit(c) || c == '.'; })) return true;
+  if (w.size() == 1 && std::isupper(static_cast<unsigned char>(w[0]))) return true;
+  // "A.1", "B.2.3"
+  if (w.size() >= 3 && std::isupper(static_cast<unsigned char>(w[0])) && w[1] == '.' &&
+      std::all_of(w.begin() + 2, w.end(), [](char c) { return is_digit(c) || c == '.'; }))
+    return true;
+  return w.size() <= 4 && is_roman(lower_ascii(w)) && std::all_of(w.begin(), w.end(), [](char c) {
+           return std::isupper(static_cast<unsigned char>(c));
+         });
+}
+
+}  // namespace
+
 std::string bare_title(std::string_view title) {
   const auto ws = words_of(title);
-  const auto label = [](std::string w) {
-    while (!w.empty() && (w.back() == '.' || w.back() == ':')) w.pop_back();
-    if (w.empty()) return true;
-    if (std::all_of(w.begin(), w.end(), [](char c) { return is_digit(c) || c == '.'; }))
-      return true;
-    if (w.size() == 1 && std::isupper(static_cast<unsigned char>(w[0]))) return true;
-    // "A.1", "B.2.3"
-    if (w.size() >= 3 && std::isupper(static_cast<unsigned char>(w[0])) && w[1] == '.' &&
-        std::all_of(w.begin() + 2, w.end(), [](char c) { return is_digit(c) || c == '.'; }))
-      return true;
-    return w.size() <= 4 && is_roman(lower_ascii(w)) && std::all_of(w.begin(), w.end(), [](char c) {
-             return std::isupper(static_cast<unsigned char>(c));
-           });
-  };
   std::size_t i = 0;
-  while (i + 1 < ws.size()) {
-    const std::string k = key(ws[i]);
-    if (k == "chapter" || k == "appendix" || k == "section" || k == "part" || label(ws[i])) {
-      ++i;
-      continue;
-    }
-    break;
-  }
+  while (i + 1 < ws.size() && label_word(ws[i])) ++i;
   std::string out;
   for (; i < ws.size(); ++i) out += key(ws[i]);
   return out;
+}
+
+bool only_label(std::string_view title) {
+  const auto ws = words_of(title);
+  return !ws.empty() &&
+         std::all_of(ws.begin(), ws.end(), [](const auto& w) { return label_word(w); });
 }
 
 bool same_title(std::string_view outline_entry, std::string_view page_text) {

@@ -123,6 +123,9 @@ bool is_contents_page(const std::vector<PdfLine>& lines, bool follows_contents);
 std::string bare_title(std::string_view title);
 bool same_title(std::string_view outline_entry, std::string_view page_text);
 
+// Nothing but a label: "Appendix A", "APPENDIX", "§3", "IV.".
+bool only_label(std::string_view title);
+
 // Marks the lines that carry outline titles (entry title, depth), setting
 // `heading` and `entry`. Returns how many entries were found.
 std::size_t mark_outline(std::vector<PdfLine>& lines,
