@@ -191,6 +191,26 @@ TEST(PageLayout, RowsKeepRaisedMarksOnTheirLine) {
   EXPECT_EQ(rows[1].words, (std::vector<std::size_t>{3}));
 }
 
+TEST(PageLayout, AContentsListKeepsItsPageNumbers) {
+  // Entries of a contents list with their page numbers right-aligned to the
+  // column, beside a column of running text: the white between an entry and
+  // its number is no gutter.
+  Page p;
+  std::vector<int> left, right;
+  for (int i = 0; i < 12; ++i) {
+    const double y = 100 + i * 12;
+    const int id = p.line(72, 150 + (i % 4) * 25, y, 3);
+    const double x = i >= 9 ? 284 : 290;  // "10", "11", "12" are wider
+    p.words.push_back({x, y - 10, 298, y, true});
+    p.line_of.push_back(id);
+    left.push_back(id);
+  }
+  for (int i = 0; i < 12; ++i) right.push_back(p.line(320, 540, 100 + i * 12));
+  std::vector<int> want = left;
+  want.insert(want.end(), right.begin(), right.end());
+  EXPECT_EQ(p.order(), want);
+}
+
 TEST(PageLayout, GutterLiesBetweenTheColumns) {
   Page p;
   for (int i = 0; i < 12; ++i) p.line(72, 300, 100 + i * 12);

@@ -115,6 +115,23 @@ TEST(PaperHeadings, ANumberedLineInTheTextsTypeSetAlone) {
   EXPECT_EQ(single[1].heading, 0);
 }
 
+TEST(PaperHeadings, ABoldParagraphIsNoHeading) {
+  // An abstract set bold, its first line opening with a number.
+  std::vector<PdfLine> lines = {line("1 This package implements the layout", 1, 70, 72, kBold),
+                                line("requirements for Transactions of the", 1, 81, 72, kBold),
+                                line("Society. This covers the Transactions", 1, 92, 72, kBold),
+                                line(kProse, 1, 120)};
+  mark_paper_headings(lines, 10, true);
+  EXPECT_EQ(lines[0].heading, 0);
+  // Stacked headings are headings still.
+  std::vector<PdfLine> stacked = {line("APPENDIX B. SOME GUIDANCE", 1, 70, 72, kBold),
+                                  line("B.1 Margins and Fonts", 1, 82, 72, kBold),
+                                  line(kProse, 1, 100)};
+  mark_paper_headings(stacked, 10, true);
+  EXPECT_EQ(stacked[0].heading, 1);
+  EXPECT_EQ(stacked[1].heading, 2);
+}
+
 TEST(PaperHeadings, WrappedHeadingKeepsItsSecondLine) {
   std::vector<PdfLine> lines = {line("3 A LONG HEADING THAT", 1, 70, 72, kBold),
                                 line("WRAPS ONTO TWO LINES", 1, 81, 72, kBold),

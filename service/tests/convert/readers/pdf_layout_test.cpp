@@ -214,6 +214,31 @@ TEST(ContentsPage, Detection) {
   }
 }
 
+TEST(ContentsList, EntriesNamingLaterHeadingsAreDropped) {
+  const auto at = [](std::string text, double top, int heading = 0) {
+    PdfLine l;
+    l.words.push_back(box(std::move(text), 72, top, 100));
+    l.top = top;
+    l.bottom = top + 10;
+    l.heading = heading;
+    return l;
+  };
+  std::vector<PdfLine> lines = {at("Contents", 40),           at("1 Introduction 1", 52),
+                                at("2 Installation 1", 64),   at("Abstract text here", 76),
+                                at("1 Introduction", 200, 1), at("Text of it.", 212),
+                                at("2 Installation", 300, 1), at("Text of it.", 312)};
+  EXPECT_EQ(drop_contents_lists(lines), 2u);
+  std::vector<LineRole> roles;
+  for (const auto& l : lines) roles.push_back(l.role);
+  EXPECT_EQ(roles, (std::vector<LineRole>{LineRole::Drop, LineRole::Drop, LineRole::Drop,
+                                          LineRole::Text, LineRole::Text, LineRole::Text,
+                                          LineRole::Text, LineRole::Text}));
+  // Without a title, two entries are a coincidence; three are a list.
+  std::vector<PdfLine> two = {at("1 Introduction", 52), at("2 Installation", 64),
+                              at("1 Introduction", 200, 1), at("2 Installation", 300, 1)};
+  EXPECT_EQ(drop_contents_lists(two), 0u);
+}
+
 TEST(SameTitle, ToleratesLabelsCaseAndSpacing) {
   struct Case {
     const char* entry;

@@ -70,6 +70,7 @@ namespace {
 // across its middle, and the narrowest white that counts.
 struct Samples {
   double lo = 0, hi = 0;  // the text's left and right ends
+  double em = 0;          // the words' middle height
   double min_strip = 0;   // white narrower than this between rows of words is a river
   double x0 = 0;
   std::size_t count = 0;
@@ -90,7 +91,8 @@ std::optional<Samples> sample_span(const std::vector<WordBox>& words) {
   if (width < 72) return std::nullopt;
   std::nth_element(heights.begin(), heights.begin() + static_cast<long>(heights.size() / 2),
                    heights.end());
-  s.min_strip = 0.6 * heights[heights.size() / 2];
+  s.em = heights[heights.size() / 2];
+  s.min_strip = 0.6 * s.em;
   s.x0 = s.lo + kInner * width;
   s.count = static_cast<std::size_t>(std::floor((1 - 2 * kInner) * width)) + 1;
   return s;
@@ -253,6 +255,59 @@ bool holds_within(const Gutter& g, const Gutter& outer, const std::vector<WordBo
   return !(left < 3 || right < 3 || (left + right) * 10 < len * 8);
 }
 
+// Two gutters side by side with nothing between them but a narrow column
+// of numbers (the page numbers of a contents list, right-aligned to its
+// column) are one: the numbers go with the column they stand closer to,
+// and only the gutter beyond them stays. Between the gutters of a table
+// (three or more down the same rows) a column of numbers is a column.
+void merge_beside_numbers(std::vector<Gutter>& gutters, const std::vector<WordBox>& words,
+                          const std::vector<TextRow>& rows, const Samples& span) {
+  const auto shared = [](const Gutter& x, const Gutter& y) {
+    const std::size_t first = std::max(x.first_row, y.first_row);
+    const std::size_t last = std::min(x.last_row, y.last_row);
+    return first > last ? std::size_t{0} : last - first + 1;
+  };
+  std::vector<bool> drop(gutters.size(), false);
+  for (std::size_t a = 0; a < gutters.size(); ++a)
+    for (std::size_t b = 0; b < gutters.size(); ++b) {
+      const Gutter& l = gutters[a];
+      const Gutter& r = gutters[b];
+      const std::size_t both = shared(l, r);
+      const std::size_t shorter = std::min(l.last_row - l.first_row, r.last_row - r.first_row) + 1;
+      if (a == b || l.right >= r.left || both * 2 < shorter) continue;
+      const bool third = std::any_of(gutters.begin(), gutters.end(), [&](const Gutter& o) {
+        return &o != &l && &o != &r && shared(o, l) * 2 >= both && shared(o, r) * 2 >= both;
+      });
+      if (third) continue;
+      // The numbers between: how far their left and their right ends spread.
+      double left_lo = 1e9, left_hi = -1e9, right_lo = 1e9, right_hi = -1e9;
+      bool numbers_only = true;
+      std::size_t found = 0;
+      const std::size_t first = std::max(l.first_row, r.first_row);
+      for (std::size_t row = first; row < first + both; ++row)
+        for (std::size_t id : rows[row].words) {
+          const WordBox& w = words[id];
+          if (w.right <= l.right || w.left >= r.left) continue;
+          numbers_only = numbers_only && w.number;
+          left_lo = std::min(left_lo, w.left);
+          left_hi = std::max(left_hi, w.left);
+          right_lo = std::min(right_lo, w.right);
+          right_hi = std::max(right_hi, w.right);
+          ++found;
+        }
+      if (!numbers_only || found < kMinRows || right_hi - left_lo > 3 * span.em) continue;
+      // Set flush with one side, they belong to it; centred, to the nearer.
+      const double left_spread = left_hi - left_lo, right_spread = right_hi - right_lo;
+      const bool with_left = left_spread != right_spread ? right_spread < left_spread
+                                                         : left_lo - l.right > r.left - right_hi;
+      drop[with_left ? a : b] = true;
+    }
+  std::vector<Gutter> kept;
+  for (std::size_t i = 0; i < gutters.size(); ++i)
+    if (!drop[i]) kept.push_back(gutters[i]);
+  gutters = std::move(kept);
+}
+
 }  // namespace
 
 std::vector<Gutter> find_gutters(const std::vector<WordBox>& words,
@@ -261,7 +316,8 @@ std::vector<Gutter> find_gutters(const std::vector<WordBox>& words,
   const auto span = sample_span(words);
   if (!span) return {};
   const Grid valid = supported_samples(sample_rows(words, rows, *span), rows.size(), span->count);
-  const std::vector<Gutter> done = trace_strips(valid, *span);
+  std::vector<Gutter> done = trace_strips(valid, *span);
+  merge_beside_numbers(done, words, rows, *span);
   // A gutter within the rows of another must separate filled text on its
   // own side of that one too: short lines of a display in one column beside
   // the full other column leave white that is no gutter.

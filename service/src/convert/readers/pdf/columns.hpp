@@ -13,6 +13,7 @@ namespace sonvera::convert::detail {
 
 struct WordBox {
   double left = 0, top = 0, right = 0, bottom = 0;  // y grows downwards
+  bool number = false;                              // digits only: a page number, a label
 };
 
 // Words sharing a baseline, left to right, whatever column they stand in.

@@ -407,6 +407,34 @@ void mark_front_notes(std::vector<PdfLine>& lines) {
 
 namespace {
 
+// Line i opens (or goes on with) a paragraph set in its own face: two more
+// lines right below it in that face and size, or one right above it on
+// the page, however the page's bands cut them apart.
+bool in_styled_paragraph(const std::vector<PdfLine>& lines, std::size_t i) {
+  const PdfLine& l = lines[i];
+  const auto style = main_face(l);
+  // Headings stacked on each other (an appendix's title over its first
+  // section) are no paragraph.
+  const auto close_below = [&](const PdfLine& above, const PdfLine& n) {
+    const PdfLine& other = &above == &l ? n : above;
+    if (other.heading > 0 || other.words.empty() ||
+        section_depth(other.words.front().text, true) > 0)
+      return false;
+    return n.page == above.page && main_face(other) == style && n.top >= above.top &&
+           n.top - above.bottom < 0.5 * height(above) &&
+           std::min(n.right, above.right) > std::max(n.left, above.left);
+  };
+  std::size_t below = 0;
+  for (std::size_t j = i; j + 1 < lines.size() && below < 2 && close_below(lines[j], lines[j + 1]);
+       ++j)
+    ++below;
+  if (below >= 2) return true;
+  for (std::size_t j = i; j-- > 0 && lines[j].page == l.page;)
+    if (lines[j].role != LineRole::Drop && close_below(lines[j], l) && lines[j].bottom <= l.top)
+      return true;
+  return false;
+}
+
 bool common_title(const std::string& text) {
   const std::string bare = bare_title(text);
   return std::find(kCommonTitles.begin(), kCommonTitles.end(), bare) != kCommonTitles.end() ||
@@ -453,7 +481,9 @@ int heading_level(const std::vector<PdfLine>& lines, std::size_t i, double body,
   if (common_title(text) && distinct(l, body) &&
       (l.words.size() <= 4 || letters_key(text).starts_with("appendix")))
     return depth > 0 ? depth : 1;
-  if (!numbered || leading_depth(l) == 0 || (text.back() == '.' && l.words.size() > 6)) return 0;
+  if (!numbered || leading_depth(l) == 0 || (text.back() == '.' && l.words.size() > 6) ||
+      in_styled_paragraph(lines, i))
+    return 0;
   if (set_apart || (std::fabs(l.font_size - body) <= 0.6 && set_alone(lines, i, widths)))
     return leading_depth(l);
   return 0;
@@ -514,7 +544,7 @@ std::size_t mark_styled_headings(std::vector<PdfLine>& lines, double body) {
     const bool white_above = prev == nullptr || !same_column(*prev, l) ||
                              l.top - prev->bottom > 0.5 * std::min(height(l), 0.8 * l.font_size) ||
                              prev->heading > 0;
-    if (!white_above) continue;
+    if (!white_above || in_styled_paragraph(lines, i)) continue;
     by_style[{main_face(l).first, std::lround(l.font_size * 2), capitals(l)}].push_back(i);
   }
   // A heading style is used twice at least, and for few lines.

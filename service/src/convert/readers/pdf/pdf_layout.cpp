@@ -312,7 +312,9 @@ std::vector<PdfLine> build_lines(std::vector<PdfBox> boxes, int page) {
   drop_margin_numbers(words);
   std::vector<WordBox> geometry;
   geometry.reserve(words.size());
-  for (const auto& w : words) geometry.push_back({w.x, w.y, w.x + w.w, w.y + w.h});
+  for (const auto& w : words)
+    geometry.push_back({w.x, w.y, w.x + w.w, w.y + w.h,
+                        !w.text.empty() && std::all_of(w.text.begin(), w.text.end(), is_digit)});
   std::vector<PdfLine> rows;
   const auto finish = [&](PdfLine& r) {
     if (r.words.empty()) return;
@@ -684,6 +686,70 @@ bool is_contents_page(const std::vector<PdfLine>& lines, bool follows_contents) 
   if (heading && leaders > 0 && entries > 0) return true;
   if (n < 3) return false;
   return entries * 5 >= n * 2 && (heading || follows_contents || leaders * 3 >= n);
+}
+
+namespace {
+
+// A contents entry's words without the page number or dot leaders after
+// them: "2.1 Method . . . 4" → "21method".
+std::string entry_key(const PdfLine& l) {
+  auto ws = words_of(l.text());
+  while (!ws.empty()) {
+    std::string last = ws.back();
+    std::erase(last, '.');
+    if (!last.empty() && !is_number(last) && !is_roman(last)) break;
+    ws.pop_back();
+  }
+  std::string out;
+  for (const auto& w : ws) out += key(w);
+  return out;
+}
+
+bool contents_title(const PdfLine& l) {
+  const std::string k = key(l.text());
+  return k == "contents" || k == "tableofcontents";
+}
+
+}  // namespace
+
+std::size_t drop_contents_lists(std::vector<PdfLine>& lines) {
+  // Where each heading's words stand last, to tell an entry from the
+  // heading it names further on.
+  // A heading set on two lines is named whole ("Changes from older Ver-" /
+  // "sions").
+  std::map<std::string, std::size_t> last_at;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].heading == 0) continue;
+    std::string k = key(lines[i].text());
+    if (letters(k) >= 4) last_at[k] = i;
+    if (i + 1 < lines.size() && lines[i + 1].heading == lines[i].heading &&
+        lines[i + 1].page == lines[i].page && lines[i + 1].column == lines[i].column) {
+      k += key(lines[i + 1].text());
+      if (letters(k) >= 4) last_at[k] = i;
+    }
+  }
+  const auto names_later_line = [&](std::size_t i) {
+    const std::string k = entry_key(lines[i]);
+    if (letters(k) < 4) return false;
+    const auto it = last_at.find(k);
+    return it != last_at.end() && it->second > i;
+  };
+  std::size_t dropped = 0;
+  for (std::size_t i = 0; i < lines.size();) {
+    std::size_t end = i;
+    while (end < lines.size() && lines[end].words.size() <= 12 && names_later_line(end)) ++end;
+    const bool titled = i > 0 && contents_title(lines[i - 1]);
+    if (end - i >= 3 || (titled && end > i)) {
+      if (titled) lines[i - 1].role = LineRole::Drop;
+      for (std::size_t k = i; k < end; ++k) {
+        lines[k].role = LineRole::Drop;
+        lines[k].heading = 0;
+      }
+      dropped += end - i;
+    }
+    i = std::max(end, i + 1);
+  }
+  return dropped;
 }
 
 namespace {

@@ -118,6 +118,12 @@ std::size_t drop_furniture(std::vector<std::vector<PdfLine>>& pages);
 // run into dot leaders, under a "Contents" heading or right after such a page.
 bool is_contents_page(const std::vector<PdfLine>& lines, bool follows_contents);
 
+// A contents list inside the text (a page's few lines, a column's): three
+// lines or more in a row, or any under a "Contents" title, each naming a
+// heading further on, with or without a page number. Marks them (and the
+// title) dropped, and no headings; returns how many entries it found.
+std::size_t drop_contents_lists(std::vector<PdfLine>& lines);
+
 // Letters and digits of a heading without its label ("Chapter 3.",
 // "Appendix A", "2.1", "IV."): compares outline entries with page text.
 std::string bare_title(std::string_view title);

@@ -180,6 +180,8 @@ Document read_pdf(const Source& source) {
     mark_paper_headings(lines, body, true);
     mark_figures(lines, body);
     if (!outline) mark_styled_headings(lines, body);
+    // A paper's contents fit in a column of its first page, beside the text.
+    drop_contents_lists(lines);
     mark_references(lines);
     mark_footnotes(lines, body);
     mark_run_in_headings(lines, body);
