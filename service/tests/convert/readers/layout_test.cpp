@@ -1,6 +1,7 @@
 // Page layout: gutters, bands and reading order from word boxes alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,31 @@ TEST(PageLayout, AContentsListKeepsItsPageNumbers) {
   std::vector<int> want = left;
   want.insert(want.end(), right.begin(), right.end());
   EXPECT_EQ(p.order(), want);
+}
+
+TEST(PageLayout, AGutterRunningOnPastTheBandsStartsABand) {
+  // A centred block whose white at the left ends a few rows into the page's
+  // two columns; the page's gutter starts there and runs to the foot. Each
+  // row of the columns holds an entry, its page number and running text.
+  std::vector<WordBox> words;
+  for (int r = 0; r < 3; ++r) words.push_back({200, 100.0 + 12 * r, 400, 110.0 + 12 * r});
+  for (int r = 3; r < 20; ++r) {
+    const double y = 100.0 + 12 * r;
+    words.push_back({60, y, 140, y + 10});
+    words.push_back({262, y, 270, y + 10, true});
+    words.push_back({300, y, 500, y + 10});
+  }
+  const auto rows = text_rows(words);
+  ASSERT_EQ(rows.size(), 20u);
+  const std::vector<Gutter> gutters = {{150, 162, 0, 5}, {284, 296, 3, 19}};
+  const auto placed = reading_order(page_bands(words, rows, gutters));
+  // The number beside each entry is read with it, not with the running text.
+  for (const auto& l : placed) {
+    const bool entry = std::find(l.words.begin(), l.words.end(), 3u) != l.words.end();
+    if (entry) {
+      EXPECT_EQ(l.words, (std::vector<std::size_t>{3, 4}));
+    }
+  }
 }
 
 TEST(PageLayout, GutterLiesBetweenTheColumns) {

@@ -35,6 +35,15 @@ std::vector<Band> page_bands(const std::vector<WordBox>& words, const std::vecto
   // a band have (between the cells of a table set in one column) does not
   // start another: the band keeps the gutters all its rows share, so its
   // columns read on past the table.
+  // But a gutter that starts here and runs on past every gutter of the band
+  // begins a band of its own: the band's gutter was the white beside a
+  // short block (a centred author list), the new one is the page's.
+  const auto reach = [&](double cut) {
+    std::size_t last = 0;
+    for (const auto& g : gutters)
+      if (std::fabs(g.middle() - cut) <= kSameCut) last = std::max(last, g.last_row);
+    return last;
+  };
   std::vector<Band> bands;
   for (std::size_t r = 0; r < rows.size(); ++r) {
     auto cuts = cuts_at(gutters, r);
@@ -42,7 +51,12 @@ std::vector<Band> page_bands(const std::vector<WordBox>& words, const std::vecto
       Band& band = bands.back();
       const bool both_empty = band.cuts.empty() && cuts.empty();
       auto shared = shared_cuts(band.cuts, cuts);
-      if (both_empty || !shared.empty()) {
+      std::size_t band_reach = 0;
+      for (double c : band.cuts) band_reach = std::max(band_reach, reach(c));
+      const bool outrun = std::any_of(cuts.begin(), cuts.end(), [&](double c) {
+        return shared_cuts({c}, band.cuts).empty() && reach(c) > band_reach;
+      });
+      if (both_empty || (!shared.empty() && !outrun)) {
         band.cuts = std::move(shared);
         band.last_row = r;
         continue;

@@ -145,11 +145,11 @@ std::pair<std::string, long> main_face(const PdfLine& l) {
 }
 
 bool front_matter_text(const std::string& lower) {
-  static constexpr std::array<std::string_view, 24> kMarks = {
-      "@",          "orcid",       "doi",        "http",      "www.",      "received",
-      "accepted",   "published",   "dated",      "universit", "institut",  "department",
-      "dept.",      "laborator",   "school of",  "college",   "faculty",   "centre",
-      "center for", "corporation", "consortium", "address",   "copyright", "\xC2\xA9"};
+  static constexpr std::array<std::string_view, 25> kMarks = {
+      "@",          "orcid",     "doi",       "http",     "www.",       "received",   "accepted",
+      "published",  "dated",     "universit", "institut", "department", "dept.",      "dept ",
+      "laborator",  "school of", "college",   "faculty",  "centre",     "center for", "corporation",
+      "consortium", "address",   "copyright", "\xC2\xA9"};
   return std::any_of(kMarks.begin(), kMarks.end(),
                      [&](std::string_view m) { return lower.find(m) != std::string::npos; });
 }
@@ -415,13 +415,13 @@ bool in_styled_paragraph(const std::vector<PdfLine>& lines, std::size_t i) {
   const auto style = main_face(l);
   // Headings stacked on each other (an appendix's title over its first
   // section) are no paragraph.
+  const auto paragraph_line = [&](const PdfLine& x) {
+    return &x == &l || (x.heading == 0 && !x.words.empty() && main_face(x) == style &&
+                        section_depth(x.words.front().text, true) == 0);
+  };
   const auto close_below = [&](const PdfLine& above, const PdfLine& n) {
-    const PdfLine& other = &above == &l ? n : above;
-    if (other.heading > 0 || other.words.empty() ||
-        section_depth(other.words.front().text, true) > 0)
-      return false;
-    return n.page == above.page && main_face(other) == style && n.top >= above.top &&
-           n.top - above.bottom < 0.5 * height(above) &&
+    return paragraph_line(above) && paragraph_line(n) && n.page == above.page &&
+           n.top >= above.top && n.top - above.bottom < 0.5 * height(above) &&
            std::min(n.right, above.right) > std::max(n.left, above.left);
   };
   std::size_t below = 0;
