@@ -327,6 +327,22 @@ class Reader {
       brk(Kind::Float);
       return;
     }
+    if (env == "biography") {
+      // Back matter about an author, printed after the references: judged
+      // as an appendix is, not as running text the references must follow.
+      skip_optional();
+      if (next_is_group()) {
+        std::string name;
+        captured_group(Kind::Front, name);
+      }
+      new_para();
+      const bool saved = appendix_;
+      appendix_ = true;
+      parse(Kind::Body, env);
+      appendix_ = saved;
+      new_para();
+      return;
+    }
     if (env == "abstract") {
       new_para();
       out_.headings.push_back({"abstract", 0, false});

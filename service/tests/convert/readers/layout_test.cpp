@@ -237,6 +237,27 @@ TEST(PageLayout, AGutterRunningOnPastTheBandsStartsABand) {
   }
 }
 
+TEST(PageLayout, AnOverfullLineRunIntoTheNextColumnStaysInItsOwn) {
+  // Two columns; on two rows a word of the left column runs on over the
+  // right column's first word (a line the typesetter could not break).
+  Page p;
+  std::vector<int> left, right;
+  for (int i = 0; i < 14; ++i) {
+    const double y = 100 + i * 12;
+    if (i == 8 || i == 10) {
+      left.push_back(p.line(72, 250, y, 6));
+      p.words.push_back({252, y - 10, 340, y});  // "(optengsubmit:"
+      p.line_of.push_back(left.back());
+    } else {
+      left.push_back(p.line(72, 300, y));
+    }
+  }
+  for (int i = 0; i < 14; ++i) right.push_back(p.line(320, 540, 100 + i * 12));
+  std::vector<int> want = left;
+  want.insert(want.end(), right.begin(), right.end());
+  EXPECT_EQ(p.order(), want);
+}
+
 TEST(PageLayout, GutterLiesBetweenTheColumns) {
   Page p;
   for (int i = 0; i < 12; ++i) p.line(72, 300, 100 + i * 12);

@@ -283,6 +283,27 @@ TEST(References, ListAtTheFootOfColumnsUnderAnAppendixIsReadWholeBeforeIt) {
   for (std::size_t i = 11; i < lines.size(); ++i) EXPECT_EQ(lines[i].role, LineRole::Text) << i;
 }
 
+TEST(References, ABiographyBelowTheListIsNoEntry) {
+  const Look bold_sans{8, true, "Helvetica-Bold"};
+  std::vector<PdfLine> lines = {
+      line(kProse, 1, 40),
+      line("References", 1, 60, 72, kBold),
+      line("1. P. Egan, A paper on imaging, Journal 45, 2006.", 1, 75, 72, kSmall),
+      line("Patrick Egan received his degree in", 1, 140, 120, {8, false, "Helvetica"}),
+      line("engineering at the University in 2003.", 1, 149, 120, {8, false, "Helvetica"}),
+  };
+  lines[1].heading = 1;
+  lines[3].words[0].bold = lines[3].words[1].bold = true;
+  lines[3].words[0].font = lines[3].words[1].font = bold_sans.font;
+  mark_references(lines);
+  EXPECT_EQ(roles(lines),
+            (std::vector<LineRole>{LineRole::Text, LineRole::Text, LineRole::Reference,
+                                   LineRole::Text, LineRole::Text}));
+  // Its name in bold leads it in as a heading of its own.
+  mark_run_in_headings(lines, 10);
+  EXPECT_EQ(lines[3].run_in, 2u);
+}
+
 TEST(References, ASectionOnReferencesIsNoList) {
   std::vector<PdfLine> lines = {line("References", 1, 40, 72, kBold), line(kProse, 1, 55),
                                 line(kProse, 1, 67)};

@@ -72,9 +72,11 @@ std::vector<Band> page_bands(const std::vector<WordBox>& words, const std::vecto
     for (std::size_t r = band.first_row; r <= band.last_row; ++r) {
       std::vector<std::vector<std::size_t>> parts(band.columns.size());
       for (std::size_t id : rows[r].words) {
+        // A word run over a cut (an overfull line) belongs where it starts.
         const double centre = (words[id].left + words[id].right) / 2;
-        const auto col = static_cast<std::size_t>(
+        auto col = static_cast<std::size_t>(
             std::upper_bound(band.cuts.begin(), band.cuts.end(), centre) - band.cuts.begin());
+        if (col > 0 && words[id].left < band.cuts[col - 1]) --col;
         parts[col].push_back(id);
       }
       for (std::size_t c = 0; c < parts.size(); ++c)

@@ -308,6 +308,56 @@ void merge_beside_numbers(std::vector<Gutter>& gutters, const std::vector<WordBo
   gutters = std::move(kept);
 }
 
+// Row `r` goes on with gutter `g` although its white is gone: the rows
+// fill both sides, and whatever stands in the white is a word of the left
+// column run over into the right one (an overfull line), printed over the
+// right column's first word, which starts where that column's lines do.
+bool overrun(const Gutter& g, std::size_t r, double margin, const std::vector<WordBox>& words,
+             const std::vector<TextRow>& rows) {
+  const auto& ids = rows[r].words;
+  bool crossed = false;
+  for (std::size_t id : ids) {
+    const WordBox& w = words[id];
+    if (w.right < g.left || w.left > g.right) continue;
+    if (std::fabs(w.left - margin) <= 2) continue;  // the right column's first word
+    if (w.left >= g.left) return false;
+    const bool over_first = std::any_of(ids.begin(), ids.end(), [&](std::size_t o) {
+      return std::fabs(words[o].left - margin) <= 2 && words[o].left < w.right;
+    });
+    if (!over_first) return false;
+    crossed = true;
+  }
+  return crossed;
+}
+
+// A gutter goes on up and down through rows that only an overfull line
+// interrupts, and the white rows around them.
+void extend_through_overruns(std::vector<Gutter>& gutters, const std::vector<WordBox>& words,
+                             const std::vector<TextRow>& rows) {
+  for (auto& g : gutters) {
+    // Where the right column's lines start: the leftmost start past the white.
+    double margin = 1e9;
+    for (std::size_t r = g.first_row; r <= g.last_row; ++r)
+      for (std::size_t id : rows[r].words)
+        if (words[id].left >= g.right) margin = std::min(margin, words[id].left);
+    if (margin == 1e9) continue;
+    const auto passes = [&](std::size_t r, bool& over) {
+      if (overrun(g, r, margin, words, rows)) return over = true;
+      return std::none_of(rows[r].words.begin(), rows[r].words.end(), [&](std::size_t id) {
+        return words[id].right >= g.left && words[id].left <= g.right;
+      });
+    };
+    bool over = false;
+    std::size_t last = g.last_row;
+    while (last + 1 < rows.size() && passes(last + 1, over)) ++last;
+    if (over) g.last_row = last;
+    over = false;
+    std::size_t first = g.first_row;
+    while (first > 0 && passes(first - 1, over)) --first;
+    if (over) g.first_row = first;
+  }
+}
+
 }  // namespace
 
 std::vector<Gutter> find_gutters(const std::vector<WordBox>& words,
@@ -318,6 +368,7 @@ std::vector<Gutter> find_gutters(const std::vector<WordBox>& words,
   const Grid valid = supported_samples(sample_rows(words, rows, *span), rows.size(), span->count);
   std::vector<Gutter> done = trace_strips(valid, *span);
   merge_beside_numbers(done, words, rows, *span);
+  extend_through_overruns(done, words, rows);
   // A gutter within the rows of another must separate filled text on its
   // own side of that one too: short lines of a display in one column beside
   // the full other column leave white that is no gutter.

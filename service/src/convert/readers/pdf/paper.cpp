@@ -607,7 +607,10 @@ void mark_run_in_headings(std::vector<PdfLine>& lines, double body) {
       l.run_in = 1;
       continue;
     }
-    if (std::fabs(l.font_size - body) > 0.6) continue;
+    // After the reference list a paragraph led by a name in bold is an
+    // author's biography ("Patrick Egan received his …"), set as small.
+    const bool after_list = prev != nullptr && prev->role == LineRole::Reference;
+    if (std::fabs(l.font_size - body) > 0.6 && !after_list) continue;
     const std::size_t k = run_in_words(l);
     if (k == 0 || k == l.words.size()) continue;
     const std::string& last = l.words[k - 1].text;
@@ -619,7 +622,10 @@ void mark_run_in_headings(std::vector<PdfLine>& lines, double body) {
     const bool common =
         std::find(kCommonTitles.begin(), kCommonTitles.end(), bare) != kCommonTitles.end();
     const bool labelled = !l.words.front().bold;
-    if (last.back() != '.' && last.back() != ':' && !common && !labelled) continue;
+    const bool name = std::all_of(l.words.begin(), l.words.begin() + static_cast<long>(k),
+                                  [](const PdfBox& w) { return is_upper(w.text.front()); });
+    if (last.back() != '.' && last.back() != ':' && !common && !labelled && !(after_list && name))
+      continue;
     l.run_in = k;
   }
 }
@@ -690,6 +696,7 @@ void mark_entries(std::vector<PdfLine>& lines, std::size_t head, double body) {
       list_size = lines[i].font_size;
   const bool set_small = list_size > 0 && list_size < body - 0.3;
   const PdfLine* prev = nullptr;
+  std::string list_face;
   std::size_t last_number = 0;
   bool interrupted = false;
   for (std::size_t i = head + 1; i < lines.size(); ++i) {
@@ -708,6 +715,12 @@ void mark_entries(std::vector<PdfLine>& lines, std::size_t head, double body) {
       continue;
     }
     if (!readable) continue;
+    // Well below the list and in another face, the back matter after it
+    // begins (the authors' biographies).
+    if (prev != nullptr && same_column(*prev, l) && l.top - prev->bottom > 3 * height(*prev) &&
+        main_face(l).first != list_face)
+      break;
+    if (prev == nullptr && list_face.empty()) list_face = main_face(l).first;
     l.role = LineRole::Reference;
     const std::size_t number = leading_number(l);
     // The next label in turn, or a label where the entries' first lines start.
