@@ -4,7 +4,7 @@
 //                                           against the reference as it reads that
 //   ocr_bench sweep SCAN.pdf REFERENCE.pdf  recognition alone, for a range of noise limits
 //   ocr_bench lines SCAN.pdf                the recognised lines with their blocks, sizes,
-//   confidences
+//                                           confidences and fixed-pitch words
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-page.h>
 
@@ -16,6 +16,7 @@
 #include <string>
 
 #include "convert/convert.hpp"
+#include "convert/readers/ocr/fixed_pitch.hpp"
 #include "convert/readers/ocr/ocr_text.hpp"
 #include "convert/readers/ocr/page_render.hpp"
 #include "convert/readers/ocr/recognizer.hpp"
@@ -113,16 +114,18 @@ int lines(const std::string& scan_path) {
     std::unique_ptr<poppler::page> page(pdf->create_page(i));
     auto drawn = ocr::render_page(*page);
     const ocr::OcrPage read = rec.recognize(*drawn.image, drawn.dpi);
+    std::printf("p%d fixed pitch %.1f px\n", i + 1, ocr::page_pitch(read.lines));
     for (const auto& l : read.lines) {
       float sum = 0;
       std::string text;
+      // "#" before a word set in a fixed-pitch face.
       for (const auto& w : l.words) {
         sum += w.confidence;
-        text += w.text + " ";
+        text += (w.fixed_pitch ? "#" : "") + w.text + " ";
       }
-      std::printf("p%d b%d %s %4.1fpt conf %3.0f top %5d | %s\n", i + 1, l.block,
-                  l.paragraph_start ? "¶" : " ", l.font_pt, sum / l.words.size(), l.box.top,
-                  text.c_str());
+      std::printf("p%d b%d %s %s %4.1fpt conf %3.0f top %5d | %s\n", i + 1, l.block,
+                  l.paragraph_start ? "¶" : " ", l.fixed_pitch ? "fixed" : "     ", l.font_pt,
+                  sum / l.words.size(), l.box.top, text.c_str());
     }
   }
   return 0;

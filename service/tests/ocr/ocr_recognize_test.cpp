@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -308,6 +309,39 @@ TEST(PdfReader, ReadsScansThroughTheRulesOfTextPages) {
     const std::string got = read_document(c.scan);
     EXPECT_GE(word_accuracy(read_document(c.source), got), c.min_accuracy) << c.scan << "\n" << got;
   }
+}
+
+// The listings a document announces ("Code listing, 18 lines."), by their
+// line counts.
+std::vector<int> listings(const std::string& text) {
+  std::vector<int> out;
+  static const std::regex announced(R"(Code listing, (\d+) lines\.)");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), announced);
+       it != std::sregex_iterator(); ++it)
+    out.push_back(std::stoi((*it)[1]));
+  return out;
+}
+
+TEST(PdfReader, AnnouncesAScannedListingAsItsTextLayerIs) {
+  const std::string want = read_document("code/source.pdf");
+  ASSERT_EQ(listings(want).size(), 1u) << want;
+  for (const char* scan : {"code/clean-300.pdf", "code/noisy-200.pdf"}) {
+    SCOPED_TRACE(scan);
+    const std::string got = read_document(scan);
+    const auto found = listings(got);
+    ASSERT_EQ(found.size(), 1u) << got;
+    // A line the engine misses or splits may change the count by one.
+    EXPECT_NEAR(found[0], listings(want)[0], 1) << got;
+    // The listing's own words are not spelled out; the prose around is read.
+    EXPECT_EQ(got.find("next_in"), std::string::npos) << got;
+    EXPECT_GE(word_accuracy(want, got), 0.9) << got;
+  }
+}
+
+TEST(PdfReader, ReadsATypewrittenPageAsProse) {
+  const std::string got = read_document("typewritten.pdf");
+  EXPECT_TRUE(listings(got).empty()) << got;
+  EXPECT_GE(word_accuracy(read_document("first.pdf"), got), 0.95) << got;
 }
 
 TEST(PdfReader, MixedDocumentKeepsPageNumbersInOrder) {

@@ -47,7 +47,7 @@ std::vector<PdfLine> recognised_lines(const std::vector<ocr::OcrLine>& lines, do
     line.font_size = l.font_pt > 0 ? l.font_pt : (l.box.bottom - l.box.top) * pt * 0.75;
     for (const auto& w : l.words) {
       line.words.push_back({w.text, w.box.left * pt, w.box.top * pt, w.box.width() * pt,
-                            w.box.height() * pt, line.font_size, true, false, false});
+                            w.box.height() * pt, line.font_size, true, w.fixed_pitch, false});
     }
     out.push_back(std::move(line));
   }
