@@ -344,6 +344,55 @@ TEST(PdfReader, ReadsATypewrittenPageAsProse) {
   EXPECT_GE(word_accuracy(read_document("first.pdf"), got), 0.95) << got;
 }
 
+std::vector<int> pages_of(const sonvera::convert::Document& doc) {
+  std::vector<int> pages;
+  for (const auto* c : sonvera::convert::flatten_chapters(doc))
+    for (const auto& p : c->paragraphs)
+      for (const auto& s : p.sentences)
+        for (const auto& w : s.words)
+          if (pages.empty() || pages.back() != w.page) pages.push_back(w.page);
+  return pages;
+}
+
+// A long scan hands out its opening pages while the rest is recognised;
+// what it reads in the end is what it reads without being asked.
+TEST(PdfReader, ALongScanOffersItsOpeningAndEndsAsAlways) {
+  namespace convert = sonvera::convert;
+  struct Case {
+    const char* name;
+    bool opens;
+    bool compared;  // read a second time unasked
+  } cases[] = {
+      {"twice.pdf", true, true},
+      {"whole.pdf", false, true},
+      // Two pages: read whole before an opening would be of use.
+      {"clean-300.pdf", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = scanned(c.name);
+    std::vector<convert::Document> openings;
+    convert::ExtractOptions options;
+    options.on_opening = [&](const convert::Document& d) { openings.push_back(d); };
+    const convert::Document asked =
+        convert::extract_document(bytes, "application/pdf", c.name, options);
+    ASSERT_EQ(openings.size(), c.opens ? 1u : 0u);
+    if (!c.compared) continue;
+    const convert::Document plain = convert::extract_document(bytes, "application/pdf", c.name);
+    EXPECT_EQ(sonvera::testing::document_text(asked), sonvera::testing::document_text(plain));
+    if (!c.opens) continue;
+    // Three pages of four, in order, read by the same rules.
+    EXPECT_EQ(pages_of(openings[0]), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(openings[0].title, plain.title);
+    const auto first = convert::flatten_chapters(openings[0]).front();
+    const auto first_whole = convert::flatten_chapters(plain).front();
+    EXPECT_EQ(first->title, first_whole->title);
+    ASSERT_FALSE(first->paragraphs.empty());
+    EXPECT_EQ(first->paragraphs[0].sentences[0].words.size(),
+              first_whole->paragraphs[0].sentences[0].words.size());
+  }
+}
+
 TEST(PdfReader, MixedDocumentKeepsPageNumbersInOrder) {
   const auto doc =
       sonvera::convert::extract_document(scanned("mixed.pdf"), "application/pdf", "mixed.pdf");

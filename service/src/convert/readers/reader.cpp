@@ -87,6 +87,17 @@ std::optional<Kind> kind_of(const detail::Source& source) {
   return std::nullopt;
 }
 
+// The first pages read hold the first chapter: another one begins after
+// it, or it already says `ms` at the estimated pace (with room for the
+// estimate being short: a preview stops only after the sentence that
+// reaches its length).
+bool holds_first_chapter(const Document& doc, std::int64_t ms) {
+  const auto chapters = flatten_chapters(doc);
+  if (chapters.empty()) return false;
+  if (chapters.size() > 1) return true;
+  return model::estimated_audio_ms(chapters.front()->word_count()) >= ms + ms / 4;
+}
+
 }  // namespace
 
 namespace detail {
@@ -103,22 +114,34 @@ Document document_from(const Extracted& extracted) {
 }  // namespace detail
 
 Document extract_document(std::string_view bytes, std::string_view content_type,
-                          std::string_view file_name_or_url) {
+                          std::string_view file_name_or_url, const ExtractOptions& options) {
   if (bytes.empty()) throw ConvertError(ConvertError::Kind::Empty, "The document is empty");
-  const detail::Source source{bytes, content_type, file_name_or_url};
+  detail::Source source{bytes, content_type, file_name_or_url};
   const auto kind = kind_of(source);
   if (!kind)
     throw ConvertError(
         ConvertError::Kind::Unsupported,
         "Unsupported document type" +
             (content_type.empty() ? std::string() : " (" + std::string(content_type) + ")"));
+  // What every reader's document gets once read, its opening too.
+  const auto finish = [&](Document& doc) {
+    doc.document_type = kind_name(*kind);
+    if (doc.title.empty()) doc.title = title_from_name(file_name_or_url);
+    if (doc.title.empty()) doc.title = "Untitled";
+    if (doc.language.empty()) doc.language = "en";
+    for (auto& c : doc.chapters)
+      if (c.title == "Untitled") c.title = doc.title;
+  };
+  if (options.on_opening) {
+    source.offer_opening = [&](Document opening) {
+      if (!holds_first_chapter(opening, options.opening_ms)) return false;
+      finish(opening);
+      options.on_opening(opening);
+      return true;
+    };
+  }
   Document doc = detail::reader_for(*kind)(source);
-  doc.document_type = kind_name(*kind);
-  if (doc.title.empty()) doc.title = title_from_name(file_name_or_url);
-  if (doc.title.empty()) doc.title = "Untitled";
-  if (doc.language.empty()) doc.language = "en";
-  for (auto& c : doc.chapters)
-    if (c.title == "Untitled") c.title = doc.title;
+  finish(doc);
   return doc;
 }
 

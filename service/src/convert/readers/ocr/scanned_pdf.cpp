@@ -76,24 +76,28 @@ void ScannedPdfPages::consider(const poppler::page& page, int page_index,
   queued_.push_back(page_index);
 }
 
-int ScannedPdfPages::fill(std::vector<std::vector<PdfLine>>& pages) {
-  int read = 0;
-  for (const int index : queued_) {
+int ScannedPdfPages::fill(std::vector<std::vector<PdfLine>>& pages,
+                          const std::function<bool(std::size_t read)>& read) {
+  int recognised = 0;
+  bool told = !read;
+  for (std::size_t q = 0; q < queued_.size(); ++q) {
+    const int index = queued_[q];
     ocr::PageResult r = scans_->take(index);
     if (!r.refusal.empty()) {
       std::fprintf(stderr, "ocr: page %d not read: %s\n", index + 1, r.refusal.c_str());
       refusals_.push_back("page " + std::to_string(index + 1) + " " + r.refusal);
-      continue;
+    } else if (auto lines = recognised_lines(ocr::readable_lines(r.page), r.page.dpi, index + 1);
+               !lines.empty() && static_cast<std::size_t>(index) < pages.size()) {
+      pages[index] = std::move(lines);
+      ++recognised;
     }
-    auto lines = recognised_lines(ocr::readable_lines(r.page), r.page.dpi, index + 1);
-    // A layer that recognition could not better (a few stamped words over
-    // a picture without text) stays.
-    if (lines.empty()) continue;
-    if (static_cast<std::size_t>(index) < pages.size()) pages[index] = std::move(lines);
-    ++read;
+    // (A layer that recognition could not better, a few stamped words over
+    // a picture without text, stays.)
+    if (!told)
+      told = read(q + 1 < queued_.size() ? static_cast<std::size_t>(queued_[q + 1]) : pages.size());
   }
   queued_.clear();
-  return read;
+  return recognised;
 }
 
 std::string ScannedPdfPages::nothing_read_reason() const {

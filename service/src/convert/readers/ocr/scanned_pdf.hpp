@@ -3,6 +3,7 @@
 // heads, page numbers and paragraphs follow the rules of text pages.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,9 +38,12 @@ class ScannedPdfPages {
   // scan is queued for recognition at once.
   void consider(const poppler::page& page, int page_index, const std::vector<PdfLine>& lines);
 
-  // Puts the recognised lines in place of the scanned pages' text layers.
-  // Returns how many pages were recognised.
-  int fill(std::vector<std::vector<PdfLine>>& pages);
+  // Puts the recognised lines in place of the scanned pages' text layers,
+  // page by page in order; after each, `read` is told how many pages from
+  // the first are in place, until it returns true. Returns how many pages
+  // were recognised.
+  int fill(std::vector<std::vector<PdfLine>>& pages,
+           const std::function<bool(std::size_t read)>& read = {});
 
   // Why a document left with no text has none, for its owner.
   std::string nothing_read_reason() const;
