@@ -3,6 +3,7 @@
 //   ocr_bench read SCAN.pdf REFERENCE.pdf   word accuracy of the scan as the PDF reader reads it
 //                                           against the reference as it reads that
 //   ocr_bench sweep SCAN.pdf REFERENCE.pdf  recognition alone, for a range of noise limits
+//   ocr_bench opening SCAN.pdf              seconds to a long scan's opening and to its end
 //   ocr_bench lines SCAN.pdf                the recognised lines with their blocks, sizes,
 //                                           confidences and fixed-pitch words
 #include <poppler/cpp/poppler-document.h>
@@ -131,6 +132,26 @@ int lines(const std::string& scan_path) {
   return 0;
 }
 
+// Seconds to the opening a long scan offers and to the end of its reading.
+int opening(const std::string& scan_path) {
+  const std::string scan = slurp(scan_path);
+  const auto t0 = std::chrono::steady_clock::now();
+  const auto since = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  };
+  double opened = -1;
+  std::size_t opening_words = 0;
+  sonvera::convert::ExtractOptions options;
+  options.on_opening = [&](const sonvera::convert::Document& d) {
+    opened = since();
+    opening_words = d.word_count();
+  };
+  const auto doc = sonvera::convert::extract_document(scan, "application/pdf", kName, options);
+  std::printf("opening %.1f s (%zu words), whole %.1f s (%zu words)\n", opened, opening_words,
+              since(), doc.word_count());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,8 +160,9 @@ int main(int argc, char** argv) {
   if ((mode == "read" || mode == "sweep") && argc == 4)
     return read(argv[2], argv[3], mode == "sweep");
   if (mode == "lines" && argc == 3) return lines(argv[2]);
+  if (mode == "opening" && argc == 3) return opening(argv[2]);
   std::fprintf(stderr,
                "usage: ocr_bench evidence FILE.pdf... | read|sweep SCAN.pdf REFERENCE.pdf | lines "
-               "SCAN.pdf\n");
+               "SCAN.pdf | opening SCAN.pdf\n");
   return 2;
 }

@@ -62,6 +62,7 @@ ScannedPdfPages::~ScannedPdfPages() = default;
 
 void ScannedPdfPages::consider(const poppler::page& page, int page_index,
                                const std::vector<PdfLine>& lines) {
+  considered_ = static_cast<std::size_t>(page_index) + 1;
   std::string text;
   std::vector<ocr::TextBox> boxes;
   for (const auto& l : lines)
@@ -76,28 +77,42 @@ void ScannedPdfPages::consider(const poppler::page& page, int page_index,
   queued_.push_back(page_index);
 }
 
-int ScannedPdfPages::fill(std::vector<std::vector<PdfLine>>& pages,
-                          const std::function<bool(std::size_t read)>& read) {
-  int recognised = 0;
-  bool told = !read;
-  for (std::size_t q = 0; q < queued_.size(); ++q) {
-    const int index = queued_[q];
-    ocr::PageResult r = scans_->take(index);
-    if (!r.refusal.empty()) {
-      std::fprintf(stderr, "ocr: page %d not read: %s\n", index + 1, r.refusal.c_str());
-      refusals_.push_back("page " + std::to_string(index + 1) + " " + r.refusal);
-    } else if (auto lines = recognised_lines(ocr::readable_lines(r.page), r.page.dpi, index + 1);
-               !lines.empty() && static_cast<std::size_t>(index) < pages.size()) {
-      pages[index] = std::move(lines);
-      ++recognised;
-    }
-    // (A layer that recognition could not better, a few stamped words over
-    // a picture without text, stays.)
-    if (!told)
-      told = read(q + 1 < queued_.size() ? static_cast<std::size_t>(queued_[q + 1]) : pages.size());
+void ScannedPdfPages::fill_next(std::vector<std::vector<PdfLine>>& pages) {
+  const int index = queued_[filled_++];
+  ocr::PageResult r = scans_->take(index);
+  if (!r.refusal.empty()) {
+    std::fprintf(stderr, "ocr: page %d not read: %s\n", index + 1, r.refusal.c_str());
+    refusals_.push_back("page " + std::to_string(index + 1) + " " + r.refusal);
+    return;
   }
-  queued_.clear();
-  return recognised;
+  auto lines = recognised_lines(ocr::readable_lines(r.page), r.page.dpi, index + 1);
+  // A layer that recognition could not better (a few stamped words over a
+  // picture without text) stays.
+  if (lines.empty() || static_cast<std::size_t>(index) >= pages.size()) return;
+  pages[index] = std::move(lines);
+  ++recognised_;
+}
+
+void ScannedPdfPages::tell(const ReadSoFar& read) {
+  const std::size_t in_place =
+      filled_ < queued_.size() ? static_cast<std::size_t>(queued_[filled_]) : considered_;
+  if (!read || taken_ || queued_.empty() || in_place <= told_) return;
+  told_ = in_place;
+  taken_ = read(in_place);
+}
+
+void ScannedPdfPages::fill_recognised(std::vector<std::vector<PdfLine>>& pages,
+                                      const ReadSoFar& read) {
+  while (filled_ < queued_.size() && scans_->ready(queued_[filled_])) fill_next(pages);
+  tell(read);
+}
+
+int ScannedPdfPages::fill(std::vector<std::vector<PdfLine>>& pages, const ReadSoFar& read) {
+  while (filled_ < queued_.size()) {
+    fill_next(pages);
+    tell(read);
+  }
+  return recognised_;
 }
 
 std::string ScannedPdfPages::nothing_read_reason() const {

@@ -377,18 +377,21 @@ Document read_pdf(const Source& source) {
   // shared threads, while the text layers of the others are read.
   ScannedPdfPages scans(bytes);
   std::vector<std::vector<Line>> pages;
+  // A long scan's opening is offered from three pages on (running heads
+  // are told from three), while later pages are still being recognised.
+  const auto offer = [&](std::size_t read) {
+    if (!source.offer_opening || read < 3 || read >= static_cast<std::size_t>(doc.num_pages))
+      return false;
+    const auto end = pages.begin() + static_cast<std::ptrdiff_t>(read);
+    return source.offer_opening(read_pages({pages.begin(), end}, *pdf, doc));
+  };
   for (int i = 0; i < doc.num_pages; ++i) {
     std::unique_ptr<poppler::page> page(pdf->create_page(i));
     pages.push_back(page ? page_lines(*page, i + 1) : std::vector<Line>{});
     if (page) scans.consider(*page, i, pages.back());
+    scans.fill_recognised(pages, offer);
   }
-  // A long scan's opening is offered from three pages on (running heads
-  // are told from three), while later pages are still being recognised.
-  scans.fill(pages, [&](std::size_t read) {
-    if (!source.offer_opening || read < 3 || read == pages.size()) return false;
-    const auto end = pages.begin() + static_cast<std::ptrdiff_t>(read);
-    return source.offer_opening(read_pages({pages.begin(), end}, *pdf, doc));
-  });
+  scans.fill(pages, offer);
   if (std::all_of(pages.begin(), pages.end(), [](const auto& p) { return p.empty(); }))
     throw ConvertError(ConvertError::Kind::Empty, scans.nothing_read_reason());
   return read_pages(std::move(pages), *pdf, std::move(doc));
