@@ -17,7 +17,7 @@ WERROR ?= ON
 export BACKEND_URL SERVICE_LISTEN BUILD JOBS
 
 .PHONY: setup build client host service extension run dev test test-host test-service test-client test-e2e \
-        bench size lint fmt clean
+        fuzz bench size lint fmt clean
 
 setup:
 	@bash scripts/install-deps.sh
@@ -66,10 +66,16 @@ test-client: setup
 test-e2e: build
 	@bash scripts/e2e.sh
 
+# The service's fuzz targets, each for FUZZ_SECONDS (default 300) over a
+# corpus kept in the build folder.
+fuzz: service
+	@bash scripts/fuzz.sh
+
 bench: build
 	@bash scripts/bench.sh
 
-size: client
+# Builds the client twice, without and with every outside service's setting, and prints both.
+size: setup
 	cd client && npm run size
 
 CXX_SOURCES = find host service \( -name '*.cpp' -o -name '*.hpp' -o -name '*.h' \) -not -path '*/third_party/*'

@@ -1,82 +1,20 @@
-import { execFileSync } from "node:child_process";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
-import { expect, test, type Page } from "@playwright/test";
+import { expect, test } from "@playwright/test";
+import {
+  admin,
+  convertText,
+  data,
+  newAccount,
+  PASSWORD,
+  requireServiceCommandLine,
+  signInAs as signIn,
+  waitForNarration,
+  type Conversion,
+} from "./accounts";
+import { userToken } from "./session";
 
-// Each test works on an account of its own, made with the service's command
-// line, so changing the voice, the plan or deleting the account never touches
-// the demo account the other specs share.
-const service = process.env.E2E_SERVICE ?? "";
-const data = process.env.E2E_DATA ?? "";
-const PASSWORD = "correct horse battery staple";
-
-function admin(...args: string[]) {
-  return execFileSync(service, [...args, "--data", data], { input: `${PASSWORD}\n`, encoding: "utf8" });
-}
-
-function newAccount(name: string): string {
-  const email = `${name}-${Date.now()}-${Math.floor(Math.random() * 1e6)}@example.com`;
-  admin("user", "add", email);
-  return email;
-}
-
-async function signIn(page: Page, email: string) {
-  await page.goto("/login");
-  await page.getByPlaceholder("Email").fill(email);
-  await page.getByPlaceholder("Password").fill(PASSWORD);
-  await page.getByRole("button", { name: "Continue with email" }).click();
-  await expect(page).toHaveURL(/\/home$/);
-}
-
-const tokenOf = (page: Page) =>
-  page.evaluate(
-    () =>
-      (JSON.parse(localStorage.getItem("user-storage") ?? "null") as { state: { user: { token: string } } }).state.user
-        .token,
-  );
-
-interface Conversion {
-  id: string;
-  voice: string;
-}
-
-/** Uploads a short text through the signed storage form and converts it, as the upload dialog does. */
-async function convertText(page: Page, token: string, text: string): Promise<Conversion> {
-  const headers = { Authorization: token };
-  const target = await page.request.post("/pdf/get-upload-url", { headers, data: { filename: "voice.txt" } });
-  expect(target.ok()).toBe(true);
-  const { signed_upload_url, fields } = (await target.json()) as {
-    signed_upload_url: string;
-    fields: Record<string, string>;
-  };
-  const form = new FormData();
-  for (const [name, value] of Object.entries(fields)) form.append(name, value);
-  form.append("file", new Blob([text], { type: "text/plain" }), "voice.txt");
-  const stored = await fetch(signed_upload_url, { method: "POST", body: form });
-  const location = stored.headers.get("location");
-  expect(location).toBeTruthy();
-  const converted = await page.request.post("/audio/convert-url", { headers, data: { url: location } });
-  expect(converted.ok()).toBe(true);
-  return ((await converted.json()) as { audioConversion: Conversion }).audioConversion;
-}
-
-async function waitForNarration(page: Page, token: string, id: string) {
-  await expect
-    .poll(
-      async () => {
-        const answer = await page.request.get(`/audio/${id}`, { headers: { Authorization: token } });
-        return ((await answer.json()) as { data: { audioConversion: { conversionStatus: string } } }).data
-          .audioConversion.conversionStatus;
-      },
-      { timeout: 45_000 },
-    )
-    .toBe("complete");
-}
-
-test.beforeAll(() => {
-  expect(service, "E2E_SERVICE must name the service binary").not.toBe("");
-  expect(data, "E2E_DATA must name the service's data folder").not.toBe("");
-});
+requireServiceCommandLine();
 
 test("choosing a voice saves it once, and the next conversion is narrated with it", async ({ page }) => {
   const email = newAccount("voice");
@@ -98,7 +36,7 @@ test("choosing a voice saves it once, and the next conversion is narrated with i
   await expect(page.getByRole("radio", { name: "Amy" })).toBeChecked();
   expect(writes.map((body) => JSON.parse(body))).toEqual([{ updates: { voice: "AMY" } }]);
 
-  const token = await tokenOf(page);
+  const token = await userToken(page);
   const conversion = await convertText(page, token, "The chosen voice reads this short line.");
   expect(conversion.voice).toBe("AMY");
   await waitForNarration(page, token, conversion.id);
@@ -190,7 +128,7 @@ test("the profile is edited and kept", async ({ page }) => {
 test("deleting the account signs out, clears local data and removes its files", async ({ page }) => {
   const email = newAccount("delete");
   await signIn(page, email);
-  const token = await tokenOf(page);
+  const token = await userToken(page);
   const conversion = await convertText(page, token, "A short document that goes away with its owner.");
   await waitForNarration(page, token, conversion.id);
   const note = await page.request.post("/notes/upsert-many", {

@@ -88,3 +88,21 @@ test("a bare host name is refused with Invalid url", async ({ page }) => {
   await expect(dialog.getByText("Invalid url")).toBeVisible();
   await expect(dialog).toBeVisible();
 });
+
+test("an address the service refuses is told as an error with its reason, never as added", async ({ page }) => {
+  await signIn(page);
+  const dialog = await openIntake(page, "Link to web page or PDF");
+  // A scheme the service does not fetch: refused when the conversion is asked for.
+  const address = "ftp://127.0.0.1/notes.txt";
+  await dialog.getByLabel("URL").fill(address);
+  const answer = page.waitForResponse((r) => r.url().endsWith("/audio/convert-url"));
+  await dialog.getByRole("button", { name: "Convert to audio" }).click();
+  const refusal = await answer;
+  expect(refusal.status()).toBeGreaterThanOrEqual(400);
+  const { error_reason } = (await refusal.json()) as { error_reason: string };
+  expect(error_reason).not.toBe("");
+  await expect(page.getByText(error_reason)).toBeVisible();
+  await expect(page.getByText(`Added ${address} to your library`)).toHaveCount(0);
+  await expect(dialog).toBeVisible();
+  await expect(dialog.getByLabel("URL")).toHaveValue(address);
+});

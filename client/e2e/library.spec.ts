@@ -1,5 +1,6 @@
 import { expect, test, type Locator, type Page } from "@playwright/test";
-import { email, password, signIn } from "./session";
+import { convertDocument, newAccount, signInAs, waitForNarration } from "./accounts";
+import { email, password, signIn, userToken } from "./session";
 
 interface Chapter {
   chapter_id: string;
@@ -156,4 +157,41 @@ test("a card plays into the read-along view, which marks, follows and seeks", as
   await jump.click();
   await expect(paragraph).toBeInViewport();
   await expect(jump).toBeHidden();
+});
+
+test("a rename reaches the play bar at once, and the card's Options tooltip leaves with its menu", async ({ page }) => {
+  test.setTimeout(90_000);
+  const email = newAccount("rename");
+  await signInAs(page, email);
+  const token = await userToken(page);
+  const oldTitle = "Gulls at Dawn";
+  const conversion = await convertDocument(page, token, {
+    name: "gulls.html",
+    type: "text/html",
+    content: `<html><head><title>${oldTitle}</title></head><body><h2>The tide</h2><p>Gulls circled the boats.</p><h2>The boats</h2><p>They came back at noon.</p></body></html>`,
+  });
+  await waitForNarration(page, token, conversion.id);
+  await page.reload();
+  const bar = page.getByRole("contentinfo");
+
+  await card(page, oldTitle).click();
+  await expect(bar.getByText(oldTitle, { exact: true })).toBeVisible();
+  // Within the page, so the player keeps its item.
+  await page.getByRole("link", { name: "Homepage" }).click();
+
+  const options = card(page, oldTitle).getByRole("button", { name: "Options" });
+  await options.hover();
+  await expect(page.getByRole("tooltip", { name: "Options" })).toBeVisible();
+  const dialog = await openOptions(card(page, oldTitle), page, "Rename");
+  await dialog.getByRole("textbox", { name: "Title" }).fill("Harbour at dawn");
+  await dialog.getByRole("button", { name: "Save" }).click();
+  await expect(dialog).toBeHidden();
+  await expect(bar.getByText("Harbour at dawn", { exact: true })).toBeVisible();
+  await expect(bar.getByText(oldTitle, { exact: true })).toHaveCount(0);
+
+  // The focus went back to the card's Options button; with the pointer
+  // elsewhere, nothing is left floating over the card.
+  await page.mouse.move(1, 1);
+  await expect(card(page, "Harbour at dawn").getByRole("button", { name: "Options" })).toBeFocused();
+  await expect(page.getByRole("tooltip")).toHaveCount(0);
 });

@@ -12,16 +12,21 @@ export function requireSeededAccount() {
   });
 }
 
-/** Fills and sends the sign-in form shown on the current page. */
-export async function submitSignIn(page: Page) {
-  await page.getByPlaceholder("Email").fill(email);
-  await page.getByPlaceholder("Password").fill(password);
+export interface Credentials {
+  email: string;
+  password: string;
+}
+
+/** Fills and sends the sign-in form shown on the current page; the seeded account unless told otherwise. */
+export async function submitSignIn(page: Page, who: Credentials = { email, password }) {
+  await page.getByPlaceholder("Email").fill(who.email);
+  await page.getByPlaceholder("Password").fill(who.password);
   await page.getByRole("button", { name: "Continue with email" }).click();
 }
 
-export async function signIn(page: Page) {
+export async function signIn(page: Page, who: Credentials = { email, password }) {
   await page.goto("/login");
-  await submitSignIn(page);
+  await submitSignIn(page, who);
   await expect(page).toHaveURL(/\/home$/);
 }
 

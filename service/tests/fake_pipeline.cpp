@@ -65,10 +65,10 @@ convert::Document read_text(std::string_view bytes, std::string_view name) {
 }  // namespace
 
 convert::Document FakePipeline::extract(std::string_view bytes, std::string_view,
-                                        std::string_view name,
-                                        const convert::ExtractOptions& options) {
-  if (const auto cut = bytes.find("\n~~~\n"); cut != std::string_view::npos && options.on_opening)
-    options.on_opening(read_text(bytes.substr(0, cut), name));
+                                        std::string_view name, const convert::ReadLimits&,
+                                        const convert::Opening& opening) {
+  if (const auto cut = bytes.find("\n~~~\n"); cut != std::string_view::npos && opening.handler)
+    opening.handler(read_text(bytes.substr(0, cut), name));
   {
     std::unique_lock lock(m_);
     auto me = held_.insert(std::string(name));

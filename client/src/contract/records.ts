@@ -95,6 +95,9 @@ export const AudioItemDTOSchema = z.object({
 });
 export type AudioItemDTO = z.infer<typeof AudioItemDTOSchema>;
 
+/** The longest title the service keeps, in characters; it refuses a longer rename with its reason. */
+export const TITLE_MAX_CHARS = 300;
+
 export const PROCESSING_ITEM_STATUSES = [
   "initializing",
   "incomplete",
@@ -170,6 +173,14 @@ export interface UserPreferencesDTO {
   voice: SonveraVoice;
   audio_note_capture: NoteCaptureLength;
 }
+
+/**
+ * The preferences as read back: the service may hold a capture length this
+ * client does not know, which is kept as it came (it counts as "paragraph").
+ */
+export type StoredUserPreferencesDTO = Omit<UserPreferencesDTO, "audio_note_capture"> & {
+  audio_note_capture: NoteCaptureLength | (string & {});
+};
 
 export interface Note {
   audio_conversion_id: string;

@@ -6,7 +6,8 @@ import { logger } from "@/lib/logger";
 import type { AudioItemDTO, ChapterDTO } from "@/contract/records";
 import { useAudioStore } from "@/stores/audio-store";
 import { renderRoutes } from "@/test/render-view";
-import { restoreDecision, useReadAlongRoute } from "./read-along-route";
+import { restoreDecision } from "./route-prefetch";
+import { useReadAlongRoute } from "./read-along-route";
 
 const itemA = { audioConversionID: "A" } as AudioItemDTO;
 const chapter = { chapter_id: "c1" } as ChapterDTO;

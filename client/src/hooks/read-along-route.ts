@@ -1,49 +1,15 @@
-import { useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { useQueryClient } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useEffect } from "react";
 import { toast } from "sonner";
 import { useAudioLoad } from "@/hooks/use-audio-load";
 import { ApiException } from "@/lib/exceptions";
 import { logger } from "@/lib/logger";
-import { ensureInBackground } from "@/lib/query-client";
 import { findChapter } from "@/lib/playback/chapters";
-import type { AudioItemDTO, ChapterDTO } from "@/contract/records";
-import { audioItemQueryOptions, chapterDetailsQueryOptions } from "@/services/audio-service";
+import { restoreDecision } from "@/hooks/route-prefetch";
+import { audioItemQueryOptions } from "@/services/audio-service";
 import { useAudioStore } from "@/stores/audio-store";
-import { useUserStore, useUserToken } from "@/stores/user-store";
-
-export type RestoreDecision = "none" | "home" | "fetch";
-
-/**
- * What the read-along view does with its address. It only matters when no
- * chapter is current; an item without chapters that is already the one named
- * by the address is left as it is rather than loaded again.
- */
-export function restoreDecision(
-  audioItem: AudioItemDTO | undefined,
-  chapter: ChapterDTO | undefined,
-  audioId: string,
-): RestoreDecision {
-  if (audioItem && chapter) return "none";
-  if (!audioId) return "home";
-  if (audioItem && audioItem.audioConversionID === audioId) return "none";
-  return "fetch";
-}
-
-/**
- * What the read-along route fetches before its view arrives: the item named
- * by the address when the view is going to restore it, otherwise the details
- * of the chapter the player holds, which is what the view shows.
- */
-export function loadReadAlongData(queryClient: QueryClient, audioId: string): void {
-  const token = useUserStore.getState().user?.token;
-  const { audioItem, chapter } = useAudioStore.getState();
-  if (restoreDecision(audioItem, chapter, audioId) === "fetch") {
-    ensureInBackground(queryClient, audioItemQueryOptions(token, audioId));
-  } else if (audioItem && chapter) {
-    ensureInBackground(queryClient, chapterDetailsQueryOptions(token, audioItem.audioConversionID, chapter.chapter_id));
-  }
-}
+import { useUserToken } from "@/stores/user-store";
 
 /** Loads the item named by the address when nothing is current, and keeps the address current. */
 export function useReadAlongRoute(audioId: string, chapterId: string) {

@@ -4,6 +4,7 @@ import {
   identifyLogUser,
   initAnalytics,
   resetAnalyticsForTests,
+  trackLogAppOpened,
   trackLogSetPlaybackSpeed,
   trackLogStoppedPlayingAudio,
   trackLogUploadAudioInteraction,
@@ -76,6 +77,38 @@ describe("analytics", () => {
     });
     expect(console.log).toHaveBeenCalledWith("Amplitude device id:", "device-1");
     expect(window.ampDeviceId).toBe("device-1");
+  });
+
+  it("sends everything raised before the client arrived, in the order it was raised", async () => {
+    const calls: string[] = [];
+    vi.mocked(amplitude.track).mockImplementation((name) => (calls.push(`track ${String(name)}`), undefined as never));
+    vi.mocked(amplitude.setUserId).mockImplementation((id) => void calls.push(`user ${String(id)}`));
+    vi.mocked(amplitude.identify).mockImplementation(
+      (identity) => (
+        calls.push(`identify ${(identity as unknown as IdentifyOps).ops.map((o) => o[1]).join(",")}`),
+        undefined as never
+      ),
+    );
+    trackLogAppOpened();
+    identifyLogUser("u1", "ada@example.com");
+    trackLogStoppedPlayingAudio({
+      audio_item_id: "a1",
+      listen_session_id: "s1",
+      playback_rate: 1,
+      real_world_duration_sec: 4,
+      rate_modified_duration_sec: 4,
+    });
+    expect(calls).toEqual([]);
+    await initAnalytics();
+    trackLogSetPlaybackSpeed(2);
+    expect(calls).toEqual([
+      "track app_opened",
+      "user u1",
+      "identify user_id,email",
+      "identify total_listen_time_sec,total_rate_modified_listen_time_sec",
+      "track stopped_playing_audio",
+      "track set_playback_speed",
+    ]);
   });
 
   it("puts an event's own properties above the defaults", async () => {

@@ -81,6 +81,12 @@ describe("preferences", () => {
       expected: "paragraph",
     },
     { name: "missing, nothing stored", answer: { voice: "DAN" }, stored: null, expected: "sentence" },
+    {
+      name: "a value this client does not know passes through, as do fields it does not read",
+      answer: { voice: "AMY", audio_note_capture: "chapter", reading_speed: 2 },
+      stored: "sentence",
+      expected: "chapter",
+    },
   ])("$name", async ({ answer, stored, expected }) => {
     if (stored) localStorage.setItem("audio_note_capture", stored);
     server.use(http.get(backendUrl("/user/preferences"), () => HttpResponse.json(answer)));

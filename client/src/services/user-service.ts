@@ -9,6 +9,7 @@ import {
   UserSummaryDTOSchema,
   type CancelSurvey,
   type NoteCaptureLength,
+  type StoredUserPreferencesDTO,
   type UserPreferencesDTO,
   type UserProfileDTO,
   type UserSummaryDTO,
@@ -37,17 +38,17 @@ function storedNoteCapture(): NoteCaptureLength | undefined {
   return (NOTE_CAPTURE_LENGTHS as readonly string[]).includes(stored ?? "") ? (stored as NoteCaptureLength) : undefined;
 }
 
-export async function getUserPreferencesReq(token: string): Promise<UserPreferencesDTO> {
+export async function getUserPreferencesReq(token: string): Promise<StoredUserPreferencesDTO> {
   const answer = await get({ path: "/user/preferences", token });
-  const prefs = expectShape(
-    z.object({ audio_note_capture: z.enum(NOTE_CAPTURE_LENGTHS).nullable().optional() }).passthrough(),
-    answer,
-    "GET /user/preferences",
-  );
+  // Only a missing or null capture length is completed. Any other value, and
+  // every other field, passes through: one value this client does not know
+  // must not fail the whole read.
+  const prefs = expectShape(z.object({}).passthrough(), answer, "GET /user/preferences") as Record<string, unknown>;
+  const capture = prefs.audio_note_capture;
   return {
     ...prefs,
-    audio_note_capture: prefs.audio_note_capture ?? storedNoteCapture() ?? "sentence",
-  } as UserPreferencesDTO;
+    audio_note_capture: capture === undefined || capture === null ? (storedNoteCapture() ?? "sentence") : capture,
+  } as StoredUserPreferencesDTO;
 }
 
 export async function updateUserPreferencesReq(
@@ -128,7 +129,7 @@ export function useUpdateUserPreferencesMutation() {
     mutationFn: (updates: Partial<UserPreferencesDTO>) => updateUserPreferencesReq(validTokenGuard(token), updates),
     onSuccess: async (_answer, updates) => {
       logger.log("Successfully updated user preferences", updates);
-      queryClient.setQueriesData<UserPreferencesDTO>(everyEntryOf("getUserPreferencesReq"), (old) =>
+      queryClient.setQueriesData<StoredUserPreferencesDTO>(everyEntryOf("getUserPreferencesReq"), (old) =>
         old ? { ...old, ...updates } : old,
       );
       await queryClient.invalidateQueries(everyEntryOf("getUserPreferencesReq"));

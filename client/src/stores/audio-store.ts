@@ -16,6 +16,8 @@ export interface AudioStoreState {
   setAudioItem: (audioItem?: AudioItemDTO | null, chapter?: ChapterDTO | null) => void;
   setChapter: (chapter?: ChapterDTO | null) => void;
   setShuffle: (shuffle: boolean) => void;
+  /** Applies a change the user made to an item to the current one, when it is that item. */
+  patchAudioItem: (id: string, changes: Partial<AudioItemDTO>) => void;
 }
 
 export const useAudioStore = create<AudioStoreState>()((set) => ({
@@ -33,6 +35,11 @@ export const useAudioStore = create<AudioStoreState>()((set) => ({
   },
   setChapter: (chapter) => set({ chapter: chapter ?? undefined }),
   setShuffle: (shuffle) => set({ shuffle }),
+  // The chapter and the loaded sound stay as they are: only what is shown of the item changes.
+  patchAudioItem: (id, changes) =>
+    set((state) =>
+      state.audioItem?.audioConversionID === id ? { audioItem: { ...state.audioItem, ...changes } } : {},
+    ),
 }));
 
 /* Playback preferences, kept in local storage across restarts. */

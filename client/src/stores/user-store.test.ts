@@ -32,6 +32,17 @@ describe("user store persistence", () => {
       signedIn: false,
     },
     {
+      name: "a user whose id is a number",
+      stored: JSON.stringify({ state: { user: { ...ada, userId: 7 } }, version: 0 }),
+      signedIn: false,
+    },
+    { name: "a list for a user", stored: JSON.stringify({ state: { user: [ada] }, version: 0 }), signedIn: false },
+    {
+      name: "a user with fields of a later build, which are left behind",
+      stored: JSON.stringify({ state: { user: { ...ada, plan: "yearly" } }, version: 0 }),
+      signedIn: true,
+    },
+    {
       name: "an empty token",
       stored: JSON.stringify({ state: { user: { ...ada, token: "" } }, version: 0 }),
       signedIn: false,

@@ -1,4 +1,3 @@
-import { z } from "zod";
 import { create } from "zustand";
 import { persist, type PersistStorage, type StorageValue } from "zustand/middleware";
 import { logger } from "@/lib/logger";
@@ -21,19 +20,16 @@ type PersistedUserState = Pick<UserState, "user">;
 export const USER_STORAGE_KEY = "user-storage";
 const STORE_VERSION = 0;
 
-const StoredUserSchema = z.object({
-  email: z.string(),
-  token: z.string(),
-  rssUrl: z.string(),
-  userId: z.string(),
-});
+const USER_FIELDS = ["email", "token", "rssUrl", "userId"] as const;
 
-const StoredValueSchema = z.object({
-  state: z.object({ user: z.unknown() }),
-  version: z.literal(STORE_VERSION),
-});
+const isRecord = (value: unknown): value is Record<string, unknown> =>
+  typeof value === "object" && value !== null && !Array.isArray(value);
 
-/** Reads `{"state":{"user":…},"version":0}`; anything else restores a signed-out store. */
+/*
+ * Reads `{"state":{"user":…},"version":0}`; anything else restores a
+ * signed-out store. Checked by hand: this runs at start-up, and a schema
+ * library here would weigh on the entry script for four text fields.
+ */
 export function parseStoredUser(text: string | null): User | null {
   if (text === null) return null;
   let raw: unknown;
@@ -42,10 +38,11 @@ export function parseStoredUser(text: string | null): User | null {
   } catch {
     return null;
   }
-  const stored = StoredValueSchema.safeParse(raw);
-  if (!stored.success) return null;
-  const user = StoredUserSchema.safeParse(stored.data.state.user);
-  return user.success ? user.data : null;
+  if (!isRecord(raw) || raw.version !== STORE_VERSION || !isRecord(raw.state)) return null;
+  const stored = raw.state.user;
+  if (!isRecord(stored) || !USER_FIELDS.every((field) => typeof stored[field] === "string")) return null;
+  const { email, token, rssUrl, userId } = stored as Record<(typeof USER_FIELDS)[number], string>;
+  return { email, token, rssUrl, userId };
 }
 
 const userStorage: PersistStorage<PersistedUserState> = {

@@ -141,12 +141,12 @@ int opening(const std::string& scan_path) {
   };
   double opened = -1;
   std::size_t opening_words = 0;
-  sonvera::convert::ExtractOptions options;
-  options.on_opening = [&](const sonvera::convert::Document& d) {
+  sonvera::convert::Opening opening;
+  opening.handler = [&](const sonvera::convert::Document& d) {
     opened = since();
     opening_words = d.word_count();
   };
-  const auto doc = sonvera::convert::extract_document(scan, "application/pdf", kName, options);
+  const auto doc = sonvera::convert::extract_document(scan, "application/pdf", kName, {}, opening);
   std::printf("opening %.1f s (%zu words), whole %.1f s (%zu words)\n", opened, opening_words,
               since(), doc.word_count());
   return 0;

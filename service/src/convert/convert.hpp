@@ -51,23 +51,36 @@ class ConvertError : public std::runtime_error {
 // The first minute of a chapter: its preview narration.
 inline constexpr std::int64_t kPreviewLimitMs = 60000;
 
-struct ExtractOptions {
-  // A document that takes long to read (a scan, recognised page by page) is
-  // handed here once, on the calling thread, as read from its first pages
-  // alone, as soon as those hold its whole first chapter or `opening_ms` of
-  // it at the estimated pace, while its other pages are still being read:
-  // its first chapter can be narrated meanwhile. The document returned at
-  // the end may still differ (rules that weigh every page). What the
-  // handler throws ends the extraction. Other documents never call it.
-  std::function<void(const Document& opening)> on_opening;
-  std::int64_t opening_ms = kPreviewLimitMs;
+// A document that takes long to read (a scan, recognised page by page) is
+// handed to `handler` once, on the calling thread, as read from its first
+// pages alone, as soon as those hold its whole first chapter or `ms` of it
+// at the estimated pace, while its other pages are still being read: its
+// first chapter can be narrated meanwhile. The document returned at the
+// end may still differ (rules that weigh every page). What the handler
+// throws ends the extraction. Other documents never call it.
+struct Opening {
+  std::function<void(const Document& opening)> handler;
+  std::int64_t ms = kPreviewLimitMs;
+};
+
+// What reading one document may cost. Every reader counts as it goes and
+// stops at a limit with the reason, so memory follows the limits and not
+// the input's size or its repetitions.
+struct ReadLimits {
+  // Words of text (headings counted apart from paragraphs, each up to this).
+  std::size_t max_words = 1'000'000;
+  // One part of a package (DOCX, EPUB, PPTX) inflated, its entity
+  // references expanded; and all parts read together.
+  std::size_t max_part_bytes = 64u << 20;
+  std::size_t max_package_bytes = 256u << 20;
 };
 
 // Reads a document. `content_type` (may carry "; charset=…") wins when it is
 // specific; otherwise the format is guessed from the bytes and from the
 // extension of `file_name_or_url`. Throws ConvertError.
 Document extract_document(std::string_view bytes, std::string_view content_type,
-                          std::string_view file_name_or_url, const ExtractOptions& options = {});
+                          std::string_view file_name_or_url, const ReadLimits& limits = {},
+                          const Opening& opening = {});
 
 // Pages of scanned PDFs are recognised from their image on a few threads
 // shared by every extraction in the process, 3 unless set (the service

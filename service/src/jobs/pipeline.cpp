@@ -183,18 +183,20 @@ SourceDocument fetch_source(const JobContext& ctx, const store::Item& item) {
 
 convert::Document extract(const JobContext& ctx, const store::Item& item,
                           const SourceDocument& source, std::optional<FirstPreview>& first) {
-  convert::ExtractOptions options;
+  convert::ReadLimits limits;
+  limits.max_words = static_cast<std::size_t>(ctx.options.max_words);
+  convert::Opening opening;
   // Once an extraction is stored, the item is listed with its chapters: an
   // opening would only take their place for a while.
   const bool stored = item.status == st::kExtracted || item.status == st::kIncomplete;
   if (!stored) {
-    options.on_opening = [&](const convert::Document& opening) {
-      first = narrate_first_preview(ctx, item, opening);
+    opening.handler = [&](const convert::Document& first_pages) {
+      first = narrate_first_preview(ctx, item, first_pages);
     };
-    options.opening_ms = ctx.options.preview_limit_ms;
+    opening.ms = ctx.options.preview_limit_ms;
   }
-  convert::Document doc =
-      ctx.pipeline.extract(source.bytes, source.meta.content_type, source.meta.name, options);
+  convert::Document doc = ctx.pipeline.extract(source.bytes, source.meta.content_type,
+                                               source.meta.name, limits, opening);
   if (const auto words = static_cast<std::int64_t>(doc.word_count());
       words > ctx.options.max_words) {
     throw convert::ConvertError(convert::ConvertError::Kind::Unsupported,

@@ -372,10 +372,10 @@ TEST(PdfReader, ALongScanOffersItsOpeningAndEndsAsAlways) {
     SCOPED_TRACE(c.name);
     const std::string bytes = scanned(c.name);
     std::vector<convert::Document> openings;
-    convert::ExtractOptions options;
-    options.on_opening = [&](const convert::Document& d) { openings.push_back(d); };
+    convert::Opening opening;
+    opening.handler = [&](const convert::Document& d) { openings.push_back(d); };
     const convert::Document asked =
-        convert::extract_document(bytes, "application/pdf", c.name, options);
+        convert::extract_document(bytes, "application/pdf", c.name, {}, opening);
     ASSERT_EQ(openings.size(), c.opens ? 1u : 0u);
     if (!c.compared) continue;
     const convert::Document plain = convert::extract_document(bytes, "application/pdf", c.name);

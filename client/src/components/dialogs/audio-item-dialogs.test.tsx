@@ -5,7 +5,7 @@ import { toast } from "sonner";
 import { DeleteAudioDialog } from "@/components/dialogs/delete-audio-dialog";
 import { DialogDropdown, DialogItem } from "@/components/dialogs/dialog-dropdown";
 import { EditTagsDialog } from "@/components/dialogs/edit-tags-dialog";
-import { RenameAudioDialog } from "@/components/dialogs/rename-audio-dialog";
+import { RenameAudioDialog, TITLE_TOO_LONG_MESSAGE } from "@/components/dialogs/rename-audio-dialog";
 import { ApiException } from "@/lib/exceptions";
 import type { AudioItemDTO, TagDTO } from "@/contract/records";
 import { useUserStore } from "@/stores/user-store";
@@ -105,15 +105,52 @@ describe("RenameAudioDialog", () => {
     expect(stale()).toBe(true);
   });
 
-  it("starts an untitled item at the default title and stays open on failure", async () => {
-    api.updateAudioItemReq.mockRejectedValue(new Error("network down"));
-    const { user, lists, open } = setup((i) => <RenameAudioDialog item={i} />, second);
+  it.each([
+    { name: "a failure of its own", error: new Error("network down"), shown: "Rename audio failed" },
+    {
+      name: "the service's reason",
+      error: new ApiException("Titles are limited.", "CLIENT_ERROR", {
+        backendErrorPayload: { error_reason: "Titles are limited.", error_type: "TITLE_TOO_LONG" },
+      }),
+      shown: "Titles are limited.",
+    },
+  ])(
+    "starts an untitled item at the default title and stays open on failure, showing $name",
+    async ({ error, shown }) => {
+      api.updateAudioItemReq.mockRejectedValue(error);
+      const { user, lists, open } = setup((i) => <RenameAudioDialog item={i} />, second);
+      const dialog = await open();
+      expect(within(dialog).getByRole("textbox", { name: "Title" })).toHaveValue("Untitled");
+      await user.click(within(dialog).getByRole("button", { name: "Save" }));
+      await waitFor(() => expect(toasts).toEqual([`error: ${shown}`]));
+      expect(screen.getByRole("dialog")).toBeInTheDocument();
+      expect(lists()[0][1].title).toBeNull();
+    },
+  );
+
+  it.each([
+    { name: "300 characters are sent", title: "t".repeat(300), sent: true },
+    { name: "300 characters outside the basic plane are sent", title: "\u{1F30A}".repeat(300), sent: true },
+    { name: "301 characters are refused here", title: "t".repeat(301), sent: false },
+  ])("title limit: $name", async ({ title, sent }) => {
+    api.updateAudioItemReq.mockResolvedValue({ data: first });
+    const { user, open } = setup((i) => <RenameAudioDialog item={i} />);
     const dialog = await open();
-    expect(within(dialog).getByRole("textbox", { name: "Title" })).toHaveValue("Untitled");
+    const field = within(dialog).getByRole("textbox", { name: "Title" });
+    await user.clear(field);
+    // Pasted at once: typing hundreds of characters is slow in jsdom.
+    await user.click(field);
+    await user.paste(title);
     await user.click(within(dialog).getByRole("button", { name: "Save" }));
-    await waitFor(() => expect(toasts).toEqual(["error: Rename audio failed"]));
-    expect(screen.getByRole("dialog")).toBeInTheDocument();
-    expect(lists()[0][1].title).toBeNull();
+    if (sent) {
+      await waitFor(() => expect(api.updateAudioItemReq).toHaveBeenCalledWith("tok", "a1", undefined, title));
+      expect(screen.queryByText(TITLE_TOO_LONG_MESSAGE)).toBeNull();
+    } else {
+      expect(within(dialog).getByText(TITLE_TOO_LONG_MESSAGE)).toBeInTheDocument();
+      expect(field).toHaveAttribute("aria-invalid", "true");
+      expect(api.updateAudioItemReq).not.toHaveBeenCalled();
+      expect(screen.getByRole("dialog")).toBeInTheDocument();
+    }
   });
 });
 

@@ -98,6 +98,24 @@ describe("link dialog", () => {
     expect(screen.getByLabelText("URL")).toHaveValue("https://example.com/");
   });
 
+  it("still tells a refusal that arrives after the dialog was closed", async () => {
+    let refuse: (error: unknown) => void = () => {};
+    api.convert.mockImplementationOnce(() => new Promise((_resolve, reject) => (refuse = reject)));
+    const close = vi.fn();
+    const { unmount } = render(<LinkWebDialog close={close} />, { wrapper: Providers });
+    fireEvent.change(screen.getByLabelText("URL"), { target: { value: "https://example.com/gone" } });
+    fireEvent.click(screen.getByRole("button", { name: "Convert to audio" }));
+    await waitFor(() => expect(api.convert).toHaveBeenCalled());
+    unmount();
+    refuse(
+      new ApiException("x", "CLIENT_ERROR", {
+        backendErrorPayload: { error_reason: "The page answered 404 Not Found.", error_type: "FETCH" },
+      }),
+    );
+    await waitFor(() => expect(toast.error).toHaveBeenCalledWith("The page answered 404 Not Found."));
+    expect(toast.success).not.toHaveBeenCalled();
+  });
+
   it("reports a paste with the pasted text", async () => {
     render(<LinkWebDialog />, { wrapper: Providers });
     fireEvent.paste(screen.getByLabelText("URL"), { clipboardData: { getData: () => "example.org" } });

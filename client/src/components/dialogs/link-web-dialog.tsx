@@ -31,15 +31,21 @@ export function LinkWebDialog({ close }: { close?: () => void }) {
     }
     setInvalid(false);
     trackLogUploadAudioInteraction({ location: "link_dialog", interaction: "link_submitted", url });
-    mutation.mutate(url, {
-      onSuccess: () => {
-        toast.success(`Added ${url} to your library`);
-        (close ?? dialog.close)();
-      },
-      onError: (error) =>
-        toast.error(ApiException.getErrorMessage(error, "There was an error while requesting conversion")),
-      onSettled: () => mutation.reset(),
-    });
+    const closeDialog = close ?? dialog.close;
+    const { mutateAsync, reset } = mutation;
+    // Awaited rather than passed as mutate callbacks: the service may take a
+    // few seconds to try the address, and a refusal must still be told when
+    // the dialog was closed meanwhile.
+    mutateAsync(url)
+      .then(
+        () => {
+          toast.success(`Added ${url} to your library`);
+          closeDialog();
+        },
+        (error: unknown) =>
+          toast.error(ApiException.getErrorMessage(error, "There was an error while requesting conversion")),
+      )
+      .finally(() => reset());
   };
 
   return (

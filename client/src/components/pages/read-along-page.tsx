@@ -8,8 +8,13 @@ import { useAudioStore } from "@/stores/audio-store";
 export function ReadAlongPage({ audioId, chapterId }: { audioId: string; chapterId: string }) {
   useReadAlongRoute(audioId, chapterId);
   const hasContent = useAudioStore((s) => !!s.audioItem && !!s.chapter);
+  // The reading column gives way to the side bar: a chapter title kept on one
+  // line must not widen it past the window. The view clips rather than hides
+  // its overflow: the "Jump to current" button waits below it, and a hidden
+  // overflow can still be scrolled, by focus moves among others, pulling the
+  // top bar and the side bar up out of sight.
   return (
-    <div className="relative grid h-full min-h-0 grid-cols-[1fr_auto] grid-rows-[auto_1fr] overflow-hidden">
+    <div className="relative grid h-full min-h-0 grid-cols-[minmax(0,1fr)_auto] grid-rows-[auto_1fr] overflow-clip">
       <ReadAlongTopBar className="col-start-1 row-start-1" />
       <ReadAlongSideBar className="col-start-2 row-span-2 row-start-1" />
       <div className="col-start-1 row-start-2 min-h-0">

@@ -28,6 +28,8 @@ export interface DialogContentProps extends React.ComponentPropsWithoutRef<typeo
   includeCloseButton?: boolean;
 }
 
+// A dialog taller than the window scrolls inside itself instead of running
+// past the window's top and bottom edges, where nothing could reach it.
 export const DialogContent = React.forwardRef<React.ComponentRef<typeof DialogPrimitive.Content>, DialogContentProps>(
   ({ className, children, includeCloseButton = false, ...props }, ref) => (
     <DialogPortal>
@@ -35,7 +37,7 @@ export const DialogContent = React.forwardRef<React.ComponentRef<typeof DialogPr
       <DialogPrimitive.Content
         ref={ref}
         className={cn(
-          "fixed top-[50%] left-[50%] z-50 grid w-full max-w-lg translate-x-[-50%] translate-y-[-50%] gap-4 rounded-lg border bg-background p-6 shadow-lg duration-200 data-[state=open]:animate-in data-[state=closed]:animate-out data-[state=closed]:fade-out-0 data-[state=open]:fade-in-0 data-[state=closed]:zoom-out-95 data-[state=open]:zoom-in-95",
+          "fixed top-[50%] left-[50%] z-50 grid max-h-[calc(100dvh-2rem)] w-full max-w-lg translate-x-[-50%] translate-y-[-50%] gap-4 overflow-y-auto rounded-lg border bg-background p-6 shadow-lg duration-200 data-[state=open]:animate-in data-[state=closed]:animate-out data-[state=closed]:fade-out-0 data-[state=open]:fade-in-0 data-[state=closed]:zoom-out-95 data-[state=open]:zoom-in-95",
           className,
         )}
         {...props}

@@ -47,15 +47,36 @@ function replayRestingPointer(e: React.PointerEvent) {
   requestAnimationFrame(replay);
 }
 
+/*
+ * Focus opens a tooltip only when the browser would show a focus ring: a
+ * menu or dialog that hands the focus back to its trigger after a click must
+ * not leave the trigger's tooltip standing until something else takes the
+ * focus. Keyboard users still get it. Radix skips its own opening when the
+ * focus event comes back prevented.
+ */
+function keepClosedUnlessFocusVisible(e: React.FocusEvent<HTMLElement>) {
+  let visible = true;
+  try {
+    visible = e.currentTarget.matches(":focus-visible");
+  } catch {
+    // An engine without the selector keeps opening on every focus.
+  }
+  if (!visible) e.preventDefault();
+}
+
 export const TooltipTrigger = React.forwardRef<
   React.ComponentRef<typeof TooltipPrimitive.Trigger>,
   React.ComponentPropsWithoutRef<typeof TooltipPrimitive.Trigger>
->(({ onPointerLeave, ...props }, ref) => (
+>(({ onPointerLeave, onFocus, ...props }, ref) => (
   <TooltipPrimitive.Trigger
     ref={ref}
     onPointerLeave={(e) => {
       onPointerLeave?.(e);
       replayRestingPointer(e);
+    }}
+    onFocus={(e) => {
+      onFocus?.(e);
+      keepClosedUnlessFocusVisible(e);
     }}
     {...props}
   />

@@ -1,12 +1,6 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { ensureInBackground } from "@/lib/query-client";
-import { listAudioQueryOptions, processingQueueQueryOptions } from "@/services/audio-service";
-import { useUserStore } from "@/stores/user-store";
+import { prefetch } from "@/hooks/prefetch";
 
 export const Route = createFileRoute("/_dashboard/home")({
-  loader: ({ context: { queryClient } }) => {
-    const token = useUserStore.getState().user?.token;
-    ensureInBackground(queryClient, listAudioQueryOptions(token));
-    ensureInBackground(queryClient, processingQueueQueryOptions(token));
-  },
+  loader: ({ context: { queryClient } }) => prefetch((m) => m.loadHomeData(queryClient)),
 });

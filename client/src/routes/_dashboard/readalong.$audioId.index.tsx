@@ -1,6 +1,7 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { loadReadAlongData } from "@/hooks/read-along-route";
+import { prefetch } from "@/hooks/prefetch";
 
 export const Route = createFileRoute("/_dashboard/readalong/$audioId/")({
-  loader: ({ context: { queryClient }, params: { audioId } }) => loadReadAlongData(queryClient, audioId),
+  loader: ({ context: { queryClient }, params: { audioId } }) =>
+    prefetch((m) => m.loadReadAlongData(queryClient, audioId)),
 });

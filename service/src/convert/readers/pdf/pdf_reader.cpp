@@ -304,7 +304,8 @@ void quiet(const std::string&, void*) {}
 
 // The document of its pages' lines, as the rules over the whole text read
 // it: what is furniture, headings, chapters.
-Document read_pages(std::vector<std::vector<Line>> pages, poppler::document& pdf, Document doc) {
+Document read_pages(std::vector<std::vector<Line>> pages, poppler::document& pdf, Document doc,
+                    const ReadLimits& limits) {
   // What is not read: running headers, footers and page numbers, and the
   // contents pages (outline matching would otherwise land on their lines).
   drop_furniture(pages);
@@ -349,7 +350,7 @@ Document read_pages(std::vector<std::vector<Line>> pages, poppler::document& pdf
 
   auto blocks = lines_to_blocks(lines);
   if (paper) references_before_appendices(blocks);
-  doc.chapters = build_chapters(blocks, title);
+  doc.chapters = build_chapters(blocks, title, limits);
   doc.title = title;
   return doc;
 }
@@ -383,7 +384,7 @@ Document read_pdf(const Source& source) {
     if (!source.offer_opening || read < 3 || read >= static_cast<std::size_t>(doc.num_pages))
       return false;
     const auto end = pages.begin() + static_cast<std::ptrdiff_t>(read);
-    return source.offer_opening(read_pages({pages.begin(), end}, *pdf, doc));
+    return source.offer_opening(read_pages({pages.begin(), end}, *pdf, doc, source.limits));
   };
   for (int i = 0; i < doc.num_pages; ++i) {
     std::unique_ptr<poppler::page> page(pdf->create_page(i));
@@ -394,7 +395,7 @@ Document read_pdf(const Source& source) {
   scans.fill(pages, offer);
   if (std::all_of(pages.begin(), pages.end(), [](const auto& p) { return p.empty(); }))
     throw ConvertError(ConvertError::Kind::Empty, scans.nothing_read_reason());
-  return read_pages(std::move(pages), *pdf, std::move(doc));
+  return read_pages(std::move(pages), *pdf, std::move(doc), source.limits);
 }
 
 }  // namespace sonvera::convert::detail

@@ -1,0 +1,70 @@
+import type { Page } from "@playwright/test";
+
+/**
+ * What a reader cannot see of the page as it stands: every visible text,
+ * control and icon that lies outside the window, or outside a box of the page
+ * that clips its content. Scrolling boxes count as showing their content (it
+ * is reached by scrolling them) as long as the box itself shows; text cut with
+ * an ellipsis is cut on purpose. Pictures are left out: covers are cropped by
+ * design.
+ */
+export function cutOff(page: Page): Promise<string[]> {
+  return page.evaluate(() => {
+    const tolerance = 1;
+    const viewWidth = document.documentElement.clientWidth;
+    const viewHeight = document.documentElement.clientHeight;
+    const found: string[] = [];
+    const describe = (el: Element) => {
+      const text = (el.getAttribute("aria-label") ?? el.textContent ?? "").trim().replace(/\s+/g, " ").slice(0, 40);
+      return `${el.tagName.toLowerCase()} "${text}"`;
+    };
+    for (const el of document.querySelectorAll("body *")) {
+      if (el.closest("[aria-hidden=true], [data-sonner-toaster]")) continue;
+      const own = el.getBoundingClientRect();
+      if (own.width <= 1 || own.height <= 1) continue;
+      const style = getComputedStyle(el);
+      if (style.visibility === "hidden" || style.opacity === "0") continue;
+      const hasText = [...el.childNodes].some((n) => n.nodeType === Node.TEXT_NODE && n.textContent?.trim());
+      const isControl =
+        /^(button|a|input|select|textarea|svg)$/i.test(el.tagName) || el.getAttribute("role") === "button";
+      if (!hasText && !isControl) continue;
+      if (el.tagName.toLowerCase() === "svg" && el.closest("button, a")) continue;
+
+      let box = { left: own.left, right: own.right, top: own.top, bottom: own.bottom };
+      let problem = "";
+      for (let a = el.parentElement; a && a !== document.body && !problem; a = a.parentElement) {
+        const s = getComputedStyle(a);
+        const clipsX = s.overflowX === "hidden" || s.overflowX === "clip";
+        const clipsY = s.overflowY === "hidden" || s.overflowY === "clip";
+        const scrolls = [s.overflowX, s.overflowY].some((o) => o === "auto" || o === "scroll");
+        if (!clipsX && !clipsY && !scrolls) continue;
+        const r = a.getBoundingClientRect();
+        const left = r.left + a.clientLeft;
+        const top = r.top + a.clientTop;
+        const inner = { left, right: left + a.clientWidth, top, bottom: top + a.clientHeight };
+        if (s.textOverflow === "ellipsis") {
+          box = inner;
+          continue;
+        }
+        if (clipsX && (box.left < inner.left - tolerance || box.right > inner.right + tolerance)) {
+          problem = `cut off at the side by ${describe(a)}`;
+        } else if (clipsY && (box.top < inner.top - tolerance || box.bottom > inner.bottom + tolerance)) {
+          problem = `cut off at the top or bottom by ${describe(a)}`;
+        } else if (scrolls) {
+          box = inner;
+        }
+      }
+      if (
+        !problem &&
+        (box.left < -tolerance ||
+          box.right > viewWidth + tolerance ||
+          box.top < -tolerance ||
+          box.bottom > viewHeight + tolerance)
+      ) {
+        problem = `outside the ${viewWidth}×${viewHeight} window`;
+      }
+      if (problem) found.push(`${describe(el)} ${problem}`);
+    }
+    return found;
+  });
+}
