@@ -45,6 +45,10 @@ convert::Document read_text(std::string_view bytes, std::string_view name) {
       continue;
     }
     if (line == "~~~") continue;
+    if (line.rfind("= ", 0) == 0) {
+      doc.title = line.substr(2);
+      continue;
+    }
     if (line.empty()) {
       flush();
       continue;

@@ -340,8 +340,11 @@ class FirstPreviewTest : public JobsTest {
     opts.poll_ms = 10;
   }
 
+  // Every document under one address, so they are named alike.
+  static constexpr const char* kUrl = "https://example.org/doc";
+
   std::string convert(const std::string& text) {
-    const std::string url = "https://example.org/" + std::to_string(++documents);
+    const std::string url = kUrl;
     fetcher.pages[url] = {text, "text/plain", url};
     const std::string id = add_item(st::kInitializing, url);
     runner(opts)->run_now(id);
@@ -352,7 +355,8 @@ class FirstPreviewTest : public JobsTest {
   // the times they were written aside.
   std::string finished(const std::string& id) {
     const auto item = db->get_item_any_user(id);
-    std::string out = item->status + " " + std::to_string(item->word_count.value_or(-1)) + "\n";
+    std::string out = item->title.value_or("(none)") + " " + item->status + " " +
+                      std::to_string(item->word_count.value_or(-1)) + "\n";
     for (const auto& c : item->chapters) {
       out += c.chapter_id + "|" + c.parent_id + "|" + c.title + "|" + std::to_string(c.word_count) +
              "|" + c.preview_status + "|" + c.full_status + "|" +
@@ -375,7 +379,6 @@ class FirstPreviewTest : public JobsTest {
   }
 
   jobs::JobOptions opts;
-  int documents = 0;
 };
 
 TEST_F(FirstPreviewTest, TheFinishedItemIsTheSameAndItsPreviewNarratedAgainOnlyWhenItChanged) {
@@ -425,7 +428,7 @@ TEST_F(FirstPreviewTest, IsListedAndPlayableWhileTheRestIsRead) {
   EXPECT_EQ(item->chapters[0].preview_status, store::audio_status::kComplete);
   EXPECT_EQ(item->chapters[0].preview_duration_ms, opts.preview_limit_ms);
   EXPECT_TRUE(std::filesystem::exists(blobs->chapter_audio(id, "c1", false)));
-  EXPECT_FALSE(item->title) << "the title waits for the whole document";
+  EXPECT_EQ(item->title, "https://example.org/scan") << "the opening's";
   pipeline.release();
   r->wait_idle();
   r->stop();
@@ -433,6 +436,30 @@ TEST_F(FirstPreviewTest, IsListedAndPlayableWhileTheRestIsRead) {
   EXPECT_EQ(item->status, st::kComplete) << item->error_reason;
   ASSERT_EQ(item->chapters.size(), 2u);
   EXPECT_EQ(item->chapters[1].title, "Two");
+}
+
+// The whole document's title replaces the one its opening pages gave the
+// item, unless the owner renamed the item meanwhile.
+TEST_F(FirstPreviewTest, TheTitleIsTheWholeDocumentsUnlessTheOwnerRenamedIt) {
+  for (const bool renamed : {false, true}) {
+    SCOPED_TRACE(renamed ? "renamed" : "not renamed");
+    const std::string url = "https://example.org/titled" + std::to_string(renamed);
+    fetcher.pages[url] = {"# One\n" + sentence("a") + sentence("b") + sentence("c") +
+                              "~~~\n= The whole title\n\n# Two\n" + sentence("t"),
+                          "text/plain", url};
+    const std::string id = add_item(st::kInitializing, url);
+    pipeline.hold();
+    auto r = runner(opts);
+    r->start(1);
+    r->enqueue(id);
+    ASSERT_EQ(pipeline.wait_until_held().size(), 1u);
+    EXPECT_EQ(db->get_item_any_user(id)->title, url);
+    if (renamed) db->update_item(user.id, id, "Mine", std::nullopt, util::now_ms());
+    pipeline.release();
+    r->wait_idle();
+    r->stop();
+    EXPECT_EQ(db->get_item_any_user(id)->title, renamed ? "Mine" : "The whole title");
+  }
 }
 
 // An instance died after the first preview, before the whole document was
@@ -455,8 +482,7 @@ TEST_F(FirstPreviewTest, AJobResumedAfterTheFirstPreviewEndsAsTheWholeDocumentHa
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string today = convert(c.whole);
-    const std::string url = "https://example.org/resumed" + std::to_string(++documents);
-    fetcher.pages[url] = {c.whole, "text/plain", url};
+    const std::string url = kUrl;
     const std::string id = add_item(st::kInitializing, url);
     ASSERT_TRUE(db->claim_this_job(id, "dead/0", util::now_ms(), opts.lease_ms));
     const jobs::JobContext dying{*db, *blobs, pipeline, fetcher, opts, [] { return false; }};

@@ -41,7 +41,8 @@ class TempDir {
 // "BROKEN" fails extraction. While `hold` is set, extraction waits until
 // release() is called, or gives up after kWaitDeadline. A document with a
 // line "~~~" is slow to read: what comes before that line is handed out as
-// its opening first (when asked for), and the hold comes after that.
+// its opening first (when asked for), and the hold comes after that. A line
+// "= Title" gives the document its title (else it is named after its file).
 class FakePipeline final : public jobs::Pipeline {
  public:
   static constexpr std::int64_t kWordMs = 300;

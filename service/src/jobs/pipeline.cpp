@@ -212,14 +212,13 @@ std::optional<FirstPreview> narrate_first_preview(const JobContext& ctx, const s
   const auto chapters = model::number_chapters(opening.chapters);
   if (chapters.empty() || ctx.stop_requested()) return std::nullopt;
   try {
-    // Only the first chapter, and no title: the rest of the document may
-    // still change the title, which the item keeps once set.
-    store::Item record = extraction_record(opening, {chapters.front()});
-    record.title.reset();
+    // Only the first chapter: the others are not read yet.
+    const store::Item record = extraction_record(opening, {chapters.front()});
     ensure_item_exists(ctx, item.id);
     ctx.store.set_item_extraction(item.id, record, util::now_ms());
     FirstPreview first{*chapters.front().chapter,
-                       narrate_and_record(ctx, item, chapters.front(), false)};
+                       narrate_and_record(ctx, item, chapters.front(), false),
+                       item.title ? std::nullopt : record.title};
     ctx.store.set_item_listed(item.id, true, util::now_ms());
     log_job_state(item.id, "first preview ready");
     return first;
@@ -242,6 +241,12 @@ Extraction store_extraction(const JobContext& ctx, const store::Item& item,
     return extraction;
   }
   store::Item record = extraction_record(extraction.document, extraction.chapters);
+  if (first && first->title && record.title && first->title != record.title) {
+    // The item keeps the title it has (its owner's); the opening's is not.
+    const auto now = ctx.store.get_item_any_user(item.id);
+    if (now && now->title == first->title)
+      ctx.store.update_item(item.user_id, item.id, record.title, std::nullopt, util::now_ms());
+  }
   if (first && !extraction.chapters.empty()) {
     const model::NumberedChapter& c1 = extraction.chapters.front();
     if (convert::narration_carries_over(first->chapter, first->narration, *c1.chapter)) {

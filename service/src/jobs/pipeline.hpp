@@ -97,6 +97,8 @@ struct SourceDocument {
 struct FirstPreview {
   convert::Chapter chapter;  // the first chapter as those pages had it
   convert::Narration narration;
+  // The title the item took from those pages, when it had none.
+  std::optional<std::string> title = {};
 };
 
 struct Extraction {
@@ -136,13 +138,14 @@ SourceDocument fetch_source(const JobContext& ctx, const store::Item& item);
 // extraction of the item.
 convert::Document extract(const JobContext& ctx, const store::Item& item,
                           const SourceDocument& source, std::optional<FirstPreview>& first);
-// The item listed with the opening's first chapter, its preview narrated;
-// nothing when a stop came first or the narration failed (the Previews
-// phase narrates it then).
+// The item listed with the opening's first chapter, its preview narrated,
+// and the opening's title; nothing when a stop came first or the narration
+// failed (the Previews phase narrates it then).
 std::optional<FirstPreview> narrate_first_preview(const JobContext& ctx, const store::Item& item,
                                                   const convert::Document& opening);
 // The first preview stays when the whole document's first chapter says
-// the same (convert::narration_carries_over).
+// the same (convert::narration_carries_over); the title the opening gave
+// the item yields to the whole document's unless the owner renamed it.
 Extraction store_extraction(const JobContext& ctx, const store::Item& item,
                             convert::Document document, std::optional<FirstPreview> first = {});
 // A chapter shorter than the preview is complete at once: `complete` says
