@@ -344,6 +344,7 @@ TEST(PdfReader, ReadsATypewrittenPageAsProse) {
   EXPECT_GE(word_accuracy(read_document("first.pdf"), got), 0.95) << got;
 }
 
+// The pages the document's words come from, in reading order.
 std::vector<int> pages_of(const sonvera::convert::Document& doc) {
   std::vector<int> pages;
   for (const auto* c : sonvera::convert::flatten_chapters(doc))
@@ -397,13 +398,7 @@ TEST(PdfReader, MixedDocumentKeepsPageNumbersInOrder) {
   const auto doc =
       sonvera::convert::extract_document(scanned("mixed.pdf"), "application/pdf", "mixed.pdf");
   EXPECT_EQ(doc.num_pages, 2);
-  std::vector<int> pages;
-  for (const auto* c : sonvera::convert::flatten_chapters(doc))
-    for (const auto& p : c->paragraphs)
-      for (const auto& s : p.sentences)
-        for (const auto& w : s.words)
-          if (pages.empty() || pages.back() != w.page) pages.push_back(w.page);
-  EXPECT_EQ(pages, (std::vector<int>{1, 2}));
+  EXPECT_EQ(pages_of(doc), (std::vector<int>{1, 2}));
 }
 
 TEST(PdfReader, ScanWithNothingToReadSaysSo) {
