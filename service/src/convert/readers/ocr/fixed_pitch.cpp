@@ -136,7 +136,7 @@ void keep_marked_lines(const std::vector<OcrLine>& lines, Keep& fixed, const Pit
   fixed = code;
 }
 
-// A run of lines must read as code, not as a page typed on a typewriter.
+// A run of lines on a typed page must read as code, not as the letter.
 void drop_prose_runs(const std::vector<OcrLine>& lines, Keep& fixed, const PitchLimits& limits) {
   for (std::size_t i = 0; i < lines.size();) {
     if (!fixed[i]) {
@@ -200,8 +200,12 @@ void mark_fixed_pitch(std::vector<OcrLine>& lines, const PitchLimits& limits) {
   }
   const bool typewritten =
       static_cast<double>(fixed_letters) >= limits.typewritten * static_cast<double>(page_letters);
-  if (typewritten) keep_marked_lines(lines, fixed, limits);
-  drop_prose_runs(lines, fixed, limits);
+  // Where another face sets the text, the face alone tells code, as a text
+  // layer's font does.
+  if (typewritten) {
+    keep_marked_lines(lines, fixed, limits);
+    drop_prose_runs(lines, fixed, limits);
+  }
   for (std::size_t i = 0; i < lines.size(); ++i) {
     lines[i].fixed_pitch = fixed[i];
     // A word of prose in a fixed-pitch face is prose (on a typed page, or

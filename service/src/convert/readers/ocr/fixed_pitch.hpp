@@ -28,14 +28,14 @@ struct PitchLimits {
   // A line is fixed-pitch when this share of its letters is, as a text
   // layer's line is code when nearly all of it is set in a typewriter face.
   double line_letters = 0.9;
-  // A run of fixed-pitch lines is code only when this share of its
+  // A page with this share of its letters in fixed-pitch lines is typed
+  // throughout (a letter, a report from a typewriter): the face tells
+  // nothing there, and its code is told by its marks, line by line.
+  double typewritten = 0.6;
+  // On such a page a run of lines is code only when this share of its
   // characters are marks of code ("{};=*<>/#_…"): a typewritten letter,
   // its address block included, has next to none, and is read as prose.
   double code_marks = 0.02;
-  // A page with this share of its letters in fixed-pitch lines is typed
-  // throughout (a letter, a report from a typewriter): its code is told by
-  // its marks line by line, since the face tells nothing there.
-  double typewritten = 0.6;
 };
 
 // The page's fixed-pitch step in pixels; 0 when no line is set in one.
