@@ -331,6 +331,54 @@ void quiet(const std::string&, void*) {}
 // The document of its pages' lines, as the rules over the whole text read
 // it: what is furniture, headings, chapters.
 Document read_pages(std::vector<std::vector<Line>> pages, poppler::document& pdf, Document doc,
+                    const ReadLimits& limits);
+
+}  // namespace
+
+Document read_pdf(const Source& source) {
+  const std::string_view bytes = source.bytes;
+  static std::once_flag silence;
+  std::call_once(silence, [] { poppler::set_debug_error_function(quiet, nullptr); });
+
+  std::unique_ptr<poppler::document> pdf(
+      poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
+  if (!pdf) throw ConvertError(ConvertError::Kind::Broken, "The PDF could not be read");
+  if (pdf->is_locked())
+    throw ConvertError(ConvertError::Kind::Broken, "The PDF is protected by a password");
+
+  if (pdf->pages() <= 0) throw ConvertError(ConvertError::Kind::Broken, "The PDF has no pages");
+  Document doc;
+  doc.document_type = "pdf";
+  doc.num_pages = pdf->pages();
+  doc.pdf_title = normalize_space(utf8(pdf->get_title()));
+
+  // Pages that are scans are recognised from their image, in page order on
+  // shared threads, while the text layers of the others are read.
+  ScannedPdfPages scans(bytes);
+  std::vector<std::vector<Line>> pages;
+  // A long scan's opening is offered from three pages on (running heads
+  // are told from three), while later pages are still being recognised.
+  const auto offer = [&](std::size_t read) {
+    if (!source.offer_opening || read < 3 || read >= static_cast<std::size_t>(doc.num_pages))
+      return false;
+    const auto end = pages.begin() + static_cast<std::ptrdiff_t>(read);
+    return source.offer_opening(read_pages({pages.begin(), end}, *pdf, doc, source.limits));
+  };
+  for (int i = 0; i < doc.num_pages; ++i) {
+    std::unique_ptr<poppler::page> page(pdf->create_page(i));
+    pages.push_back(page ? page_lines(*page, i + 1) : std::vector<Line>{});
+    if (page) scans.consider(*page, i, pages.back());
+    scans.fill_recognised(pages, offer);
+  }
+  scans.fill(pages, offer);
+  if (std::all_of(pages.begin(), pages.end(), [](const auto& p) { return p.empty(); }))
+    throw ConvertError(ConvertError::Kind::Empty, scans.nothing_read_reason());
+  return read_pages(std::move(pages), *pdf, std::move(doc), source.limits);
+}
+
+namespace {
+
+Document read_pages(std::vector<std::vector<Line>> pages, poppler::document& pdf, Document doc,
                     const ReadLimits& limits) {
   // What is not read: running headers, footers and page numbers, and the
   // contents pages (outline matching would otherwise land on their lines).
@@ -382,46 +430,5 @@ Document read_pages(std::vector<std::vector<Line>> pages, poppler::document& pdf
 }
 
 }  // namespace
-
-Document read_pdf(const Source& source) {
-  const std::string_view bytes = source.bytes;
-  static std::once_flag silence;
-  std::call_once(silence, [] { poppler::set_debug_error_function(quiet, nullptr); });
-
-  std::unique_ptr<poppler::document> pdf(
-      poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
-  if (!pdf) throw ConvertError(ConvertError::Kind::Broken, "The PDF could not be read");
-  if (pdf->is_locked())
-    throw ConvertError(ConvertError::Kind::Broken, "The PDF is protected by a password");
-
-  if (pdf->pages() <= 0) throw ConvertError(ConvertError::Kind::Broken, "The PDF has no pages");
-  Document doc;
-  doc.document_type = "pdf";
-  doc.num_pages = pdf->pages();
-  doc.pdf_title = normalize_space(utf8(pdf->get_title()));
-
-  // Pages that are scans are recognised from their image, in page order on
-  // shared threads, while the text layers of the others are read.
-  ScannedPdfPages scans(bytes);
-  std::vector<std::vector<Line>> pages;
-  // A long scan's opening is offered from three pages on (running heads
-  // are told from three), while later pages are still being recognised.
-  const auto offer = [&](std::size_t read) {
-    if (!source.offer_opening || read < 3 || read >= static_cast<std::size_t>(doc.num_pages))
-      return false;
-    const auto end = pages.begin() + static_cast<std::ptrdiff_t>(read);
-    return source.offer_opening(read_pages({pages.begin(), end}, *pdf, doc, source.limits));
-  };
-  for (int i = 0; i < doc.num_pages; ++i) {
-    std::unique_ptr<poppler::page> page(pdf->create_page(i));
-    pages.push_back(page ? page_lines(*page, i + 1) : std::vector<Line>{});
-    if (page) scans.consider(*page, i, pages.back());
-    scans.fill_recognised(pages, offer);
-  }
-  scans.fill(pages, offer);
-  if (std::all_of(pages.begin(), pages.end(), [](const auto& p) { return p.empty(); }))
-    throw ConvertError(ConvertError::Kind::Empty, scans.nothing_read_reason());
-  return read_pages(std::move(pages), *pdf, std::move(doc), source.limits);
-}
 
 }  // namespace sonvera::convert::detail
