@@ -20,7 +20,7 @@ section "service: narration speed and word-onset accuracy"
 section "service: reading quality on packaged manuals (furniture, contents, chapters, letters, hyphens)"
 bash service/bench/reading/run.sh "$ROOT/$BUILD/service/bench/reading/reading_bench" || echo "reading bench failed"
 
-section "service: scanned pages (word accuracy on tuned and held-out manuals; a 10-page scan's first preview, end and peak memory)"
+section "service: scanned pages (word accuracy on tuned and held-out manuals; a 10- and a 40-page scan's first preview, end and peak memory)"
 bash service/bench/ocr/run.sh "$ROOT/$BUILD/service" || echo "ocr bench failed"
 bash service/bench/ocr/scan_timing.sh "$ROOT/$BUILD/service" || echo "scan timing failed"
 

@@ -22,18 +22,9 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ec);
 }
 
-convert::Document FakePipeline::extract(std::string_view bytes, std::string_view,
-                                        std::string_view name, const convert::ReadLimits&) {
-  {
-    std::unique_lock lock(m_);
-    auto me = held_.insert(std::string(name));
-    cv_.notify_all();
-    cv_.wait_for(lock, kWaitDeadline, [this] { return !hold_; });
-    held_.erase(me);
-  }
-  if (bytes.find("BROKEN") != std::string_view::npos) {
-    throw convert::ConvertError(convert::ConvertError::Kind::Broken, "cannot read this document");
-  }
+namespace {
+
+convert::Document read_text(std::string_view bytes, std::string_view name) {
   convert::Document doc;
   doc.title = std::string(name);
   doc.document_type = "txt";
@@ -53,6 +44,11 @@ convert::Document FakePipeline::extract(std::string_view bytes, std::string_view
       doc.chapters.push_back({line.substr(2), 1, {}, {}});
       continue;
     }
+    if (line == "~~~") continue;
+    if (line.rfind("= ", 0) == 0) {
+      doc.title = line.substr(2);
+      continue;
+    }
     if (line.empty()) {
       flush();
       continue;
@@ -68,6 +64,26 @@ convert::Document FakePipeline::extract(std::string_view bytes, std::string_view
     throw convert::ConvertError(convert::ConvertError::Kind::Empty, "no text");
   }
   return doc;
+}
+
+}  // namespace
+
+convert::Document FakePipeline::extract(std::string_view bytes, std::string_view,
+                                        std::string_view name, const convert::ReadLimits&,
+                                        const convert::Opening& opening) {
+  if (const auto cut = bytes.find("\n~~~\n"); cut != std::string_view::npos && opening.handler)
+    opening.handler(read_text(bytes.substr(0, cut), name));
+  {
+    std::unique_lock lock(m_);
+    auto me = held_.insert(std::string(name));
+    cv_.notify_all();
+    cv_.wait_for(lock, kWaitDeadline, [this] { return !hold_; });
+    held_.erase(me);
+  }
+  if (bytes.find("BROKEN") != std::string_view::npos) {
+    throw convert::ConvertError(convert::ConvertError::Kind::Broken, "cannot read this document");
+  }
+  return read_text(bytes, name);
 }
 
 convert::Narration FakePipeline::narrate(const convert::Chapter& chapter, std::string_view,
@@ -122,7 +138,7 @@ json FakePipeline::details(const convert::Chapter& chapter, const convert::Narra
       {"images", json::array()},
       {"updated_at_ms", meta.updated_at_ms},
       {"is_preview", narration.is_preview},
-      {"text", ""},
+      {"text", chapter.text()},
       {"timestamps",
        {{"start_ms", 0}, {"end_ms", narration.duration_ms}, {"paragraph_timestamps", paragraphs}}}};
 }

@@ -323,6 +323,211 @@ TEST_F(JobsTest, AJobOfADeadInstanceIsResumedAfterItsLease) {
   EXPECT_FALSE(std::filesystem::exists(half_written)) << "its half-written file is gone";
 }
 
+// ------------------------------------------- the first preview of a slow document
+
+// A line of the fake pipeline's text: one sentence, 50 words, 15 s.
+std::string sentence(const std::string& name) {
+  std::string s;
+  for (int i = 0; i < 50; ++i) s += name + std::to_string(i) + (i == 49 ? "\n" : " ");
+  return s;
+}
+
+class FirstPreviewTest : public JobsTest {
+ protected:
+  void SetUp() override {
+    JobsTest::SetUp();
+    opts.preview_limit_ms = 2 * 50 * FakePipeline::kWordMs;  // two sentences
+    opts.poll_ms = 10;
+  }
+
+  // Every document under one address, so they are named alike.
+  static constexpr const char* kUrl = "https://example.org/doc";
+
+  std::string convert(const std::string& text) {
+    const std::string url = kUrl;
+    fetcher.pages[url] = {text, "text/plain", url};
+    const std::string id = add_item(st::kInitializing, url);
+    runner(opts)->run_now(id);
+    return id;
+  }
+
+  // The finished item as its owner gets it: chapters, audio and details,
+  // the times they were written aside.
+  std::string finished(const std::string& id) {
+    const auto item = db->get_item_any_user(id);
+    std::string out = item->title.value_or("(none)") + " " + item->status + " " +
+                      std::to_string(item->word_count.value_or(-1)) + "\n";
+    for (const auto& c : item->chapters) {
+      out += c.chapter_id + "|" + c.parent_id + "|" + c.title + "|" + std::to_string(c.word_count) +
+             "|" + c.preview_status + "|" + c.full_status + "|" +
+             std::to_string(c.preview_duration_ms) + "|" + std::to_string(c.full_duration_ms) +
+             "\n";
+      for (const bool full : {false, true}) {
+        const auto audio =
+            storage::BlobStore::read_file(blobs->chapter_audio(id, c.chapter_id, full));
+        auto details = nlohmann::json::parse(
+            storage::BlobStore::read_file(blobs->chapter_details(id, c.chapter_id, full)));
+        details.erase("updated_at_ms");
+        const std::string said = details.dump();
+        out += (full ? " full " : " preview ") + std::to_string(audio.size()) + " bytes " +
+               std::to_string(std::hash<std::string>{}(audio)) + ", details " +
+               std::to_string(said.size()) + " bytes " +
+               std::to_string(std::hash<std::string>{}(said)) + "\n";
+      }
+    }
+    return out;
+  }
+
+  jobs::JobOptions opts;
+};
+
+TEST_F(FirstPreviewTest, TheFinishedItemIsTheSameAndItsPreviewNarratedAgainOnlyWhenItChanged) {
+  const std::string one = "# One\n" + sentence("a") + sentence("b") + sentence("c");
+  const std::string two = "\n# Two\n" + sentence("t") + sentence("u");
+  const struct {
+    const char* name;
+    std::string text;  // "~~~": where the opening pages end
+    int narrated_again;
+  } cases[] = {
+      {"the opening says more than the preview",
+       "# One\n" + sentence("a") + sentence("b") + sentence("c") + "~~~\n" + sentence("d") + two,
+       0},
+      {"the opening stops inside the preview",
+       "# One\n" + sentence("a") + "~~~\n" + sentence("b") + sentence("c") + two, 1},
+      {"the opening holds the whole short first chapter",
+       "# One\n" + sentence("a") + two + "~~~\n" + sentence("v"), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string plain = c.text;
+    plain.erase(plain.find("~~~\n"), 4);
+    const std::string today = convert(plain);
+    const int narrated = pipeline.narrations.exchange(0);
+    const std::string id = convert(c.text);
+    EXPECT_EQ(finished(id), finished(today));
+    EXPECT_EQ(pipeline.narrations.exchange(0), narrated + c.narrated_again);
+  }
+}
+
+TEST_F(FirstPreviewTest, IsListedAndPlayableWhileTheRestIsRead) {
+  fetcher.pages["https://example.org/scan"] = {"# One\n" + sentence("a") + sentence("b") +
+                                                   sentence("c") + "~~~\n" + sentence("d") +
+                                                   "\n# Two\n" + sentence("t"),
+                                               "application/pdf", "https://example.org/scan"};
+  const std::string id = add_item(st::kInitializing, "https://example.org/scan");
+  pipeline.hold();
+  auto r = runner(opts);
+  r->start(1);
+  r->enqueue(id);
+  ASSERT_EQ(pipeline.wait_until_held().size(), 1u);  // the opening is out, the rest is read
+  auto item = db->get_item_any_user(id);
+  EXPECT_EQ(item->status, st::kDownloaded);
+  EXPECT_TRUE(item->listed);
+  ASSERT_EQ(item->chapters.size(), 1u);
+  EXPECT_EQ(item->chapters[0].chapter_id, "c1");
+  EXPECT_EQ(item->chapters[0].preview_status, store::audio_status::kComplete);
+  EXPECT_EQ(item->chapters[0].preview_duration_ms, opts.preview_limit_ms);
+  EXPECT_TRUE(std::filesystem::exists(blobs->chapter_audio(id, "c1", false)));
+  EXPECT_EQ(item->title, "https://example.org/scan") << "the opening's";
+  pipeline.release();
+  r->wait_idle();
+  r->stop();
+  item = db->get_item_any_user(id);
+  EXPECT_EQ(item->status, st::kComplete) << item->error_reason;
+  ASSERT_EQ(item->chapters.size(), 2u);
+  EXPECT_EQ(item->chapters[1].title, "Two");
+}
+
+// The whole document's title replaces the one its opening pages gave the
+// item, unless the owner renamed the item meanwhile.
+TEST_F(FirstPreviewTest, TheTitleIsTheWholeDocumentsUnlessTheOwnerRenamedIt) {
+  for (const bool renamed : {false, true}) {
+    SCOPED_TRACE(renamed ? "renamed" : "not renamed");
+    const std::string url = "https://example.org/titled" + std::to_string(renamed);
+    fetcher.pages[url] = {"# One\n" + sentence("a") + sentence("b") + sentence("c") +
+                              "~~~\n= The whole title\n\n# Two\n" + sentence("t"),
+                          "text/plain", url};
+    const std::string id = add_item(st::kInitializing, url);
+    pipeline.hold();
+    auto r = runner(opts);
+    r->start(1);
+    r->enqueue(id);
+    ASSERT_EQ(pipeline.wait_until_held().size(), 1u);
+    EXPECT_EQ(db->get_item_any_user(id)->title, url);
+    if (renamed) db->update_item(user.id, id, "Mine", std::nullopt, util::now_ms());
+    pipeline.release();
+    r->wait_idle();
+    r->stop();
+    EXPECT_EQ(db->get_item_any_user(id)->title, renamed ? "Mine" : "The whole title");
+  }
+}
+
+// An instance died after the first preview, before the whole document was
+// read; another takes the job after its lease. Whatever the opening said,
+// the item ends as the whole document has it, each chapter once.
+TEST_F(FirstPreviewTest, AJobResumedAfterTheFirstPreviewEndsAsTheWholeDocumentHasIt) {
+  const struct {
+    const char* name;
+    std::string opening;  // what the dead instance had read
+    std::string whole;
+  } cases[] = {
+      {"more chapters follow", "# One\n" + sentence("a") + sentence("b") + sentence("c"),
+       "# One\n" + sentence("a") + sentence("b") + sentence("c") + "\n# Two\n" + sentence("t")},
+      // One chapter in both, with the same id but other words: the opening's
+      // preview must not pass for the whole document's.
+      {"the one chapter reads otherwise", "# One\n" + sentence("x") + sentence("y") + sentence("z"),
+       "# One\n" + sentence("a") + sentence("b") + sentence("c")},
+  };
+  opts.lease_ms = 300;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string today = convert(c.whole);
+    const std::string url = kUrl;
+    const std::string id = add_item(st::kInitializing, url);
+    ASSERT_TRUE(db->claim_this_job(id, "dead/0", util::now_ms(), opts.lease_ms));
+    const jobs::JobContext dying{*db, *blobs, pipeline, fetcher, opts, [] { return false; }};
+    const auto item = db->get_item_any_user(id);
+    jobs::fetch_source(dying, *item);
+    ASSERT_TRUE(
+        jobs::narrate_first_preview(dying, *item, pipeline.extract(c.opening, "", url, {}, {})));
+    ASSERT_TRUE(db->get_item_any_user(id)->listed);
+
+    store::SqliteStore other_db(dir.path() / "s.db");
+    jobs::JobRunner survivor(other_db, *blobs, pipeline, fetcher, opts);
+    survivor.start(1);
+    EXPECT_TRUE(wait_until([&] { return db->get_item_any_user(id)->status == st::kComplete; }));
+    survivor.stop();
+    EXPECT_EQ(finished(id), finished(today));
+  }
+}
+
+// A job stopped once its extraction was stored goes on from it: no opening
+// takes the place of the stored chapters meanwhile.
+TEST_F(FirstPreviewTest, ARunAfterTheExtractionWasStoredKeepsItsChapters) {
+  fetcher.pages["https://example.org/two"] = {
+      "# One\n" + sentence("a") + sentence("b") + sentence("c") + "~~~\n\n# Two\n" + sentence("t"),
+      "text/plain", ""};
+  const std::string id = add_item(st::kInitializing, "https://example.org/two");
+  int asked = 0;
+  const jobs::JobContext stopping{*db,     *blobs, pipeline,
+                                  fetcher, opts,   [&] { return ++asked > 2; }};  // in the previews
+  ASSERT_EQ(jobs::run_phases(stopping, *db->get_item_any_user(id)).end,
+            jobs::JobOutcome::End::Stopped);
+  ASSERT_EQ(db->get_item_any_user(id)->status, st::kExtracted);
+  pipeline.hold();
+  auto r = runner(opts);
+  r->start(1);
+  r->enqueue(id);
+  ASSERT_EQ(pipeline.wait_until_held().size(), 1u);
+  EXPECT_EQ(db->get_item_any_user(id)->chapters.size(), 2u);
+  pipeline.release();
+  r->wait_idle();
+  r->stop();
+  const auto item = db->get_item_any_user(id);
+  EXPECT_EQ(item->status, st::kComplete) << item->error_reason;
+  EXPECT_EQ(item->chapters.size(), 2u);
+}
+
 TEST(Fetcher, ADownloadTricklingBelowTheMinimumRateIsGivenUp) {
   std::atomic<bool> done{false};
   LocalSite site;

@@ -39,14 +39,18 @@ class TempDir {
 // chapter. Narration "lasts" kWordMs a word and writes a fake MP3 of
 // kAudioBytesBefore bytes plus one a millisecond. A document containing
 // "BROKEN" fails extraction. While `hold` is set, extraction waits until
-// release() is called, or gives up after kWaitDeadline.
+// release() is called, or gives up after kWaitDeadline. A document with a
+// line "~~~" is slow to read: what comes before that line is handed out as
+// its opening first (when asked for), and the hold comes after that. A line
+// "= Title" gives the document its title (else it is named after its file).
 class FakePipeline final : public jobs::Pipeline {
  public:
   static constexpr std::int64_t kWordMs = 300;
   static constexpr std::int64_t kAudioBytesBefore = 1000;
 
   convert::Document extract(std::string_view bytes, std::string_view content_type,
-                            std::string_view name, const convert::ReadLimits& limits) override;
+                            std::string_view name, const convert::ReadLimits& limits,
+                            const convert::Opening& opening) override;
   convert::Narration narrate(const convert::Chapter& chapter, std::string_view voice,
                              const convert::NarrateOptions& options,
                              const std::filesystem::path& out_mp3) override;

@@ -3,8 +3,9 @@
 //   ocr_bench read SCAN.pdf REFERENCE.pdf   word accuracy of the scan as the PDF reader reads it
 //                                           against the reference as it reads that
 //   ocr_bench sweep SCAN.pdf REFERENCE.pdf  recognition alone, for a range of noise limits
+//   ocr_bench opening SCAN.pdf              seconds to a long scan's opening and to its end
 //   ocr_bench lines SCAN.pdf                the recognised lines with their blocks, sizes,
-//   confidences
+//                                           confidences and fixed-pitch words
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-page.h>
 
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "convert/convert.hpp"
+#include "convert/readers/ocr/fixed_pitch.hpp"
 #include "convert/readers/ocr/ocr_text.hpp"
 #include "convert/readers/ocr/page_render.hpp"
 #include "convert/readers/ocr/recognizer.hpp"
@@ -113,18 +115,40 @@ int lines(const std::string& scan_path) {
     std::unique_ptr<poppler::page> page(pdf->create_page(i));
     auto drawn = ocr::render_page(*page);
     const ocr::OcrPage read = rec.recognize(*drawn.image, drawn.dpi);
+    std::printf("p%d fixed pitch %.1f px\n", i + 1, ocr::page_pitch(read.lines));
     for (const auto& l : read.lines) {
       float sum = 0;
       std::string text;
+      // "#" before a word set in a fixed-pitch face.
       for (const auto& w : l.words) {
         sum += w.confidence;
-        text += w.text + " ";
+        text += (w.fixed_pitch ? "#" : "") + w.text + " ";
       }
-      std::printf("p%d b%d %s %4.1fpt conf %3.0f top %5d | %s\n", i + 1, l.block,
-                  l.paragraph_start ? "¶" : " ", l.font_pt, sum / l.words.size(), l.box.top,
-                  text.c_str());
+      std::printf("p%d b%d %s %s %4.1fpt conf %3.0f top %5d | %s\n", i + 1, l.block,
+                  l.paragraph_start ? "¶" : " ", l.fixed_pitch ? "fixed" : "     ", l.font_pt,
+                  sum / l.words.size(), l.box.top, text.c_str());
     }
   }
+  return 0;
+}
+
+// Seconds to the opening a long scan offers and to the end of its reading.
+int opening(const std::string& scan_path) {
+  const std::string scan = slurp(scan_path);
+  const auto t0 = std::chrono::steady_clock::now();
+  const auto since = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  };
+  double opened = -1;
+  std::size_t opening_words = 0;
+  sonvera::convert::Opening opening;
+  opening.handler = [&](const sonvera::convert::Document& d) {
+    opened = since();
+    opening_words = d.word_count();
+  };
+  const auto doc = sonvera::convert::extract_document(scan, "application/pdf", kName, {}, opening);
+  std::printf("opening %.1f s (%zu words), whole %.1f s (%zu words)\n", opened, opening_words,
+              since(), doc.word_count());
   return 0;
 }
 
@@ -136,8 +160,9 @@ int main(int argc, char** argv) {
   if ((mode == "read" || mode == "sweep") && argc == 4)
     return read(argv[2], argv[3], mode == "sweep");
   if (mode == "lines" && argc == 3) return lines(argv[2]);
+  if (mode == "opening" && argc == 3) return opening(argv[2]);
   std::fprintf(stderr,
                "usage: ocr_bench evidence FILE.pdf... | read|sweep SCAN.pdf REFERENCE.pdf | lines "
-               "SCAN.pdf\n");
+               "SCAN.pdf | opening SCAN.pdf\n");
   return 2;
 }

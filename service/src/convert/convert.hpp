@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
@@ -47,6 +48,21 @@ class ConvertError : public std::runtime_error {
   Kind kind_;
 };
 
+// The first minute of a chapter: its preview narration.
+inline constexpr std::int64_t kPreviewLimitMs = 60000;
+
+// A document that takes long to read (a scan, recognised page by page) is
+// handed to `handler` once, on the calling thread, as read from its first
+// pages alone, as soon as those hold its whole first chapter or `ms` of it
+// at the estimated pace, while its other pages are still being read: its
+// first chapter can be narrated meanwhile. The document returned at the
+// end may still differ (rules that weigh every page). What the handler
+// throws ends the extraction. Other documents never call it.
+struct Opening {
+  std::function<void(const Document& opening)> handler;
+  std::int64_t ms = kPreviewLimitMs;
+};
+
 // What reading one document may cost. Every reader counts as it goes and
 // stops at a limit with the reason, so memory follows the limits and not
 // the input's size or its repetitions.
@@ -63,7 +79,8 @@ struct ReadLimits {
 // specific; otherwise the format is guessed from the bytes and from the
 // extension of `file_name_or_url`. Throws ConvertError.
 Document extract_document(std::string_view bytes, std::string_view content_type,
-                          std::string_view file_name_or_url, const ReadLimits& limits = {});
+                          std::string_view file_name_or_url, const ReadLimits& limits = {},
+                          const Opening& opening = {});
 
 // Pages of scanned PDFs are recognised from their image on a few threads
 // shared by every extraction in the process, 3 unless set (the service
@@ -103,8 +120,6 @@ struct NarrateOptions {
   bool correct_onsets = true;
 };
 
-inline constexpr std::int64_t kPreviewLimitMs = 60000;
-
 struct WordTiming {
   std::int64_t start_ms = 0;
   std::int64_t end_ms = 0;
@@ -128,6 +143,14 @@ Narration narrate_chapter(const Chapter& chapter, Voice voice, const NarrateOpti
                           const std::filesystem::path& out_mp3);
 
 using model::estimated_audio_ms;
+
+// True when `narration`, made of `before`, says exactly what narrating
+// `after` with the same voice and options would say: the same sentences in
+// the same paragraphs, up to where it stopped, and a preview only if
+// `after` goes on past that. Its audio and word timings then serve `after`
+// (its details made anew from `after`).
+bool narration_carries_over(const Chapter& before, const Narration& narration,
+                            const Chapter& after);
 
 // ------------------------------------------------------------- serialising
 

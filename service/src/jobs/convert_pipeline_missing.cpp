@@ -13,7 +13,7 @@ class MissingPipeline final : public Pipeline {
 
  public:
   convert::Document extract(std::string_view, std::string_view, std::string_view,
-                            const convert::ReadLimits&) override {
+                            const convert::ReadLimits&, const convert::Opening&) override {
     unavailable();
   }
   convert::Narration narrate(const convert::Chapter&, std::string_view,

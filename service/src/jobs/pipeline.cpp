@@ -94,16 +94,16 @@ void keep_preview_as_full(const JobContext& ctx, const store::Item& item, const 
                               util::now_ms());
 }
 
-store::Item extraction_record(const Extraction& extraction) {
-  const convert::Document& doc = extraction.document;
+store::Item extraction_record(const convert::Document& doc,
+                              const std::vector<model::NumberedChapter>& chapters) {
   store::Item ex;
   if (!doc.title.empty()) ex.title = doc.title;
   ex.document_type = doc.document_type;
   ex.language = doc.language.empty() ? "en" : doc.language;
   ex.num_pages = doc.num_pages;
   ex.pdf_title = doc.pdf_title;
-  for (std::size_t i = 0; i < extraction.chapters.size(); ++i) {
-    const model::NumberedChapter& numbered = extraction.chapters[i];
+  for (std::size_t i = 0; i < chapters.size(); ++i) {
+    const model::NumberedChapter& numbered = chapters[i];
     const model::Chapter& source_chapter = *numbered.chapter;
     store::Chapter c;
     c.chapter_id = numbered.id;
@@ -157,8 +157,9 @@ JobOutcome failure(Phase phase, const std::exception& e) {
 }  // namespace
 
 std::string_view phase_name(Phase phase) {
-  static constexpr std::array<std::string_view, 5> kNames = {
-      "fetch source", "extract", "store extraction", "narrate previews", "narrate in full"};
+  static constexpr std::array<std::string_view, 6> kNames = {
+      "fetch source",     "extract",          "narrate first preview",
+      "store extraction", "narrate previews", "narrate in full"};
   return kNames[static_cast<std::size_t>(phase)];
 }
 
@@ -180,11 +181,22 @@ SourceDocument fetch_source(const JobContext& ctx, const store::Item& item) {
   return source;
 }
 
-convert::Document extract(const JobContext& ctx, const store::Item&, const SourceDocument& source) {
+convert::Document extract(const JobContext& ctx, const store::Item& item,
+                          const SourceDocument& source, std::optional<FirstPreview>& first) {
   convert::ReadLimits limits;
   limits.max_words = static_cast<std::size_t>(ctx.options.max_words);
-  convert::Document doc =
-      ctx.pipeline.extract(source.bytes, source.meta.content_type, source.meta.name, limits);
+  convert::Opening opening;
+  // Once an extraction is stored, the item is listed with its chapters: an
+  // opening would only take their place for a while.
+  const bool stored = item.status == st::kExtracted || item.status == st::kIncomplete;
+  if (!stored) {
+    opening.handler = [&](const convert::Document& first_pages) {
+      first = narrate_first_preview(ctx, item, first_pages);
+    };
+    opening.ms = ctx.options.preview_limit_ms;
+  }
+  convert::Document doc = ctx.pipeline.extract(source.bytes, source.meta.content_type,
+                                               source.meta.name, limits, opening);
   if (const auto words = static_cast<std::int64_t>(doc.word_count());
       words > ctx.options.max_words) {
     throw convert::ConvertError(convert::ConvertError::Kind::Unsupported,
@@ -195,8 +207,32 @@ convert::Document extract(const JobContext& ctx, const store::Item&, const Sourc
   return doc;
 }
 
+std::optional<FirstPreview> narrate_first_preview(const JobContext& ctx, const store::Item& item,
+                                                  const convert::Document& opening) {
+  const auto chapters = model::number_chapters(opening.chapters);
+  if (chapters.empty() || ctx.stop_requested()) return std::nullopt;
+  try {
+    // Only the first chapter: the others are not read yet.
+    const store::Item record = extraction_record(opening, {chapters.front()});
+    ensure_item_exists(ctx, item.id);
+    ctx.store.set_item_extraction(item.id, record, util::now_ms());
+    FirstPreview first{*chapters.front().chapter,
+                       narrate_and_record(ctx, item, chapters.front(), false),
+                       item.title ? std::nullopt : record.title};
+    ctx.store.set_item_listed(item.id, true, util::now_ms());
+    log_job_state(item.id, "first preview ready");
+    return first;
+  } catch (const ItemGone&) {
+    throw;
+  } catch (const std::exception& e) {
+    // It comes with the other previews then.
+    log_job_state(item.id, std::string(phase_name(Phase::FirstPreview)) + " failed", e.what());
+    return std::nullopt;
+  }
+}
+
 Extraction store_extraction(const JobContext& ctx, const store::Item& item,
-                            convert::Document document) {
+                            convert::Document document, std::optional<FirstPreview> first) {
   Extraction extraction{std::move(document), {}, {}};
   extraction.chapters = model::number_chapters(extraction.document.chapters);
   extraction.resumed = stored_chapters(item, extraction);
@@ -204,7 +240,29 @@ Extraction store_extraction(const JobContext& ctx, const store::Item& item,
     log_job_state(item.id, "resumed", "the stored extraction and finished narrations stay");
     return extraction;
   }
-  const store::Item record = extraction_record(extraction);
+  store::Item record = extraction_record(extraction.document, extraction.chapters);
+  if (first && first->title && record.title && first->title != record.title) {
+    // The item keeps the title it has (its owner's); the opening's is not.
+    const auto now = ctx.store.get_item_any_user(item.id);
+    if (now && now->title == first->title)
+      ctx.store.update_item(item.user_id, item.id, record.title, std::nullopt, util::now_ms());
+  }
+  if (first && !extraction.chapters.empty()) {
+    const model::NumberedChapter& c1 = extraction.chapters.front();
+    if (convert::narration_carries_over(first->chapter, first->narration, *c1.chapter)) {
+      // Its details (the chapter's text among them) are the whole chapter's,
+      // in place before the store says the preview is there.
+      const convert::ChapterDetailsMeta meta{c1.id, util::now_ms()};
+      storage::BlobStore::write_file_atomic(
+          ctx.blobs.chapter_details(item.id, c1.id, false),
+          ctx.pipeline.details(*c1.chapter, first->narration, meta).dump());
+      record.chapters.front().preview_status = store::audio_status::kComplete;
+      record.chapters.front().preview_duration_ms = first->narration.duration_ms;
+      extraction.first_preview = first->narration;
+    } else {
+      log_job_state(item.id, "first preview redone", "the whole document reads it otherwise");
+    }
+  }
   ensure_item_exists(ctx, item.id);
   ctx.store.set_item_extraction(item.id, record, util::now_ms());
   set_status(ctx, item.id, st::kExtracted);
@@ -217,6 +275,13 @@ bool narrate_previews(const JobContext& ctx, const store::Item& item, const Extr
   for (std::size_t i = 0; i < extraction.chapters.size(); ++i) {
     if (ctx.stop_requested()) return false;
     const auto& chapter = extraction.chapters[i];
+    if (i == 0 && extraction.first_preview) {
+      if (!extraction.first_preview->is_preview) {
+        keep_preview_as_full(ctx, item, chapter.id, extraction.first_preview->duration_ms);
+        complete[i] = true;
+      }
+      continue;
+    }
     const store::Chapter* stored = extraction.resumed.empty() ? nullptr : extraction.resumed[i];
     if (finished(ctx, item, stored, false)) {
       complete[i] = finished(ctx, item, stored, true);
@@ -256,9 +321,11 @@ JobOutcome run_phases(const JobContext& ctx, const store::Item& item) {
   try {
     const SourceDocument source = fetch_source(ctx, item);
     phase = Phase::Extract;
-    convert::Document document = extract(ctx, item, source);
+    std::optional<FirstPreview> first;
+    convert::Document document = extract(ctx, item, source, first);
     phase = Phase::StoreExtraction;
-    const Extraction extraction = store_extraction(ctx, item, std::move(document));
+    const Extraction extraction =
+        store_extraction(ctx, item, std::move(document), std::move(first));
     phase = Phase::Previews;
     std::vector<bool> complete;
     if (!narrate_previews(ctx, item, extraction, complete)) return stopped();

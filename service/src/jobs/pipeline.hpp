@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,8 @@ class Pipeline {
  public:
   virtual ~Pipeline() = default;
   virtual convert::Document extract(std::string_view bytes, std::string_view content_type,
-                                    std::string_view name, const convert::ReadLimits& limits) = 0;
+                                    std::string_view name, const convert::ReadLimits& limits,
+                                    const convert::Opening& opening) = 0;
   // `voice` is one of the five voice names.
   virtual convert::Narration narrate(const convert::Chapter& chapter, std::string_view voice,
                                      const convert::NarrateOptions& options,
@@ -62,6 +64,9 @@ struct JobOptions {
 enum class Phase {
   Source,   // fetch the web page or load the upload, kept beside the outputs
   Extract,  // text and chapters
+  // While a document slow to read (a long scan) is extracted: the first
+  // chapter's preview from its opening pages; the item is listed after it.
+  FirstPreview,
   StoreExtraction,
   Previews,       // the first minute of every chapter; the item is listed after it
   FullNarration,  // every chapter whole
@@ -87,6 +92,15 @@ struct SourceDocument {
   storage::SourceMeta meta;
 };
 
+// The first chapter's preview as narrated from the opening pages, before
+// the rest of the document was read.
+struct FirstPreview {
+  convert::Chapter chapter;  // the first chapter as those pages had it
+  convert::Narration narration;
+  // The title the item took from those pages, when it had none.
+  std::optional<std::string> title = {};
+};
+
 struct Extraction {
   convert::Document document;
   // Depth first, pointing into `document`, with the ids the store keeps.
@@ -94,6 +108,9 @@ struct Extraction {
   // When an earlier run of the job stored this same extraction: its stored
   // chapters (one for each above), whose finished narrations are kept.
   std::vector<const store::Chapter*> resumed;
+  // The first chapter's preview made during the extraction, when the whole
+  // document says the same: it stays, and is not narrated again.
+  std::optional<convert::Narration> first_preview = {};
 };
 
 // A run of the phases ends complete, stopped (to be run again), abandoned
@@ -115,11 +132,22 @@ JobOutcome run_phases(const JobContext& ctx, const store::Item& item);
 struct ItemGone : std::exception {};
 // A stored source is used again: a resumed job does not fetch it twice.
 SourceDocument fetch_source(const JobContext& ctx, const store::Item& item);
-// Throws convert::ConvertError for a document over the word cap.
+// Throws convert::ConvertError for a document over the word cap. A document
+// slow to read has its first chapter's preview narrated from its opening
+// pages meanwhile (into `first`), unless an earlier run already stored an
+// extraction of the item.
 convert::Document extract(const JobContext& ctx, const store::Item& item,
-                          const SourceDocument& source);
+                          const SourceDocument& source, std::optional<FirstPreview>& first);
+// The item listed with the opening's first chapter, its preview narrated,
+// and the opening's title; nothing when a stop came first or the narration
+// failed (the Previews phase narrates it then).
+std::optional<FirstPreview> narrate_first_preview(const JobContext& ctx, const store::Item& item,
+                                                  const convert::Document& opening);
+// The first preview stays when the whole document's first chapter says
+// the same (convert::narration_carries_over); the title the opening gave
+// the item yields to the whole document's unless the owner renamed it.
 Extraction store_extraction(const JobContext& ctx, const store::Item& item,
-                            convert::Document document);
+                            convert::Document document, std::optional<FirstPreview> first = {});
 // A chapter shorter than the preview is complete at once: `complete` says
 // which. False when a stop came first.
 bool narrate_previews(const JobContext& ctx, const store::Item& item, const Extraction& extraction,

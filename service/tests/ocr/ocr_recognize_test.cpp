@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -310,17 +311,94 @@ TEST(PdfReader, ReadsScansThroughTheRulesOfTextPages) {
   }
 }
 
-TEST(PdfReader, MixedDocumentKeepsPageNumbersInOrder) {
-  const auto doc =
-      sonvera::convert::extract_document(scanned("mixed.pdf"), "application/pdf", "mixed.pdf");
-  EXPECT_EQ(doc.num_pages, 2);
+// The listings a document announces ("Code listing, 18 lines."), by their
+// line counts.
+std::vector<int> listings(const std::string& text) {
+  std::vector<int> out;
+  static const std::regex announced(R"(Code listing, (\d+) lines\.)");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), announced);
+       it != std::sregex_iterator(); ++it)
+    out.push_back(std::stoi((*it)[1]));
+  return out;
+}
+
+TEST(PdfReader, AnnouncesAScannedListingAsItsTextLayerIs) {
+  const std::string want = read_document("code/source.pdf");
+  ASSERT_EQ(listings(want).size(), 1u) << want;
+  for (const char* scan : {"code/clean-300.pdf", "code/noisy-200.pdf"}) {
+    SCOPED_TRACE(scan);
+    const std::string got = read_document(scan);
+    const auto found = listings(got);
+    ASSERT_EQ(found.size(), 1u) << got;
+    // A line the engine misses or splits may change the count by one.
+    EXPECT_NEAR(found[0], listings(want)[0], 1) << got;
+    // The listing's own words are not spelled out; the prose around is read.
+    EXPECT_EQ(got.find("next_in"), std::string::npos) << got;
+    EXPECT_GE(word_accuracy(want, got), 0.9) << got;
+  }
+}
+
+TEST(PdfReader, ReadsATypewrittenPageAsProse) {
+  const std::string got = read_document("typewritten.pdf");
+  EXPECT_TRUE(listings(got).empty()) << got;
+  EXPECT_GE(word_accuracy(read_document("first.pdf"), got), 0.95) << got;
+}
+
+// The pages the document's words come from, in reading order.
+std::vector<int> pages_of(const sonvera::convert::Document& doc) {
   std::vector<int> pages;
   for (const auto* c : sonvera::convert::flatten_chapters(doc))
     for (const auto& p : c->paragraphs)
       for (const auto& s : p.sentences)
         for (const auto& w : s.words)
           if (pages.empty() || pages.back() != w.page) pages.push_back(w.page);
-  EXPECT_EQ(pages, (std::vector<int>{1, 2}));
+  return pages;
+}
+
+// A long scan hands out its opening pages while the rest is recognised;
+// what it reads in the end is what it reads without being asked.
+TEST(PdfReader, ALongScanOffersItsOpeningAndEndsAsAlways) {
+  namespace convert = sonvera::convert;
+  struct Case {
+    const char* name;
+    bool opens;
+    bool compared;  // read a second time unasked
+  } cases[] = {
+      {"twice.pdf", true, true},
+      {"whole.pdf", false, true},
+      // Two pages: read whole before an opening would be of use.
+      {"clean-300.pdf", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = scanned(c.name);
+    std::vector<convert::Document> openings;
+    convert::Opening opening;
+    opening.handler = [&](const convert::Document& d) { openings.push_back(d); };
+    const convert::Document asked =
+        convert::extract_document(bytes, "application/pdf", c.name, {}, opening);
+    ASSERT_EQ(openings.size(), c.opens ? 1u : 0u);
+    if (!c.compared) continue;
+    const convert::Document plain = convert::extract_document(bytes, "application/pdf", c.name);
+    EXPECT_EQ(sonvera::testing::document_text(asked), sonvera::testing::document_text(plain));
+    if (!c.opens) continue;
+    // Three pages of four, in order, read by the same rules.
+    EXPECT_EQ(pages_of(openings[0]), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(openings[0].title, plain.title);
+    const auto first = convert::flatten_chapters(openings[0]).front();
+    const auto first_whole = convert::flatten_chapters(plain).front();
+    EXPECT_EQ(first->title, first_whole->title);
+    ASSERT_FALSE(first->paragraphs.empty());
+    EXPECT_EQ(first->paragraphs[0].sentences[0].words.size(),
+              first_whole->paragraphs[0].sentences[0].words.size());
+  }
+}
+
+TEST(PdfReader, MixedDocumentKeepsPageNumbersInOrder) {
+  const auto doc =
+      sonvera::convert::extract_document(scanned("mixed.pdf"), "application/pdf", "mixed.pdf");
+  EXPECT_EQ(doc.num_pages, 2);
+  EXPECT_EQ(pages_of(doc), (std::vector<int>{1, 2}));
 }
 
 TEST(PdfReader, ScanWithNothingToReadSaysSo) {

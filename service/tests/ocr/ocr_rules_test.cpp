@@ -6,9 +6,15 @@
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "convert/readers/ocr/fixed_pitch.hpp"
 #include "convert/readers/ocr/ocr_text.hpp"
 #include "convert/readers/ocr/page_render.hpp"
 #include "convert/readers/ocr/recognizer.hpp"
@@ -293,6 +299,180 @@ TEST(ReadableLines, LimitsAreSettings) {
   EXPECT_EQ(texts(ocr::readable_lines(page, {0, 0})), std::vector<std::string>{"¶sure unsure"});
   EXPECT_EQ(texts(ocr::readable_lines(page, {50, 0})), std::vector<std::string>{"¶sure"});
   EXPECT_TRUE(ocr::readable_lines(page, {0, 70}).empty());
+}
+
+TEST(ReadableLines, KeepTheMarksOfCode) {
+  ocr::OcrPage page;
+  page.lines = {
+      line(0, true, {{"if", 90}, {"(x)", 90}, {"{", 90}}), line(0, false, {{"}", 90}}),
+      line(0, false, {{"}", 90}}), line(1, true, {{"-", 90}, {"-", 90}}),  // a rule under prose
+  };
+  for (int i = 0; i < 3; ++i) page.lines[i].fixed_pitch = true;
+  EXPECT_EQ(texts(ocr::readable_lines(page)), (std::vector<std::string>{"¶if (x) {", "}", "}"}));
+  // Still no narration of what the engine was unsure of.
+  page.lines[1].words[0].confidence = 10;
+  EXPECT_EQ(texts(ocr::readable_lines(page)), (std::vector<std::string>{"¶if (x) {", "}"}));
+}
+
+// ------------------------------------------------------------ fixed pitch
+
+// A line as a typewriter sets it: every character in a cell of `pitch`
+// pixels, spaces included.
+ocr::OcrLine typed(std::string_view text, int top, int left = 300, int pitch = 25) {
+  ocr::OcrLine l;
+  l.box = {left, top, left + static_cast<int>(text.size()) * pitch, top + 30};
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find(' ', start), text.size());
+    if (end > start) {
+      ocr::OcrWord w;
+      w.text = std::string(text.substr(start, end - start));
+      w.confidence = 90;
+      for (std::size_t k = start; k < end; ++k) {
+        const int cell = left + static_cast<int>(k) * pitch;
+        w.glyphs.push_back({{cell + pitch / 5, top, cell + pitch - pitch / 5, top + 30},
+                            std::isalnum(static_cast<unsigned char>(text[k])) != 0});
+      }
+      w.box = {w.glyphs.front().box.left, top, w.glyphs.back().box.right, top + 30};
+      l.words.push_back(std::move(w));
+    }
+    start = end + 1;
+  }
+  return l;
+}
+
+// A line of a proportional face: narrow and wide letters, every digit as
+// wide as the others (as figures are set), 40 px to the em.
+ocr::OcrLine set(std::string_view text, int top, int left = 300) {
+  const auto advance = [](char c) {
+    if (std::string_view("iljtfr.,;:'!()").find(c) != std::string_view::npos) return 12;
+    if (std::string_view("mwMW").find(c) != std::string_view::npos) return 32;
+    if (std::isupper(static_cast<unsigned char>(c))) return 27;
+    return 20;
+  };
+  ocr::OcrLine l = typed("", top, left);
+  int x = left;
+  ocr::OcrWord w;
+  const auto flush = [&] {
+    if (w.glyphs.empty()) return;
+    w.box = {w.glyphs.front().box.left, top, w.glyphs.back().box.right, top + 30};
+    w.confidence = 90;
+    l.words.push_back(std::move(w));
+    w = {};
+  };
+  for (char c : text) {
+    if (c == ' ') {
+      flush();
+      x += 10;
+      continue;
+    }
+    w.text += c;
+    w.glyphs.push_back({{x + 1, top, x + advance(c) - 1, top + 30},
+                        std::isalnum(static_cast<unsigned char>(c)) != 0});
+    x += advance(c);
+  }
+  flush();
+  l.box = {left, top, x, top + 30};
+  return l;
+}
+
+// The line with a word of `prose` in a proportional face added at its end.
+ocr::OcrLine misread(ocr::OcrLine l, std::string_view prose) {
+  const ocr::OcrLine p = set(prose, l.box.top, l.box.right + 25);
+  l.words.insert(l.words.end(), p.words.begin(), p.words.end());
+  l.box.right = p.box.right;
+  return l;
+}
+
+struct PitchCase {
+  const char* name;
+  std::vector<ocr::OcrLine> lines;
+  std::vector<bool> fixed;  // per line
+};
+
+std::vector<bool> fixed_lines(std::vector<ocr::OcrLine> lines) {
+  ocr::mark_fixed_pitch(lines);
+  std::vector<bool> out;
+  for (const auto& l : lines) {
+    const bool words = std::all_of(l.words.begin(), l.words.end(),
+                                   [](const ocr::OcrWord& w) { return w.fixed_pitch; });
+    EXPECT_TRUE(!l.fixed_pitch || words) << "a fixed-pitch line with a proportional word";
+    out.push_back(l.fixed_pitch);
+  }
+  return out;
+}
+
+TEST(FixedPitch, TellsCodeFromProse) {
+  const PitchCase cases[] = {
+      {"a listing between paragraphs",
+       {set("Here is how you would write data to a file:", 100), typed("while (more) {", 200),
+        typed("  n = write(out, buf, len);", 250), typed("}", 300),
+        set("And this is how you read it back again.", 400)},
+       {false, true, true, true, false}},
+      {"a brace alone far below the listing is no part of it",
+       {typed("int main(void);", 100), typed("return (status);", 150), typed("}", 700)},
+       {true, true, false}},
+      {"a line with a misread word inside a listing, and one after it",
+       {typed("char *name = 0;", 100), misread(typed("counter = 0;", 150), "next"),
+        typed("int size = 1;", 200), misread(typed("counter = 0;", 250), "next")},
+       {true, true, true, false}},
+      {"a typewritten letter is prose, its address block too",
+       {typed("John Smith", 100), typed("12 Elm Street", 150), typed("Springfield", 200),
+        typed("Dear Sir, thank you for your letter of the fourth,", 300),
+        typed("which reached me this morning. I am glad to say that", 350),
+        typed("the books arrived safely and in good order.", 400)},
+       {false, false, false, false, false, false}},
+      {"a page typed throughout: its code is what has the marks of code",
+       {typed("The globs file lists the patterns of each type, one", 100),
+        typed("a line, with the weight of each pattern first. For", 150),
+        typed("example, the patterns of a diff are:", 200),
+        typed("<glob pattern=\"*.diff\"/>", 250), typed("  weight 50", 300),
+        typed("<glob pattern=\"*.patch\"/>", 350),
+        typed("Patterns of the same weight are matched longest", 400),
+        typed("first, and a literal name before any pattern.", 450)},
+       {false, false, false, true, true, true, false, false}},
+      {"brackets and a line to sign on are no code either",
+       {typed("(See the enclosed list [2] for the titles.)", 100), typed("Yours faithfully,", 150),
+        typed("_________________", 200), typed("John Smith (Director)", 250)},
+       {false, false, false, false}},
+      {"figures are as wide as each other in any face",
+       {typed("total = count(items);", 100), set("1200 3400 5600 7800 9100", 600),
+        set("2210 4430 6650 8870 1090", 650), set("and a line of prose set below", 700)},
+       {true, false, false, false}},
+      {"prose alone", {set("Compression is generally better than that", 100)}, {false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fixed_lines(c.lines), c.fixed);
+  }
+}
+
+TEST(FixedPitch, MarksANameInsideProseButNotItsLine) {
+  ocr::OcrLine mixed = set("Call", 100);
+  const ocr::OcrLine name = typed("BZ2_bzCompressInit", 100, 400);
+  mixed.words.push_back(name.words[0]);
+  const ocr::OcrLine rest = set("with the stream before any other call.", 100, 870);
+  mixed.words.insert(mixed.words.end(), rest.words.begin(), rest.words.end());
+  std::vector<ocr::OcrLine> lines = {typed("int BZ2_bzCompressInit ( bz_stream *strm );", 40),
+                                     mixed};
+  ocr::mark_fixed_pitch(lines);
+  EXPECT_FALSE(lines[1].fixed_pitch);
+  std::vector<bool> words;
+  for (const auto& w : lines[1].words) words.push_back(w.fixed_pitch);
+  EXPECT_EQ(words,
+            (std::vector<bool>{false, true, false, false, false, false, false, false, false}));
+}
+
+TEST(FixedPitch, PitchOfThePage) {
+  // The pitch most fixed-pitch lines share.
+  EXPECT_EQ(
+      ocr::page_pitch({set("Some prose first", 40), typed("int verbosity = 0;", 100),
+                       typed("unsigned int small;", 150), typed("int small = 1;", 200, 300, 21)}),
+      25);
+  EXPECT_EQ(ocr::page_pitch({set("Compression is generally better than that", 100)}), 0);
+  // Short lines say nothing on their own.
+  EXPECT_EQ(ocr::page_pitch({typed("int b;", 100)}), 0);
+  EXPECT_EQ(ocr::page_pitch({}), 0);
 }
 
 }  // namespace

@@ -86,6 +86,17 @@ std::optional<Kind> kind_of(const detail::Source& source) {
   return std::nullopt;
 }
 
+// The first pages read hold the first chapter: another one begins after
+// it, or it already says `ms` at the estimated pace (with room for the
+// estimate being short: a preview stops only after the sentence that
+// reaches its length).
+bool holds_first_chapter(const Document& doc, std::int64_t ms) {
+  const auto chapters = flatten_chapters(doc);
+  if (chapters.empty()) return false;
+  if (chapters.size() > 1) return true;
+  return model::estimated_audio_ms(chapters.front()->word_count()) >= ms + ms / 4;
+}
+
 }  // namespace
 
 namespace detail {
@@ -102,25 +113,38 @@ Document document_from(const Extracted& extracted, const ReadLimits& limits) {
 }  // namespace detail
 
 Document extract_document(std::string_view bytes, std::string_view content_type,
-                          std::string_view file_name_or_url, const ReadLimits& limits) {
+                          std::string_view file_name_or_url, const ReadLimits& limits,
+                          const Opening& opening) {
   if (bytes.empty()) throw ConvertError(ConvertError::Kind::Empty, "The document is empty");
-  const detail::Source source{bytes, content_type, file_name_or_url, limits};
+  detail::Source source{bytes, content_type, file_name_or_url, limits};
   const auto kind = kind_of(source);
   if (!kind)
     throw ConvertError(
         ConvertError::Kind::Unsupported,
         "Unsupported document type" +
             (content_type.empty() ? std::string() : " (" + std::string(content_type) + ")"));
+  // What every reader's document gets once read, its opening too.
+  const auto finish = [&](Document& doc) {
+    doc.document_type = kind_name(*kind);
+    for (std::string* field : {&doc.title, &doc.pdf_title, &doc.language})
+      if (!util::is_utf8(*field)) *field = util::repair_utf8(*field);
+    if (doc.title.empty()) doc.title = title_from_name(file_name_or_url);
+    if (doc.title.empty()) doc.title = "Untitled";
+    doc.title = within_title_limit(std::move(doc.title));
+    if (doc.language.empty()) doc.language = "en";
+    for (auto& c : doc.chapters)
+      if (c.title == "Untitled") c.title = doc.title;
+  };
+  if (opening.handler) {
+    source.offer_opening = [&](Document first_pages) {
+      if (!holds_first_chapter(first_pages, opening.ms)) return false;
+      finish(first_pages);
+      opening.handler(first_pages);
+      return true;
+    };
+  }
   Document doc = detail::reader_for(*kind)(source);
-  doc.document_type = kind_name(*kind);
-  for (std::string* field : {&doc.title, &doc.pdf_title, &doc.language})
-    if (!util::is_utf8(*field)) *field = util::repair_utf8(*field);
-  if (doc.title.empty()) doc.title = title_from_name(file_name_or_url);
-  if (doc.title.empty()) doc.title = "Untitled";
-  doc.title = within_title_limit(std::move(doc.title));
-  if (doc.language.empty()) doc.language = "en";
-  for (auto& c : doc.chapters)
-    if (c.title == "Untitled") c.title = doc.title;
+  finish(doc);
   return doc;
 }
 

@@ -5,6 +5,7 @@
 // language).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,11 @@ struct Source {
   std::string_view content_type;  // as sent; may carry "; charset=…", may be empty
   std::string_view name;          // file name or address
   ReadLimits limits;
+  // A reader that reads slowly page by page (scans) offers the document as
+  // read from its first pages so far, after each further page; true once
+  // it was taken (Opening): offer no more then. Empty
+  // when no one asked.
+  std::function<bool(Document opening)> offer_opening = {};
 };
 
 // Reads a document of its kind. Throws ConvertError.

@@ -247,4 +247,47 @@ Narration narrate_chapter(const Chapter& chapter, Voice voice, const NarrateOpti
   return detail::narrate_to_mp3(detail::default_speech_engine(), chapter, voice, options, out_mp3);
 }
 
+namespace {
+
+struct Spoken {
+  std::size_t paragraph;
+  const Sentence* sentence;
+};
+
+std::vector<Spoken> sentences_of(const std::vector<Paragraph>& paragraphs) {
+  std::vector<Spoken> out;
+  for (std::size_t p = 0; p < paragraphs.size(); ++p)
+    for (const auto& s : paragraphs[p].sentences) out.push_back({p, &s});
+  return out;
+}
+
+bool said_alike(const Spoken& x, const Spoken& y) {
+  return x.paragraph == y.paragraph &&
+         std::equal(x.sentence->words.begin(), x.sentence->words.end(), y.sentence->words.begin(),
+                    y.sentence->words.end(),
+                    [](const Word& a, const Word& b) { return a.text == b.text; });
+}
+
+}  // namespace
+
+bool narration_carries_over(const Chapter& before, const Narration& narration,
+                            const Chapter& after) {
+  const auto a_paragraphs = detail::narrated_paragraphs(before);
+  const auto b_paragraphs = detail::narrated_paragraphs(after);
+  const auto a = sentences_of(a_paragraphs);
+  const auto b = sentences_of(b_paragraphs);
+  // Sentences are narrated whole and in order, a paragraph's first after a
+  // longer pause: the ones this narration said.
+  std::size_t said = 0, words = 0;
+  while (said < a.size() && words < narration.word_count) words += a[said++].sentence->words.size();
+  if (words != narration.word_count) return false;
+  if (!narration.is_preview) said = a.size();  // what follows unsaid was nothing to say
+  if (b.size() < said) return false;
+  for (std::size_t k = 0; k < said; ++k)
+    if (!said_alike(a[k], b[k])) return false;
+  // A preview stops where it reached its length if there is more: `after`
+  // would stop there too exactly when it has more as well.
+  return narration.is_preview ? b.size() > said : b.size() == said;
+}
+
 }  // namespace sonvera::convert

@@ -205,6 +205,69 @@ TEST(Narrate, PreviewStopsAfterWholeSentences) {
     EXPECT_NEAR(p.words[i].start_ms, full.words[i].start_ms, period_ms + 1) << "word " << i;
 }
 
+// The sentences a narration said, in their paragraphs.
+Chapter said(const Chapter& c, const Narration& n) {
+  Chapter out = c;
+  out.paragraphs.clear();
+  std::size_t words = 0;
+  for (const auto& p : c.paragraphs) {
+    if (words >= n.word_count) break;
+    out.paragraphs.emplace_back();
+    for (const auto& sentence : p.sentences) {
+      if (words >= n.word_count) break;
+      out.paragraphs.back().sentences.push_back(sentence);
+      words += sentence.words.size();
+    }
+  }
+  return out;
+}
+
+// A narration made from the first pages of a document serves the whole
+// document's chapter exactly when narrating that would say the same.
+TEST(Narrate, ANarrationCarriesOverToAChapterThatSaysTheSame) {
+  TempDir dir;
+  const std::vector<std::string> opening = {
+      "The first sentence is short. Then a second one follows.",
+      "A new paragraph starts here. It goes on for a while."};
+  NarrateOptions preview;
+  preview.limit_ms = 2500;
+  const Chapter before = chapter_of(opening);
+  const auto cut = narrate_chapter(before, Voice::Amy, preview, dir.path / "cut.mp3");
+  ASSERT_TRUE(cut.is_preview);
+  ASSERT_EQ(cut.word_count, 10u) << "the first paragraph's two sentences";
+  const Chapter whole_before = chapter_of({"Only this. And this."});
+  const auto whole = narrate_chapter(whole_before, Voice::Amy, preview, dir.path / "whole.mp3");
+  ASSERT_FALSE(whole.is_preview);
+
+  const struct {
+    const char* name;
+    const Chapter& before;
+    const Narration& narration;
+    Chapter after;
+    bool carries;
+  } cases[] = {
+      {"the same chapter", before, cut, chapter_of(opening), true},
+      {"more pages after it", before, cut,
+       chapter_of({opening[0], opening[1], "And a third paragraph."}), true},
+      {"other words after the cut", before, cut,
+       chapter_of({opening[0], "Another paragraph altogether."}), true},
+      {"another word before the cut", before, cut,
+       chapter_of({"The first sentence is long. Then a second one follows.", opening[1]}), false},
+      {"a paragraph ending before the cut", before, cut,
+       chapter_of({"The first sentence is short.", "Then a second one follows.", opening[1]}),
+       false},
+      {"nothing after the cut", before, cut, said(before, cut), false},
+      {"a whole narration, the same chapter", whole_before, whole,
+       chapter_of({"Only this. And this."}), true},
+      {"a whole narration, a longer chapter", whole_before, whole,
+       chapter_of({"Only this. And this. And more."}), false},
+      {"a whole narration, in two paragraphs", whole_before, whole,
+       chapter_of({"Only this.", "And this."}), false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(narration_carries_over(c.before, c.narration, c.after), c.carries) << c.name;
+}
+
 TEST(Narrate, StartsAfterPausesSitOnTheVoice) {
   std::vector<std::int16_t> audio;
   detail::NarrationTrace trace;

@@ -12,10 +12,21 @@ struct PixelBox {
   int height() const { return bottom - top; }
 };
 
+struct OcrGlyph {
+  PixelBox box;
+  // Marks are boxed loosely (a comma's box may reach back over the letter
+  // before it), letters and digits tightly.
+  bool letter_or_digit = false;
+};
+
 struct OcrWord {
   std::string text;  // UTF-8
   PixelBox box;
   float confidence = 0;  // 0..100
+  // One box per recognised character, left to right: their spacing tells
+  // a fixed-pitch face from a proportional one.
+  std::vector<OcrGlyph> glyphs = {};
+  bool fixed_pitch = false;  // set in a fixed-pitch face (fixed_pitch.hpp)
 };
 
 struct OcrLine {
@@ -26,6 +37,8 @@ struct OcrLine {
   // Size of the line's type in points (ascender to descender, as the layout
   // measured the row): compares headings with body text.
   double font_pt = 0;
+  // Set in a fixed-pitch face as a whole, as lines of code are.
+  bool fixed_pitch = false;
 };
 
 struct OcrPage {

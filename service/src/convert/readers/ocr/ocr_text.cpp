@@ -30,14 +30,17 @@ std::vector<OcrLine> readable_lines(const OcrPage& page, const NoiseLimits& limi
     if (mean >= limits.min_line_confidence) {
       for (const OcrWord& w : line.words) {
         if (w.confidence < limits.min_word_confidence) continue;
-        if (!has_letter_or_digit(w.text) && !standalone_mark(w.text)) continue;
+        // Marks are code's own words ("}", "*", "=").
+        if (!has_letter_or_digit(w.text) && !standalone_mark(w.text) && !line.fixed_pitch) continue;
         kept.words.push_back(w);
       }
     }
-    // A line of marks only ("- - -", "&") is a rule or a smudge.
-    const bool words_left = std::any_of(kept.words.begin(), kept.words.end(), [](const OcrWord& w) {
-      return has_letter_or_digit(w.text);
-    });
+    // A line of marks only ("- - -", "&") is a rule or a smudge, unless it
+    // is the closing brace of a listing.
+    const bool words_left = (line.fixed_pitch && !kept.words.empty()) ||
+                            std::any_of(kept.words.begin(), kept.words.end(), [](const OcrWord& w) {
+                              return has_letter_or_digit(w.text);
+                            });
     if (!words_left) {
       pending_start = pending_start || line.paragraph_start;
       pending_block = line.block;

@@ -23,7 +23,8 @@ struct NoiseLimits {
   float min_line_confidence = 40;
 };
 
-// The page's lines as they are narrated, in reading order. A line keeps its
+// The page's lines as they are narrated, in reading order; the marks of a
+// fixed-pitch line stay, since code is made of them. A line keeps its
 // paragraph start when it survives; a dropped line's start passes on to the
 // next line of its block.
 std::vector<OcrLine> readable_lines(const OcrPage& page, const NoiseLimits& limits = {});

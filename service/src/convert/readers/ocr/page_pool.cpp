@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 
 #include "convert/readers/ocr/recognizer.hpp"
@@ -159,6 +160,12 @@ void ScannedPages::add(int page_index) {
       promise->set_value({});
     }
   });
+}
+
+bool ScannedPages::ready(int page_index) const {
+  const auto it = pending_.find(page_index);
+  return it != pending_.end() &&
+         it->second.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 PageResult ScannedPages::take(int page_index) {

@@ -47,6 +47,8 @@ class ScannedPages {
 
   // Queues the page (0-based); call in page order.
   void add(int page_index);
+  // True when a queued page is read and can be taken without waiting.
+  bool ready(int page_index) const;
   // Waits for a queued page.
   PageResult take(int page_index);
 

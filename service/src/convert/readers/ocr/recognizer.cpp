@@ -12,6 +12,9 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "convert/readers/ocr/fixed_pitch.hpp"
+#include "convert/readers/ocr/letters.hpp"
+
 namespace sonvera::convert::ocr {
 
 namespace {
@@ -44,6 +47,34 @@ void one_thread_per_page() { omp_set_max_active_levels(0); }
 
 // Quarter turns clockwise; the engine reports the turn the image has.
 int turns_from_orientation(int orient_deg) { return ((360 - orient_deg) / 90) % 4; }
+
+// Adds the word the iterator has reached (and the line it starts); false
+// when the engine has no text for it.
+bool begin_word(const tesseract::ResultIterator& it, int block, OcrPage& page) {
+  if (it.IsAtBeginningOf(tesseract::RIL_TEXTLINE) || page.lines.empty()) {
+    OcrLine line;
+    line.block = block;
+    line.paragraph_start = it.IsAtBeginningOf(tesseract::RIL_PARA) || page.lines.empty();
+    it.BoundingBox(tesseract::RIL_TEXTLINE, &line.box.left, &line.box.top, &line.box.right,
+                   &line.box.bottom);
+    bool bold = false, italic = false, underlined = false, mono = false, serif = false,
+         smallcaps = false;
+    int pointsize = 0, font_id = 0;
+    it.WordFontAttributes(&bold, &italic, &underlined, &mono, &serif, &smallcaps, &pointsize,
+                          &font_id);
+    line.font_pt = pointsize;
+    page.lines.push_back(std::move(line));
+  }
+  Text text(it.GetUTF8Text(tesseract::RIL_WORD));
+  if (!text || text[0] == '\0') return false;
+  OcrWord word;
+  word.text = text.get();
+  word.confidence = it.Confidence(tesseract::RIL_WORD);
+  it.BoundingBox(tesseract::RIL_WORD, &word.box.left, &word.box.top, &word.box.right,
+                 &word.box.bottom);
+  page.lines.back().words.push_back(std::move(word));
+  return true;
+}
 
 }  // namespace
 
@@ -131,41 +162,32 @@ OcrPage Recognizer::recognize(const Pix& grey, double dpi, const RecognizeOption
     return page;
   }
 
+  // Character by character: their boxes show type set in a fixed pitch.
   std::unique_ptr<tesseract::ResultIterator> it(text_->GetIterator());
   int block = -1;
+  bool in_word = false;
   if (it) {
     it->Begin();
     do {
-      if (it->Empty(tesseract::RIL_WORD)) continue;
-      if (it->IsAtBeginningOf(tesseract::RIL_BLOCK)) ++block;
-      const bool new_para = it->IsAtBeginningOf(tesseract::RIL_PARA);
-      if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE) || page.lines.empty()) {
-        OcrLine line;
-        line.block = std::max(block, 0);
-        line.paragraph_start = new_para || page.lines.empty();
-        it->BoundingBox(tesseract::RIL_TEXTLINE, &line.box.left, &line.box.top, &line.box.right,
-                        &line.box.bottom);
-        bool bold = false, italic = false, underlined = false, mono = false, serif = false,
-             smallcaps = false;
-        int pointsize = 0, font_id = 0;
-        it->WordFontAttributes(&bold, &italic, &underlined, &mono, &serif, &smallcaps, &pointsize,
-                               &font_id);
-        line.font_pt = pointsize;
-        page.lines.push_back(std::move(line));
+      if (it->Empty(tesseract::RIL_SYMBOL)) continue;
+      if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
+        if (it->IsAtBeginningOf(tesseract::RIL_BLOCK)) ++block;
+        in_word = begin_word(*it, std::max(block, 0), page);
       }
-      Text text(it->GetUTF8Text(tesseract::RIL_WORD));
-      if (!text || text[0] == '\0') continue;
-      OcrWord word;
-      word.text = text.get();
-      word.confidence = it->Confidence(tesseract::RIL_WORD);
-      it->BoundingBox(tesseract::RIL_WORD, &word.box.left, &word.box.top, &word.box.right,
-                      &word.box.bottom);
-      page.lines.back().words.push_back(std::move(word));
-    } while (it->Next(tesseract::RIL_WORD));
+      if (!in_word) continue;
+      OcrGlyph glyph;
+      if (!it->BoundingBox(tesseract::RIL_SYMBOL, &glyph.box.left, &glyph.box.top, &glyph.box.right,
+                           &glyph.box.bottom))
+        continue;
+      Text symbol(it->GetUTF8Text(tesseract::RIL_SYMBOL));
+      glyph.letter_or_digit = symbol && has_letter_or_digit(symbol.get());
+      page.lines.back().words.back().glyphs.push_back(glyph);
+    } while (it->Next(tesseract::RIL_SYMBOL));
   }
   it.reset();
   text_->Clear();
   std::erase_if(page.lines, [](const OcrLine& l) { return l.words.empty(); });
+  mark_fixed_pitch(page.lines);
   return page;
 }
 

@@ -47,7 +47,7 @@ std::vector<PdfLine> recognised_lines(const std::vector<ocr::OcrLine>& lines, do
     line.font_size = l.font_pt > 0 ? l.font_pt : (l.box.bottom - l.box.top) * pt * 0.75;
     for (const auto& w : l.words) {
       line.words.push_back({w.text, w.box.left * pt, w.box.top * pt, w.box.width() * pt,
-                            w.box.height() * pt, line.font_size, true, false, false});
+                            w.box.height() * pt, line.font_size, true, w.fixed_pitch, false});
     }
     out.push_back(std::move(line));
   }
@@ -62,6 +62,7 @@ ScannedPdfPages::~ScannedPdfPages() = default;
 
 void ScannedPdfPages::consider(const poppler::page& page, int page_index,
                                const std::vector<PdfLine>& lines) {
+  considered_ = static_cast<std::size_t>(page_index) + 1;
   std::string text;
   std::vector<ocr::TextBox> boxes;
   for (const auto& l : lines)
@@ -76,24 +77,42 @@ void ScannedPdfPages::consider(const poppler::page& page, int page_index,
   queued_.push_back(page_index);
 }
 
-int ScannedPdfPages::fill(std::vector<std::vector<PdfLine>>& pages) {
-  int read = 0;
-  for (const int index : queued_) {
-    ocr::PageResult r = scans_->take(index);
-    if (!r.refusal.empty()) {
-      std::fprintf(stderr, "ocr: page %d not read: %s\n", index + 1, r.refusal.c_str());
-      refusals_.push_back("page " + std::to_string(index + 1) + " " + r.refusal);
-      continue;
-    }
-    auto lines = recognised_lines(ocr::readable_lines(r.page), r.page.dpi, index + 1);
-    // A layer that recognition could not better (a few stamped words over
-    // a picture without text) stays.
-    if (lines.empty()) continue;
-    if (static_cast<std::size_t>(index) < pages.size()) pages[index] = std::move(lines);
-    ++read;
+void ScannedPdfPages::fill_next(std::vector<std::vector<PdfLine>>& pages) {
+  const int index = queued_[filled_++];
+  ocr::PageResult r = scans_->take(index);
+  if (!r.refusal.empty()) {
+    std::fprintf(stderr, "ocr: page %d not read: %s\n", index + 1, r.refusal.c_str());
+    refusals_.push_back("page " + std::to_string(index + 1) + " " + r.refusal);
+    return;
   }
-  queued_.clear();
-  return read;
+  auto lines = recognised_lines(ocr::readable_lines(r.page), r.page.dpi, index + 1);
+  // A layer that recognition could not better (a few stamped words over a
+  // picture without text) stays.
+  if (lines.empty() || static_cast<std::size_t>(index) >= pages.size()) return;
+  pages[index] = std::move(lines);
+  ++recognised_;
+}
+
+void ScannedPdfPages::tell(const ReadSoFar& read) {
+  const std::size_t in_place =
+      filled_ < queued_.size() ? static_cast<std::size_t>(queued_[filled_]) : considered_;
+  if (!read || taken_ || queued_.empty() || in_place <= told_) return;
+  told_ = in_place;
+  taken_ = read(in_place);
+}
+
+void ScannedPdfPages::fill_recognised(std::vector<std::vector<PdfLine>>& pages,
+                                      const ReadSoFar& read) {
+  while (filled_ < queued_.size() && scans_->ready(queued_[filled_])) fill_next(pages);
+  tell(read);
+}
+
+int ScannedPdfPages::fill(std::vector<std::vector<PdfLine>>& pages, const ReadSoFar& read) {
+  while (filled_ < queued_.size()) {
+    fill_next(pages);
+    tell(read);
+  }
+  return recognised_;
 }
 
 std::string ScannedPdfPages::nothing_read_reason() const {

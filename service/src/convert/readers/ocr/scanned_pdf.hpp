@@ -3,6 +3,7 @@
 // heads, page numbers and paragraphs follow the rules of text pages.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,12 +35,20 @@ class ScannedPdfPages {
   ~ScannedPdfPages();
 
   // Looks at a page as its text layer was read (`lines`); a page that is a
-  // scan is queued for recognition at once.
+  // scan is queued for recognition at once. Pages are considered in order.
   void consider(const poppler::page& page, int page_index, const std::vector<PdfLine>& lines);
 
-  // Puts the recognised lines in place of the scanned pages' text layers.
-  // Returns how many pages were recognised.
-  int fill(std::vector<std::vector<PdfLine>>& pages);
+  // Told how many pages from the first are read and in place, each time
+  // there are more, until it returns true; only for a document with scans.
+  using ReadSoFar = std::function<bool(std::size_t read)>;
+
+  // Puts the scanned pages already recognised in place of their text
+  // layers, in order, without waiting for the others.
+  void fill_recognised(std::vector<std::vector<PdfLine>>& pages, const ReadSoFar& read = {});
+
+  // Puts every scanned page's recognised lines in place, in order, waiting
+  // for each. Returns how many pages were recognised.
+  int fill(std::vector<std::vector<PdfLine>>& pages, const ReadSoFar& read = {});
 
   // Why a document left with no text has none, for its owner.
   std::string nothing_read_reason() const;
@@ -48,7 +57,16 @@ class ScannedPdfPages {
   std::string pdf_;
   std::string language_;
   std::unique_ptr<ocr::ScannedPages> scans_;
+  // Puts the next queued page in place, waiting for it.
+  void fill_next(std::vector<std::vector<PdfLine>>& pages);
+  void tell(const ReadSoFar& read);
+
   std::vector<int> queued_;
+  std::size_t filled_ = 0;      // of queued_, in place
+  std::size_t considered_ = 0;  // pages looked at, from the first
+  std::size_t told_ = 0;        // pages in place when `read` was last told
+  bool taken_ = false;          // `read` returned true
+  int recognised_ = 0;
   std::vector<std::string> refusals_;  // "page N: reason"
 };
 

@@ -113,6 +113,11 @@ void mark_by_font(std::vector<Line>& lines) {
 
 void quiet(const std::string&, void*) {}
 
+// The document of its pages' lines, as the rules over the whole text read
+// it: what is furniture, headings, chapters.
+Document read_pages(std::vector<std::vector<Line>> pages, poppler::document& pdf, Document doc,
+                    const ReadLimits& limits);
+
 }  // namespace
 
 Document read_pdf(const Source& source) {
@@ -136,15 +141,30 @@ Document read_pdf(const Source& source) {
   // shared threads, while the text layers of the others are read.
   ScannedPdfPages scans(bytes);
   std::vector<std::vector<Line>> pages;
+  // A long scan's opening is offered from three pages on (running heads
+  // are told from three), while later pages are still being recognised.
+  const auto offer = [&](std::size_t read) {
+    if (!source.offer_opening || read < 3 || read >= static_cast<std::size_t>(doc.num_pages))
+      return false;
+    const auto end = pages.begin() + static_cast<std::ptrdiff_t>(read);
+    return source.offer_opening(read_pages({pages.begin(), end}, *pdf, doc, source.limits));
+  };
   for (int i = 0; i < doc.num_pages; ++i) {
     std::unique_ptr<poppler::page> page(pdf->create_page(i));
     pages.push_back(page ? page_lines(*page, i + 1) : std::vector<Line>{});
     if (page) scans.consider(*page, i, pages.back());
+    scans.fill_recognised(pages, offer);
   }
-  scans.fill(pages);
+  scans.fill(pages, offer);
   if (std::all_of(pages.begin(), pages.end(), [](const auto& p) { return p.empty(); }))
     throw ConvertError(ConvertError::Kind::Empty, scans.nothing_read_reason());
+  return read_pages(std::move(pages), *pdf, std::move(doc), source.limits);
+}
 
+namespace {
+
+Document read_pages(std::vector<std::vector<Line>> pages, poppler::document& pdf, Document doc,
+                    const ReadLimits& limits) {
   // What is not read: running headers, footers and page numbers, and the
   // contents pages (outline matching would otherwise land on their lines).
   drop_furniture(pages);
@@ -157,7 +177,7 @@ Document read_pdf(const Source& source) {
   }
 
   std::vector<std::pair<std::string, int>> toc_entries;
-  if (std::unique_ptr<poppler::toc> toc(pdf->create_toc()); toc && toc->root())
+  if (std::unique_ptr<poppler::toc> toc(pdf.create_toc()); toc && toc->root())
     collect_toc(toc->root(), 1, toc_entries);
   const std::size_t outline_found = toc_entries.empty() ? 0 : mark_outline(lines, toc_entries);
   // An outline that names only a few of its sections (a template's, say)
@@ -193,9 +213,11 @@ Document read_pdf(const Source& source) {
 
   auto blocks = lines_to_blocks(lines);
   if (paper) references_before_appendices(blocks);
-  doc.chapters = build_chapters(blocks, title, source.limits);
+  doc.chapters = build_chapters(blocks, title, limits);
   doc.title = title;
   return doc;
 }
+
+}  // namespace
 
 }  // namespace sonvera::convert::detail
