@@ -65,7 +65,7 @@ test("two picked files both complete, the toast counts them, and they reach the 
 
   await page.keyboard.press("Escape");
   await expect(card(page, "Garden Notes")).toBeVisible({ timeout: CONVERSION_TIMEOUT });
-  await expect(card(page, "harbour walk")).toBeVisible({ timeout: CONVERSION_TIMEOUT });
+  await expect(card(page, "Harbour Walk")).toBeVisible({ timeout: CONVERSION_TIMEOUT });
   await expect(page.getByTestId("processing-card")).toHaveCount(0, { timeout: CONVERSION_TIMEOUT });
 });
 
