@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Opens pages in WebKitGTK, the engine of the desktop host, and runs a script
+"""Opens pages in WebKitGTK, the engine of the desktop host, with the host's
+settings, and runs a script
 in each once it has loaded. Reads a JSON list of {"url", "script"} steps on
 standard input (each script the body of an async function) and prints the
 JSON list of what the scripts returned. e2e/webkit.ts runs it under an Xvfb
@@ -17,10 +18,31 @@ steps = json.load(sys.stdin)
 results = []
 status = {"code": 1}
 
+# The host's settings: its window opens at 800×600, sound may start without
+# a gesture, pages paint without the GL compositor, and every page carries
+# the marker that tells the client it runs in the desktop host.
+MARKER = (
+    "Object.defineProperty(window, '__DESKTOP_HOST__', "
+    "{value: Object.freeze({}), writable: false, enumerable: false, configurable: false});"
+)
+content = WebKit2.UserContentManager()
+content.add_script(
+    WebKit2.UserScript(
+        MARKER,
+        WebKit2.UserContentInjectedFrames.ALL_FRAMES,
+        WebKit2.UserScriptInjectionTime.START,
+        None,
+        None,
+    )
+)
 window = Gtk.Window()
-# The host's window opens at 800×600.
 window.set_default_size(800, 600)
-view = WebKit2.WebView.new_with_context(WebKit2.WebContext.new_ephemeral())
+view = WebKit2.WebView(
+    web_context=WebKit2.WebContext.new_ephemeral(),
+    user_content_manager=content,
+    website_policies=WebKit2.WebsitePolicies(autoplay=WebKit2.AutoplayPolicy.ALLOW),
+)
+view.get_settings().set_hardware_acceleration_policy(WebKit2.HardwareAccelerationPolicy.NEVER)
 window.add(view)
 window.show_all()
 
