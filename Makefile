@@ -17,7 +17,7 @@ WERROR ?= ON
 export BACKEND_URL SERVICE_LISTEN BUILD JOBS
 
 .PHONY: setup build client host service extension run dev test test-host test-service test-client test-e2e \
-        bench size lint fmt clean
+        fuzz bench size lint fmt clean
 
 setup:
 	@bash scripts/install-deps.sh
@@ -65,6 +65,11 @@ test-client: setup
 
 test-e2e: build
 	@bash scripts/e2e.sh
+
+# The service's fuzz targets, each for FUZZ_SECONDS (default 300) over a
+# corpus kept in the build folder.
+fuzz: service
+	@bash scripts/fuzz.sh
 
 bench: build
 	@bash scripts/bench.sh

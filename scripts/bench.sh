@@ -39,6 +39,9 @@ CLUSTER_DOCS=24 bash service/bench/cluster.sh "$ROOT/$BUILD/service" || echo "cl
 section "service: resident memory through the hostile battery"
 bash service/bench/load_hostile.sh "$ROOT/$BUILD/service" || echo "load_hostile.sh failed"
 
+section "service: readers on hostile documents, and on 1, 4 and 16 MB of the worst shapes"
+bash service/bench/readers/run.sh "$ROOT/$BUILD/service" || echo "readers bench failed"
+
 section "client: bundle sizes"
 (cd client && npm run --silent size) || echo "size report failed"
 

@@ -46,8 +46,10 @@ chmod +x "$RUN/sonvera-service"
 
 ports=()
 for n in 1 2; do
+  # The pages the tests convert are served on loopback, which a shared
+  # service refuses to fetch.
   start_instance "$n" "$SERVICE" serve --listen 127.0.0.1:0 --data "$RUN/data" --store "$PG_URL" \
-    --client-dir "$RUN/dist" --public-url "$ORIGIN"
+    --client-dir "$RUN/dist" --public-url "$ORIGIN" --allow-private-addresses
   ports+=("$instance_port")
 done
 point_balancer "${ports[0]}" "${ports[1]}"

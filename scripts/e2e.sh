@@ -45,11 +45,12 @@ fi
 # folder, a placeholder start page satisfies --client-dir.
 # The service runs with its default limits, as users meet it: the client's own
 # files are not counted, so pages loaded with an empty cache by every test
-# from one address do not drain the allowance.
+# from one address do not drain the allowance. The web pages the tests have
+# converted are served on loopback, which a shared service refuses to fetch.
 mkdir -p "$DIST"
 echo '<!doctype html><title>building</title>' >"$DIST/index.html"
 "$SERVICE" serve --listen "127.0.0.1:${E2E_PORT:-0}" --data "$DATA/data" --client-dir "$DIST" \
-  >"$LOG" 2>&1 &
+  --allow-private-addresses >"$LOG" 2>&1 &
 SERVICE_PID=$!
 PORT=""
 for _ in $(seq 1 600); do

@@ -3,7 +3,9 @@
 
 Usage: load_hostile.py PORT TOKEN PID
 Sends, in rounds: JSON nested deep, bodies over the limit by length and
-chunked, unparsable lengths, too many and too large headers, thousands of
+chunked, unparsable lengths, an unreadable request line and a request hidden
+in a body the service does not read (answers per connection, and how soon
+it closes), too many and too large headers, thousands of
 overlapping ranges, 70 connections dripping header bytes, 200 parallel
 sign-ins, and an e-book whose spine names one large page many times. Prints
 each round's answers and the service's VmHWM / VmRSS after it (from /proc).
@@ -137,6 +139,32 @@ def upload_and_convert(name, data):
     return {"status": "still running"}
 
 
+def until_closed(raw):
+    """Sends raw bytes and reads until the service closes: (answers, seconds)."""
+    s = socket.create_connection(("127.0.0.1", PORT), timeout=30)
+    start = time.time()
+    data = b""
+    try:
+        s.sendall(raw)
+        while True:
+            chunk = s.recv(65536)
+            if not chunk:
+                break
+            data += chunk
+    except OSError:
+        pass
+    finally:
+        s.close()
+    return data.count(b"HTTP/1.1 "), time.time() - start
+
+
+def report_closing(name, results):
+    answers = [a for a, _ in results]
+    slowest = max(t for _, t in results)
+    print(f"{name:<48} {summary(answers) + ' answers':<24} {memory()}, closed within {slowest:.1f} s",
+          flush=True)
+
+
 def drips(n, seconds):
     socks = []
     for _ in range(n):
@@ -168,6 +196,12 @@ def main():
     report("200 MB JSON body chunked x4", in_parallel(4, lambda i: exchange(chunked("/notes/upsert-many", 200 << 20))))
     bad_length = head("POST", "/notes/upsert-many", "Content-Length: 99999999999999999999999\r\n\r\n") + b"{}"
     report("unparsable Content-Length x50", in_parallel(50, lambda i: exchange(bad_length)))
+    report_closing("unreadable request line x20",
+                   in_parallel(20, lambda i: until_closed(b"\x00\xff garbage\r\n\r\n")))
+    inner = b"GET /health HTTP/1.1\r\nHost: x\r\n\r\n"
+    smuggled = (b"OPTIONS /health HTTP/1.1\r\nHost: x\r\nContent-Length: %d\r\n\r\n" % len(inner) +
+                inner)
+    report_closing("a request hidden in an unread body x20", in_parallel(20, lambda i: until_closed(smuggled)))
     many = "".join(f"X-H{i}: 1\r\n" for i in range(200000))  # a few MB of header lines
     report("200,000 header lines x4", in_parallel(4, lambda i: exchange(head("GET", "/health", many + "\r\n"))))
     huge = [head("GET", "/health", "X-L: ")] + [MB] * 50 + [b"\r\n\r\n"]  # one 50 MB header

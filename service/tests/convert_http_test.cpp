@@ -72,8 +72,38 @@ class ConvertHttpTest : public ::testing::Test {
     return body_json(r)["audioConversion"]["id"];
   }
 
+  // Runs import-mail on the message as a saved file; its exit status.
+  int import_mail(const std::string& eml) {
+    const auto file = h->dir.path() / "message.eml";
+    {
+      std::ofstream out(file, std::ios::binary);
+      out << eml;
+    }
+    std::vector<std::string> args = {"sonvera-service",     "import-mail", "--user",
+                                     "ann@example.org",     file.string(), "--data",
+                                     h->dir.path().string()};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    return cli::run(static_cast<int>(argv.size()), argv.data());
+  }
+
+  // The narrated words of every item of the library, by title; each item
+  // must be complete.
+  std::map<std::string, std::vector<std::string>> words_by_title(std::size_t items) {
+    json list = body_json(h->client().Get("/audio/", auth(token)))["data"];
+    EXPECT_EQ(list.size(), items) << list.dump();
+    std::map<std::string, std::vector<std::string>> words;
+    for (const auto& it : list) {
+      json item;
+      words[it["title"]] = narrated_words(*h, token, it["audioConversionID"], item);
+      EXPECT_EQ(item["status"], "complete");
+    }
+    return words;
+  }
+
   std::unique_ptr<jobs::Pipeline> pipeline;
-  jobs::CurlFetcher fetcher;
+  // The test's web sites are on loopback.
+  jobs::CurlFetcher fetcher{jobs::FetchLimits{.allow_private_addresses = true}};
   std::unique_ptr<ServiceHarness> h;
   std::string token;
 };
@@ -196,28 +226,25 @@ TEST_F(ConvertHttpTest, ImportMailNarratesTheNewTextAndEachAcceptedAttachment) {
       "Content-Disposition: attachment; filename=\"notes.odt\"\r\n\r\n"
       "PK...\r\n"
       "--b1--\r\n";
-  const auto file = h->dir.path() / "message.eml";
-  {
-    std::ofstream out(file, std::ios::binary);
-    out << eml;
-  }
-  const std::string data = h->dir.path().string();
-  std::vector<std::string> args = {"sonvera-service", "import-mail", "--user", "ann@example.org",
-                                   file.string(),     "--data",      data};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  EXPECT_EQ(cli::run(static_cast<int>(argv.size()), argv.data()), cli::kOk);
+  EXPECT_EQ(import_mail(eml), cli::kOk);
+  auto words = words_by_title(2);
+  EXPECT_EQ(words["Ferry times"], split_words("The first ferry leaves at seven."));
+  EXPECT_EQ(words["timetable"], split_words("Sailings every hour."));
+}
 
-  json list = body_json(h->client().Get("/audio/", auth(token)))["data"];
-  ASSERT_EQ(list.size(), 2u) << list.dump();
-  std::map<std::string, std::vector<std::string>> words_by_title;
-  for (const auto& it : list) {
-    json item;
-    words_by_title[it["title"]] = narrated_words(*h, token, it["audioConversionID"], item);
-    EXPECT_EQ(item["status"], "complete");
-  }
-  EXPECT_EQ(words_by_title["Ferry times"], split_words("The first ferry leaves at seven."));
-  EXPECT_EQ(words_by_title["timetable"], split_words("Sailings every hour."));
+// An attachment named in Latin-1 is read like any other, and no item of the
+// message is left waiting.
+TEST_F(ConvertHttpTest, ImportMailTakesAttachmentNamesThatAreNotUtf8) {
+  const std::string eml =
+      "Subject: Notes\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+      "--b\r\nContent-Type: text/plain\r\n\r\nThe notes are attached.\r\n"
+      "--b\r\nContent-Type: text/plain\r\n"
+      "Content-Disposition: attachment; filename=\"notes-\xff.txt\"\r\n\r\n"
+      "Bring a coat.\r\n--b--\r\n";
+  EXPECT_EQ(import_mail(eml), cli::kOk);
+  auto user = h->store->find_user_by_email("ann@example.org");
+  EXPECT_TRUE(h->store->processing_queue(user->id, 0).empty());
+  EXPECT_EQ(words_by_title(2)["notes \xC3\xBF"], split_words("Bring a coat."));
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ TempDir::~TempDir() {
 }
 
 convert::Document FakePipeline::extract(std::string_view bytes, std::string_view,
-                                        std::string_view name) {
+                                        std::string_view name, const convert::ReadLimits&) {
   {
     std::unique_lock lock(m_);
     auto me = held_.insert(std::string(name));

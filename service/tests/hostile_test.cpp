@@ -307,5 +307,82 @@ TEST(HostileConnections, AConnectionCarriesRequestsOneAfterAnotherAndPipelined) 
   EXPECT_EQ(answers, 4) << all;
 }
 
+// Status lines in everything a connection received: the answers it got.
+int answers_in(const std::string& received) {
+  int n = 0;
+  for (auto p = received.find("HTTP/1.1 "); p != std::string::npos;
+       p = received.find("HTTP/1.1 ", p + 1))
+    ++n;
+  return n;
+}
+
+std::string received_until_closed(int fd) {
+  std::string in;
+  char buf[64 * 1024];
+  for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;)
+    in.append(buf, static_cast<std::size_t>(n));
+  return in;
+}
+
+// After a request the service could not read whole, it cannot know where
+// a next one would start: it answers once, says so, and closes. Whatever
+// follows on the connection is never taken for a request of its own.
+TEST(HostileConnections, ARequestNotReadWholeIsAnsweredOnceAndTheConnectionCloses) {
+  ServiceHarness h;
+  const std::string inner = "GET /health HTTP/1.1\r\nHost: x\r\n\r\n";
+  const std::string length = std::to_string(inner.size());
+  struct Row {
+    const char* name;
+    std::string bytes;
+    int status;
+  };
+  const Row rows[] = {
+      {"garbage", std::string("\x00\xff garbage\r\n\r\n", 15), 400},
+      {"no version", "GET /health\r\nHost: x\r\n\r\n" + inner, 400},
+      {"unknown method", "BREW /health HTTP/1.1\r\nHost: x\r\n\r\n" + inner, 400},
+      {"options with a body",
+       "OPTIONS /health HTTP/1.1\r\nHost: x\r\nContent-Length: " + length + "\r\n\r\n" + inner,
+       204},
+      {"body too large",
+       "POST /user/login HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999\r\n\r\n" + inner, 413},
+      {"length not a number",
+       "POST /user/login HTTP/1.1\r\nHost: x\r\nContent-Length: abc\r\n\r\n" + inner, 400},
+      {"get with an unread body",
+       "GET /health HTTP/1.1\r\nHost: x\r\nContent-Length: " + length + "\r\n\r\n" + inner, 200},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    int fd = connect_to(h.port);
+    ASSERT_GE(fd, 0);
+    send_bytes(fd, r.bytes);
+    const std::string got = received_until_closed(fd);
+    ::close(fd);
+    EXPECT_EQ(answers_in(got), 1) << got;
+    EXPECT_EQ(std::atoi(got.c_str() + 9), r.status) << got;
+    const std::string head = got.substr(0, got.find("\r\n\r\n") + 2);
+    EXPECT_NE(head.find("\r\nConnection: close\r\n"), std::string::npos) << head;
+    EXPECT_EQ(head.find("Keep-Alive"), std::string::npos) << head;
+  }
+  EXPECT_EQ(round_trip(h.port, get("/health")).status, 200);
+}
+
+// A client that goes on sending after an early answer is read for a while
+// so that it can see the answer, but only up to a bound.
+TEST(HostileConnections, DrainingAfterAnEarlyAnswerIsBoundedInBytes) {
+  ServiceHarness h;
+  int fd = connect_to(h.port);
+  ASSERT_GE(fd, 0);
+  send_bytes(fd, "POST /user/login HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999\r\n\r\n");
+  const std::string chunk(1 << 20, 'x');
+  std::size_t sent = 0;
+  for (int i = 0; i < 256; ++i) {
+    ssize_t n = ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+    if (n <= 0) break;
+    sent += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  EXPECT_LT(sent, std::size_t{64} << 20) << "the service kept reading whatever came";
+}
+
 }  // namespace
 }  // namespace sonvera::test

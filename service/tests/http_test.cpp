@@ -408,6 +408,43 @@ TEST_F(HttpTest, ItemsCanBeRenamedTaggedAndDeleted) {
   EXPECT_FALSE(std::filesystem::exists(h.blobs->item_dir(id)));
 }
 
+// Titles are counted in characters, not bytes: 300 of them at most.
+TEST_F(HttpTest, ATitleLongerThanTheLimitIsRefusedWithTheReason) {
+  std::string t = h.add_user_and_login("ann@example.org");
+  std::string id = converted_item(t, "some words\n");
+  const auto letters = [](std::size_t n, const std::string& letter) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s += letter;
+    return s;
+  };
+  struct Row {
+    std::string title;
+    bool accepted;
+  };
+  const Row rows[] = {
+      {letters(300, "a"), true},
+      {letters(300, "\xC3\xA9"), true},  // 600 bytes, 300 characters
+      {letters(299, "a") + "\xF0\x9F\x93\x96", true},
+      {letters(301, "a"), false},
+      {letters(356, "a"), false},
+      {letters(301, "\xC3\xA9"), false},
+  };
+  auto c = h.client();
+  for (const auto& r : rows) {
+    auto res =
+        c.Patch("/audio/" + id, auth(t), json({{"title", r.title}}).dump(), "application/json");
+    ASSERT_TRUE(res);
+    if (r.accepted) {
+      EXPECT_EQ(res->status, 200) << r.title.size();
+      EXPECT_EQ(body_json(res)["data"]["title"], r.title);
+    } else {
+      expect_error_body(res, 400, "long title");
+      EXPECT_EQ(body_json(res)["error_reason"], "Titles are limited to 300 characters.");
+    }
+  }
+  EXPECT_EQ(get(t, "/audio/" + id)["data"]["title"], rows[2].title);
+}
+
 TEST_F(HttpTest, NotesListPagesWithCursorAndHidesDeletedNotes) {
   std::string t = h.add_user_and_login("ann@example.org");
   std::string id = converted_item(t, "words\n");

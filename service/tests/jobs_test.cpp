@@ -1,5 +1,8 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 
+#include "domain/library.hpp"
 #include "jobs/job_runner.hpp"
 #include "test_support.hpp"
 #include "util/crypto.hpp"
@@ -243,6 +246,20 @@ TEST_F(JobsTest, ADocumentOverTheWordCapFailsWithItsReason) {
   }
 }
 
+// A source that cannot be stored takes its new item with it.
+TEST_F(JobsTest, AnItemWhoseSourceCannotBeStoredIsNotLeftBehind) {
+  domain::NewItem fresh{user.id, user.voice, "mail:notes.txt", {}, {}};
+  EXPECT_THROW((void)domain::create_item_with_source(*db, *blobs, fresh, "text",
+                                                     {"text/plain", "notes-\xff.txt"}, 1),
+               std::exception);
+  EXPECT_TRUE(db->list_items(user.id).empty());
+  EXPECT_TRUE(db->processing_queue(user.id, 0).empty());
+  const store::Item kept =
+      domain::create_item_with_source(*db, *blobs, fresh, "text", {"text/plain", "notes.txt"}, 1);
+  EXPECT_TRUE(blobs->load_source(kept.id));
+  EXPECT_EQ(db->processing_queue(user.id, 0).size(), 1u);
+}
+
 // Several instances on one database: each job is run by exactly one worker
 // of one of them.
 TEST_F(JobsTest, TwoInstancesOnOneStoreRunEveryJobOnce) {
@@ -324,6 +341,7 @@ TEST(Fetcher, ADownloadTricklingBelowTheMinimumRateIsGivenUp) {
   jobs::FetchLimits limits;
   limits.slow_window_s = 1;
   limits.timeout_s = 60;
+  limits.allow_private_addresses = true;
   jobs::CurlFetcher fetcher(limits);
   std::string reason;
   try {
@@ -333,6 +351,65 @@ TEST(Fetcher, ADownloadTricklingBelowTheMinimumRateIsGivenUp) {
   }
   done = true;
   EXPECT_NE(reason.find("slower than 1024 bytes a second"), std::string::npos) << reason;
+}
+
+std::string fetch_refusal(jobs::Fetcher& fetcher, const std::string& url, bool quick) {
+  try {
+    if (quick)
+      fetcher.check(url);
+    else
+      (void)fetcher.fetch(url);
+  } catch (const jobs::FetchError& e) {
+    return e.why() == jobs::FetchError::Why::NotAllowed ? e.what() : "";
+  }
+  return "";
+}
+
+// The test's own site is on loopback: refused by number and by name, by the
+// download and by the quick check, unless private addresses are allowed.
+TEST(Fetcher, LocalAddressesAreRefusedByNumberAndByName) {
+  LocalSite site;
+  site.server.Get("/p", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("words", "text/plain");
+  });
+  const std::string url = site.start("/p");
+  const std::string by_name = with_host_name(url);
+  jobs::CurlFetcher strict;
+  for (const auto& u : {url, by_name}) {
+    for (bool quick : {false, true}) {
+      const std::string reason = fetch_refusal(strict, u, quick);
+      EXPECT_NE(reason.find("a loopback address"), std::string::npos) << u << ": " << reason;
+    }
+  }
+  jobs::FetchLimits open;
+  open.allow_private_addresses = true;
+  jobs::CurlFetcher lenient(open);
+  EXPECT_EQ(lenient.fetch(url).bytes, "words");
+  EXPECT_NO_THROW(lenient.check(url));
+}
+
+// A redirect is checked like the first address. Every address a test can
+// reach is local, so here the rule refuses one of them only.
+TEST(Fetcher, ARedirectToARefusedAddressIsRefused) {
+  LocalSite site;
+  int port = 0;
+  site.server.Get("/hop", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("http://127.0.0.2:" + std::to_string(port) + "/p");
+  });
+  const std::string url = site.start("/hop");
+  port = std::stoi(url.substr(url.rfind(':') + 1));
+  jobs::FetchLimits limits;
+  limits.address_rule = [](const sockaddr* a) -> std::optional<std::string_view> {
+    const auto* in = reinterpret_cast<const sockaddr_in*>(a);
+    if (a->sa_family == AF_INET && ntohl(in->sin_addr.s_addr) == 0x7F000002)
+      return "a test address";
+    return std::nullopt;
+  };
+  jobs::CurlFetcher fetcher(limits);
+  for (bool quick : {false, true}) {
+    const std::string reason = fetch_refusal(fetcher, url, quick);
+    EXPECT_NE(reason.find("127.0.0.2 (a test address)"), std::string::npos) << reason;
+  }
 }
 
 }  // namespace

@@ -62,6 +62,27 @@ TEST(Limits, Utf8SequencesAreCheckedStrictly) {
   for (const auto& r : rows) EXPECT_EQ(util::utf8_sequence_length(r.bytes), r.want) << r.bytes;
 }
 
+TEST(Text, BrokenUtf8IsRepairedByteByByteAndGoodTextKept) {
+  struct Row {
+    std::string in;
+    std::string want;
+  };
+  const std::string fffd = "\xEF\xBF\xBD";
+  const Row rows[] = {{"plain caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", ""},
+                      {"lone \xED\xA0\x80 surrogate", "lone " + fffd + fffd + fffd + " surrogate"},
+                      {"over\xC0\xAFlong", "over" + fffd + fffd + "long"},
+                      {"high \xF4\x90\x80\x80", "high " + fffd + fffd + fffd + fffd},
+                      {"cut \xE2\x82", "cut " + fffd + fffd},
+                      {"latin \xFF\xAB", "latin " + fffd + fffd},
+                      {std::string("nul\0kept", 9), ""}};
+  for (const auto& r : rows) {
+    const std::string want = r.want.empty() ? r.in : r.want;
+    EXPECT_EQ(util::is_utf8(r.in), r.want.empty()) << r.in;
+    EXPECT_EQ(util::repair_utf8(r.in), want) << r.in;
+    EXPECT_TRUE(util::is_utf8(util::repair_utf8(r.in))) << r.in;
+  }
+}
+
 TEST(Text, CaseAndTrimmingTouchAsciiOnly) {
   EXPECT_EQ(util::lower_ascii("Caf\xC3\x89 PDF"), "caf\xC3\x89 pdf");
   EXPECT_EQ(util::upper_ascii("caf\xC3\xA9 pdf"), "CAF\xC3\xA9 PDF");

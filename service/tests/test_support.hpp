@@ -46,7 +46,7 @@ class FakePipeline final : public jobs::Pipeline {
   static constexpr std::int64_t kAudioBytesBefore = 1000;
 
   convert::Document extract(std::string_view bytes, std::string_view content_type,
-                            std::string_view name) override;
+                            std::string_view name, const convert::ReadLimits& limits) override;
   convert::Narration narrate(const convert::Chapter& chapter, std::string_view voice,
                              const convert::NarrateOptions& options,
                              const std::filesystem::path& out_mp3) override;
@@ -119,6 +119,12 @@ class LocalSite {
   int port_ = 0;
   std::thread thread_;
 };
+
+// The same address of the test's own site, its host given by name
+// ("localhost") instead of by number.
+inline std::string with_host_name(std::string loopback_url) {
+  return loopback_url.replace(loopback_url.find("127.0.0.1"), 9, "localhost");
+}
 
 httplib::Headers auth(const std::string& token);
 nlohmann::json body_json(const httplib::Result& r);

@@ -515,12 +515,40 @@ Figures measure(const std::string& pdf_bytes, const std::string& tex, const std:
         }
       }
     }
+    // A list set at the foot of the columns goes on under the appendix that
+    // interrupts it, at its next label in turn ("[12]" after "[11]").
+    const auto label = [](const PrintedLine& l) {
+      const std::string& w = l.words.front();
+      if (w.size() < 3 || w.front() != '[' || w.back() != ']') return -1;
+      const std::string n = w.substr(1, w.size() - 2);
+      if (n.size() > 3 || !std::all_of(n.begin(), n.end(), [](char c) { return std::isdigit(c); }))
+        return -1;
+      return std::stoi(n);
+    };
     std::vector<const Placed*> refs;
+    int last_label = -1;
+    double list_size = 0;  // the type of its entries
+    bool interrupted = false;
     for (std::size_t i = static_cast<std::size_t>(head + 1); head >= 0 && i < printed.size(); ++i) {
       const Placed* p = printed[i];
+      const int n = label(*p->line);
+      if (interrupted &&
+          (last_label < 0 || n != last_label + 1 || std::fabs(p->line->size - list_size) > 0.3))
+        continue;
+      interrupted = false;
+      if (n > 0) last_label = n;
+      if (list_size == 0 && p->line->keys.size() >= 3) list_size = p->line->size;
       if (appendix_heads.contains(bare_key(p->line->text())) ||
-          (p->src && p->kind == Kind::Heading))
-        break;
+          (p->src && p->kind == Kind::Heading)) {
+        interrupted = true;
+        continue;
+      }
+      // A float the class sets on the last page, after the list.
+      static const std::set<std::string> kFloats = {"figure", "fig", "table"};
+      if (p->line->words.size() >= 2 && kFloats.contains(word_key(p->line->words[0])) &&
+          !p->line->words[1].empty() &&
+          std::isdigit(static_cast<unsigned char>(p->line->words[1][0])))
+        continue;
       reference_lines.insert(p);
       if (p->furniture || p->line->keys.size() < 3 || (p->src && p->kind != Kind::Bib)) continue;
       refs.push_back(p);
@@ -533,7 +561,8 @@ Figures measure(const std::string& pdf_bytes, const std::string& tex, const std:
     }
     int last_body = -1, first_appendix = 1 << 30;
     for (const auto* p : body) {
-      if (!p->heard) continue;
+      // A printed entry whose words the running text also says is no body line.
+      if (!p->heard || reference_lines.contains(p)) continue;
       const int c = heard.chapter[static_cast<std::size_t>(p->heard->hit)];
       if (p->appendix)
         first_appendix = std::min(first_appendix, c);

@@ -135,7 +135,8 @@ const std::set<std::string, std::less<>> kFloatEnvs = {
 
 class Reader {
  public:
-  explicit Reader(std::string_view s) : s_(s) {}
+  // `short_verb`: the mark a document made its short form of \verb ("|x|").
+  explicit Reader(std::string_view s, char short_verb = 0) : s_(s), short_verb_(short_verb) {}
 
   TexSource run() {
     parse(Kind::Body, "");
@@ -145,6 +146,7 @@ class Reader {
 
  private:
   std::string_view s_;
+  char short_verb_ = 0;
   std::size_t i_ = 0;
   TexSource out_;
   std::vector<SourceToken> side_;  // floats and notes met inside a paragraph
@@ -426,6 +428,15 @@ class Reader {
       brk(Kind::Break);
       return;
     }
+    // "\string\begin" prints the command's name, and begins nothing.
+    if (name == "string") {
+      if (i_ < s_.size() && s_[i_] == '\\') {
+        ++i_;
+        if (read_name().empty() && i_ < s_.size()) ++i_;
+      }
+      brk(Kind::Break);
+      return;
+    }
     if (name == "def") {
       while (i_ < s_.size() && s_[i_] != '{') ++i_;
       skip_group_raw();
@@ -553,10 +564,17 @@ class Reader {
   void parse(Kind k, std::string_view stop) {
     while (i_ < s_.size()) {
       const char c = s_[i_];
-      if (c == '\\' && at("\\end")) {
+      // "\end{…}", not "\endgroup" or "\endinput".
+      if (c == '\\' && at("\\end") && !(i_ + 4 < s_.size() && is_letter(s_[i_ + 4]))) {
         i_ += 4;
         const std::string env = read_env_name();
         if (env == stop) return;
+        continue;
+      }
+      if (short_verb_ != 0 && c == short_verb_) {
+        const auto close = s_.find(short_verb_, i_ + 1);
+        i_ = close == std::string_view::npos ? s_.size() : close + 1;
+        brk(Kind::Break);
         continue;
       }
       switch (c) {
@@ -670,7 +688,15 @@ TexSource read_tex(std::string_view whole, const TexLoader& load) {
   // The last one: the text may show the command itself ("\verb|\end{document}|").
   const auto end = tex.rfind("\\end{document}");
   if (end != std::string_view::npos) tex = tex.substr(0, end);
-  TexSource out = Reader(tex).run();
+  // "\MakeShortVerb|" (or "{\|}") makes "|\appendix|" print the command.
+  char short_verb = 0;
+  if (const auto at = expanded.find("\\MakeShortVerb"); at != std::string::npos) {
+    std::size_t k = at + 14;
+    while (k < expanded.size() && (expanded[k] == ' ' || expanded[k] == '{' || expanded[k] == '\\'))
+      ++k;
+    if (k < expanded.size()) short_verb = expanded[k];
+  }
+  TexSource out = Reader(tex, short_verb).run();
   if (out.title_key.empty()) out.title_key = preamble.title_key;
   if (out.author_keys.empty()) out.author_keys = preamble.author_keys;
   return out;

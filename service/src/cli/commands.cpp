@@ -44,7 +44,7 @@ const char* const kUsageText =
   sonvera-service serve [--listen HOST:PORT] [--data DIR] [--store URL] [--allow-origin ORIGIN]...
                         [--public-url URL] [--client-dir DIR] [--rate-limit N]
                         [--max-upload-mb N] [--workers N] [--max-words N] [--job-lease-s N]
-                        [--quiet]
+                        [--allow-private-addresses] [--quiet]
   sonvera-service migrate [--data DIR] [--store URL]   (brings the store's schema up to date)
   sonvera-service migrate --from sqlite:DIR --to postgresql://...   (copies an installation)
   sonvera-service user add EMAIL [--data DIR]      (password read from standard input)
@@ -62,7 +62,9 @@ defaults: --listen 127.0.0.1:8787, --data $XDG_DATA_HOME/sonvera-service
           (~/.local/share/sonvera-service); --rate-limit 20 requests/s per caller (0: off);
           --max-upload-mb 512; --workers 3 conversions at once (one account takes at most
           all but one); --max-words 1000000 per document; --job-lease-s 60 (a dead
-          instance's jobs are taken over this long after its last renewal)
+          instance's jobs are taken over this long after its last renewal); web
+          addresses that lead to loopback, private or other local networks are refused
+          unless --allow-private-addresses is given (a single-user machine, tests)
 )";
 
 struct UsageError : std::runtime_error {
@@ -198,7 +200,7 @@ int serve(int argc, char** argv) {
   Args a = parse(argc, argv, 2,
                  {"--listen", "--data", "--store", "--allow-origin", "--public-url", "--client-dir",
                   "--rate-limit", "--max-upload-mb", "--workers", "--max-words", "--job-lease-s"},
-                 {"--quiet"});
+                 {"--quiet", "--allow-private-addresses"});
   if (!a.positional.empty()) throw UsageError("unexpected argument " + a.positional.front());
   std::string listen = a.one("--listen").value_or("127.0.0.1:8787");
   auto colon = listen.rfind(':');
@@ -269,7 +271,9 @@ int serve(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
 
   auto pipeline = jobs::make_convert_pipeline();
-  jobs::CurlFetcher fetcher;
+  jobs::FetchLimits fetch_limits;
+  fetch_limits.allow_private_addresses = a.flag("--allow-private-addresses");
+  jobs::CurlFetcher fetcher(fetch_limits);
   jobs::JobRunner runner(*d.store, *d.blobs, *pipeline, fetcher, job_options);
   http::Server server(cfg, *d.store, *d.blobs, runner);
   int bound = server.bind(host, port);
@@ -424,8 +428,9 @@ int demo(int argc, char** argv) {
   int failed = 0;
   for (const auto& sample : demo_samples()) {
     domain::NewItem new_item{user.id, user.voice, "sample:" + sample.name, {}, sample.title};
-    store::Item item = domain::create_item(*d.store, new_item, util::now_ms());
-    d.blobs->save_source(item.id, sample.text, {sample.content_type, sample.name});
+    store::Item item =
+        domain::create_item_with_source(*d.store, *d.blobs, new_item, sample.text,
+                                        {sample.content_type, sample.name}, util::now_ms());
     runner.run_now(item.id);
     auto done = d.store->get_item_any_user(item.id);
     if (!done || done->status != store::status::kComplete) ++failed;
@@ -496,8 +501,15 @@ int import_mail(int argc, char** argv) {
   int failed = 0;
   for (const auto& src : sources) {
     domain::NewItem new_item{user->id, user->voice, "mail:" + src.name, {}, {}};
-    store::Item item = domain::create_item(*d.store, new_item, util::now_ms());
-    d.blobs->save_source(item.id, src.bytes, {src.content_type, src.name});
+    store::Item item;
+    try {
+      item = domain::create_item_with_source(*d.store, *d.blobs, new_item, src.bytes,
+                                             {src.content_type, src.name}, util::now_ms());
+    } catch (const std::exception& e) {
+      ++failed;
+      std::fprintf(stderr, "Could not add %s: %s\n", src.title.c_str(), e.what());
+      continue;
+    }
     std::printf("Narrating %s ...\n", src.title.c_str());
     std::fflush(stdout);
     runner.run_now(item.id);

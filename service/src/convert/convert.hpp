@@ -47,11 +47,23 @@ class ConvertError : public std::runtime_error {
   Kind kind_;
 };
 
+// What reading one document may cost. Every reader counts as it goes and
+// stops at a limit with the reason, so memory follows the limits and not
+// the input's size or its repetitions.
+struct ReadLimits {
+  // Words of text (headings counted apart from paragraphs, each up to this).
+  std::size_t max_words = 1'000'000;
+  // One part of a package (DOCX, EPUB, PPTX) inflated, its entity
+  // references expanded; and all parts read together.
+  std::size_t max_part_bytes = 64u << 20;
+  std::size_t max_package_bytes = 256u << 20;
+};
+
 // Reads a document. `content_type` (may carry "; charset=…") wins when it is
 // specific; otherwise the format is guessed from the bytes and from the
 // extension of `file_name_or_url`. Throws ConvertError.
 Document extract_document(std::string_view bytes, std::string_view content_type,
-                          std::string_view file_name_or_url);
+                          std::string_view file_name_or_url, const ReadLimits& limits = {});
 
 // Pages of scanned PDFs are recognised from their image on a few threads
 // shared by every extraction in the process, 3 unless set (the service

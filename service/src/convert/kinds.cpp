@@ -1,7 +1,10 @@
 #include "convert/kinds.hpp"
 
+#include <zip.h>
+
 #include <algorithm>
 #include <array>
+#include <fstream>
 
 #include "convert/readers/external_tool.hpp"
 #include "convert/readers/reader.hpp"
@@ -168,6 +171,91 @@ std::optional<std::string> refusal_reason(std::string_view content_type,
            ") is not installed.";
   }
   return std::nullopt;
+}
+
+std::optional<Kind> kind_of_content(std::string_view head,
+                                    const std::function<bool(std::string_view)>& has_entry) {
+  if (head.substr(0, 5) == "%PDF-") return Kind::Pdf;
+  if (head.size() > 1024 && head.substr(0, 1024).find("%PDF-") != std::string_view::npos)
+    return Kind::Pdf;  // some writers put junk before the header
+  if (head.substr(0, 4) == std::string_view("PK\x03\x04", 4)) {
+    // The first entry of an e-book is its uncompressed "mimetype" file.
+    if (head.size() >= 58 && head.substr(30, 8) == "mimetype" &&
+        head.substr(38, 20) == "application/epub+zip")
+      return Kind::Epub;
+    if (has_entry("word/document.xml")) return Kind::Docx;
+    if (has_entry("ppt/presentation.xml")) return Kind::Pptx;
+    if (has_entry("META-INF/container.xml")) return Kind::Epub;
+    return std::nullopt;
+  }
+  if (head.substr(0, 5) == "{\\rtf") return Kind::Rtf;
+  if (head.size() >= 68 && head.substr(60, 8) == "BOOKMOBI") return Kind::Mobi;
+  const std::string start = lower_ascii(head.substr(0, 2048));
+  if (start.find("<!doctype html") != std::string::npos || start.find("<html") != std::string::npos)
+    return Kind::Html;
+  return std::nullopt;
+}
+
+namespace {
+
+// The names of a ZIP file's entries, from its central directory alone.
+class ZipNames {
+ public:
+  explicit ZipNames(const std::filesystem::path& file) {
+    int error = 0;
+    archive_ = zip_open(file.c_str(), ZIP_RDONLY, &error);
+  }
+  ~ZipNames() {
+    if (archive_ != nullptr) zip_discard(archive_);
+  }
+  ZipNames(const ZipNames&) = delete;
+  ZipNames& operator=(const ZipNames&) = delete;
+
+  bool has(std::string_view name) const {
+    return archive_ != nullptr && zip_name_locate(archive_, std::string(name).c_str(), 0) >= 0;
+  }
+
+ private:
+  zip_t* archive_ = nullptr;
+};
+
+std::string file_label(std::string_view file_name) {
+  const auto slash = file_name.find_last_of("/\\");
+  return std::string(slash == std::string_view::npos ? file_name : file_name.substr(slash + 1));
+}
+
+}  // namespace
+
+std::optional<ContentRefusal> content_refusal(std::string_view content_type,
+                                              std::string_view file_name,
+                                              const std::filesystem::path& file) {
+  const std::string label = "The file " + file_label(file_name);
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (ec) return std::nullopt;  // not for this check to say
+  if (size == 0)
+    return ContentRefusal{ContentRefusal::Why::Empty,
+                          label + " is empty: there is nothing in it to convert."};
+  const auto kind = accepted_kind(content_type, file_name);
+  if (!kind) return std::nullopt;
+  const bool has_signature = *kind == Kind::Pdf || *kind == Kind::Docx || *kind == Kind::Epub ||
+                             *kind == Kind::Pptx || *kind == Kind::Rtf;
+  if (!has_signature) return std::nullopt;
+  std::string head(4096, '\0');
+  {
+    std::ifstream in(file, std::ios::binary);
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
+  }
+  std::optional<ZipNames> zip;
+  const auto has_entry = [&](std::string_view name) {
+    if (!zip) zip.emplace(file);
+    return zip->has(name);
+  };
+  if (kind_of_content(head, has_entry)) return std::nullopt;
+  return ContentRefusal{ContentRefusal::Why::OtherKind, label + " can't be read as " +
+                                                            upper_ascii(kind_name(*kind)) +
+                                                            ": its content is of another kind."};
 }
 
 namespace detail {

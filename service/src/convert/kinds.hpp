@@ -3,6 +3,8 @@
 // refusal at request time, the upload receiver, and the readers.
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,5 +50,26 @@ std::optional<std::string> missing_converter(Kind kind);
 // when it can. Covers kinds outside the table and missing helper programs.
 std::optional<std::string> refusal_reason(std::string_view content_type,
                                           std::string_view file_name);
+
+// The kind the bytes themselves show, whatever the file was called: a PDF,
+// RTF or Mobipocket signature, a ZIP holding a kind's own part, an HTML
+// start. `head` is the file's start (its first few kilobytes do);
+// `has_entry` tells whether a ZIP holds an entry of that name.
+std::optional<Kind> kind_of_content(std::string_view head,
+                                    const std::function<bool(std::string_view)>& has_entry);
+
+// Why a stored file cannot be converted as the kind its name and type give
+// it: it is empty, or it does not begin as its kind does and shows no other
+// kind the service reads either (a ZIP named ".pdf"). Nullopt when it can
+// be read; kinds without a signature of their own (text, HTML, those a
+// helper program reads) are only refused empty.
+struct ContentRefusal {
+  enum class Why { Empty, OtherKind };
+  Why why;
+  std::string reason;  // for the person who sent the file
+};
+std::optional<ContentRefusal> content_refusal(std::string_view content_type,
+                                              std::string_view file_name,
+                                              const std::filesystem::path& file);
 
 }  // namespace sonvera::convert

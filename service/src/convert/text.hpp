@@ -32,10 +32,9 @@ std::string decode_text(std::string_view bytes);
 // Decodes %XX escapes; a file name taken from a URL's query also reads '+' as a space.
 std::string percent_decode(std::string_view s, bool plus_is_space);
 
-// UTF-8 helpers; a lone surrogate becomes U+FFFD.
+// UTF-8 helpers; a surrogate or a number past U+10FFFF becomes U+FFFD.
 void append_utf8(std::string& out, std::uint32_t code_point);
-bool is_valid_utf8(std::string_view s);
 std::string latin1_to_utf8(std::string_view s);
-std::size_t utf8_length(std::string_view s);
+using util::utf8_length;
 
 }  // namespace sonvera::convert::detail

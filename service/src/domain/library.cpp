@@ -7,7 +7,8 @@
 
 namespace sonvera::domain {
 
-NewItem conversion_request(store::Store& store, const store::User& user, const std::string& url,
+NewItem conversion_request(store::Store& store, const storage::BlobStore& blobs,
+                           const store::User& user, const std::string& url,
                            const std::string& storage_prefix) {
   NewItem item{user.id, user.voice, url, {}, {}};
   if (url.rfind(storage_prefix, 0) == 0) {
@@ -17,12 +18,34 @@ NewItem conversion_request(store::Store& store, const store::User& user, const s
                               "The uploaded file was not found.");
     if (auto reason = convert::refusal_reason(upload->content_type, upload->file_name))
       throw ConversionRefused(ConversionRefused::Why::UnsupportedKind, *reason);
+    const auto file = blobs.upload_path(storage::upload_id_of_key(upload->key));
+    if (auto refusal = convert::content_refusal(upload->content_type, upload->file_name, file)) {
+      throw ConversionRefused(refusal->why == convert::ContentRefusal::Why::Empty
+                                  ? ConversionRefused::Why::EmptyFile
+                                  : ConversionRefused::Why::ContentMismatch,
+                              refusal->reason);
+    }
     item.upload_key = upload->key;
   } else if (!jobs::is_web_address(url)) {
     throw ConversionRefused(ConversionRefused::Why::NotAWebAddress,
                             "Please enter a web address starting with http or https.");
   }
   return item;
+}
+
+void check_web_address(jobs::Fetcher& fetcher, const std::string& url) {
+  try {
+    fetcher.check(url);
+  } catch (const jobs::FetchError& e) {
+    switch (e.why()) {
+      case jobs::FetchError::Why::NotAllowed:
+        throw ConversionRefused(ConversionRefused::Why::AddressNotAllowed, e.what());
+      case jobs::FetchError::Why::Unreachable:
+        throw ConversionRefused(ConversionRefused::Why::AddressUnreachable, e.what());
+      case jobs::FetchError::Why::Failed:
+        break;  // the job will try, and tell
+    }
+  }
 }
 
 store::Item create_item(store::Store& store, const NewItem& item, std::int64_t now_ms) {
@@ -39,6 +62,19 @@ store::Item create_item(store::Store& store, const NewItem& item, std::int64_t n
   it.media_key = util::random_hex(16);
   store.create_item(it);
   return it;
+}
+
+store::Item create_item_with_source(store::Store& store, storage::BlobStore& blobs,
+                                    const NewItem& item, std::string_view bytes,
+                                    const storage::SourceMeta& meta, std::int64_t now_ms) {
+  store::Item created = create_item(store, item, now_ms);
+  try {
+    blobs.save_source(created.id, bytes, meta);
+  } catch (...) {
+    delete_item(store, blobs, created.user_id, created.id);
+    throw;
+  }
+  return created;
 }
 
 std::string display_name(const store::Item& item) {

@@ -6,7 +6,9 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
+#include "jobs/fetcher.hpp"
 #include "storage/blob_store.hpp"
 #include "store/records.hpp"
 #include "store/store.hpp"
@@ -24,7 +26,15 @@ struct NewItem {
 // Why a conversion was refused, as the one who asked is told.
 class ConversionRefused : public std::runtime_error {
  public:
-  enum class Why { UploadNotFound, UnsupportedKind, NotAWebAddress };
+  enum class Why {
+    UploadNotFound,
+    UnsupportedKind,
+    EmptyFile,        // the stored upload holds nothing
+    ContentMismatch,  // its content is not of the kind its name gives it
+    NotAWebAddress,
+    AddressNotAllowed,   // it leads where the service does not fetch from
+    AddressUnreachable,  // no such host, a refused connection, an error status
+  };
   ConversionRefused(Why why, const std::string& reason) : std::runtime_error(reason), why_(why) {}
   Why why() const noexcept { return why_; }
 
@@ -33,16 +43,31 @@ class ConversionRefused : public std::runtime_error {
 };
 
 // What a user asked to convert, as a new item's source: one of their uploads
-// (named by its address under `storage_prefix`) or a web page. A kind the
-// service cannot read right now is refused here rather than failing later
-// in the job, where only the processing queue would tell. Throws
-// ConversionRefused.
-NewItem conversion_request(store::Store& store, const store::User& user, const std::string& url,
+// (named by its address under `storage_prefix`) or a web page. What is known
+// wrong already is refused here rather than failing later in the job,
+// where only the processing queue would tell: a kind the service cannot
+// read right now, an empty upload or one whose content is of another kind.
+// Throws ConversionRefused.
+NewItem conversion_request(store::Store& store, const storage::BlobStore& blobs,
+                           const store::User& user, const std::string& url,
                            const std::string& storage_prefix);
+
+// The quick first request to a web address asked for: throws
+// ConversionRefused when the address leads where the service does not
+// fetch from, its host does not resolve, it refuses the connection or
+// answers with an error status. A slower answer is no refusal.
+void check_web_address(jobs::Fetcher& fetcher, const std::string& url);
 
 // Records a new item awaiting conversion, with fresh ids and media key; the
 // caller hands it to the job runner (queued, or run at once by the demo seed).
 store::Item create_item(store::Store& store, const NewItem& item, std::int64_t now_ms);
+
+// Records a new item whose source the caller has at hand (a sample, a
+// forwarded message or its attachment) and stores that source beside it.
+// When storing fails, the item goes again: nothing is left half made.
+store::Item create_item_with_source(store::Store& store, storage::BlobStore& blobs,
+                                    const NewItem& item, std::string_view bytes,
+                                    const storage::SourceMeta& meta, std::int64_t now_ms);
 
 // A title the queue can show before extraction has found one.
 std::string display_name(const store::Item& item);

@@ -81,7 +81,7 @@ void GuardedServer::serve(Waiting w) {
     bool connection_closed = false;
     const bool ok = process_request(strm, w.requests_left <= 1, connection_closed, nullptr);
     --w.requests_left;
-    if (!ok || connection_closed || strm.answered() || w.requests_left == 0 ||
+    if (!ok || connection_closed || strm.answered() || strm.closing() || w.requests_left == 0 ||
         svr_sock_ == INVALID_SOCKET) {
       break;
     }
@@ -97,11 +97,11 @@ void GuardedServer::serve(Waiting w) {
     waiter->add(Waiting{w.sock, std::move(rest), first_byte, w.requests_left, false});
     return;
   }
-  // After our own answer the client may still be sending: closing now
-  // would reset the connection before it reads the answer, so the waiter
-  // drains it for a moment instead of this worker.
+  // After an answer to a request not read whole the client may still be
+  // sending: closing now would reset the connection before it reads the
+  // answer, so the waiter drains it for a moment instead of this worker.
   HeadWaiter* waiter = waiter_;
-  if (strm.answered() && waiter != nullptr) {
+  if ((strm.answered() || strm.closing()) && waiter != nullptr) {
     ::shutdown(w.sock, SHUT_WR);
     waiter->add(Waiting{w.sock, {}, Clock::now(), 0, true});
     return;

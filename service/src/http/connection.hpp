@@ -36,6 +36,11 @@ struct ConnectionLimits {
   // How long a worker waits for the next request on its connection before
   // handing the connection back to the waiter.
   std::chrono::milliseconds keep_worker{100};
+  // After an answer given before the request was read whole, the rest is
+  // read and dropped for a while, so the client sees the answer before the
+  // connection closes; but no longer, and no more, than this.
+  std::chrono::milliseconds drain_time{2000};
+  std::size_t max_drain_bytes = 4 << 20;
 };
 
 // A Content-Length value: digits only, and small enough to be a length.

@@ -62,7 +62,7 @@ void HeadWaiter::stop() {
 }
 
 Clock::time_point HeadWaiter::deadline(const Waiting& w) const {
-  if (w.closing) return w.since + milliseconds(2000);
+  if (w.closing) return w.since + server_.limits_.drain_time;
   if (w.bytes.empty()) return w.since + idle_;
   return w.since + server_.limits_.head_deadline;
 }
@@ -138,7 +138,10 @@ bool HeadWaiter::take_bytes(Waiting& w, Clock::time_point now) {
       ::recv(w.sock, tmp, w.closing ? sizeof tmp : std::min(sizeof tmp, room), MSG_DONTWAIT);
   if (got < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
   if (got == 0) return false;
-  if (w.closing) return true;  // drained and dropped
+  if (w.closing) {  // drained and dropped, up to the bound
+    w.drained += static_cast<std::size_t>(got);
+    return w.drained <= server_.limits_.max_drain_bytes;
+  }
   if (w.bytes.empty()) w.since = now;
   w.bytes.append(tmp, static_cast<std::size_t>(got));
   return true;

@@ -25,7 +25,8 @@ struct Waiting {
   std::string bytes;              // of the next request, so far
   Clock::time_point since;        // waiting since (idle, or the first byte)
   std::size_t requests_left = 0;  // keep-alive budget
-  bool closing = false;           // answered by us (408, 413, 431): drained, then closed
+  bool closing = false;     // answered before the request was read whole: drained, then closed
+  std::size_t drained = 0;  // bytes read and dropped while closing
 };
 
 class HeadWaiter final : public httplib::TaskQueue {

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "util/text.hpp"
+
 namespace sonvera::http {
 
 using std::chrono::milliseconds;
@@ -53,7 +55,38 @@ ssize_t GuardedStream::read(char* ptr, std::size_t size) {
 
 ssize_t GuardedStream::write(const char* ptr, std::size_t size) {
   if (answered_) return static_cast<ssize_t>(size);
+  const std::string_view data(ptr, size);
+  // "100 Continue" comes before the body is read and is not the answer.
+  if (!answer_started_ && !data.starts_with("HTTP/1.1 1")) {
+    answer_started_ = true;
+    if (!read_whole()) {
+      closing_ = true;
+      const std::string head = closing_head(data);
+      return send_all(head.data(), head.size()) ? static_cast<ssize_t>(size) : -1;
+    }
+  }
   return send_all(ptr, size) ? static_cast<ssize_t>(size) : -1;
+}
+
+bool GuardedStream::read_whole() const {
+  return !in_head_ && !unknown_framing_ && body_bytes_ == content_length_.value_or(0);
+}
+
+std::string GuardedStream::closing_head(std::string_view head) {
+  const auto end = head.find("\r\n\r\n");
+  if (!head.starts_with("HTTP/1.") || end == std::string_view::npos) return std::string(head);
+  std::string out;
+  std::size_t at = 0;
+  while (at < end + 2) {
+    const auto eol = head.find("\r\n", at);
+    const std::string_view line = head.substr(at, eol + 2 - at);
+    const std::string name = util::lower_ascii(line.substr(0, line.find(':')));
+    if (name != "connection" && name != "keep-alive") out += line;
+    at = eol + 2;
+  }
+  out += "Connection: close\r\n\r\n";
+  out += head.substr(end + 4);
+  return out;
 }
 
 void GuardedStream::get_remote_ip_and_port(std::string& ip, int& port) const {
@@ -80,6 +113,10 @@ void GuardedStream::begin_request(std::string bytes, Clock::time_point start) {
   lines_ = 0;
   line_len_ = 0;
   request_line_.clear();
+  line_.clear();
+  content_length_.reset();
+  unknown_framing_ = false;
+  answer_started_ = false;
   body_bytes_ = 0;
   start_ = start;
 }
@@ -126,11 +163,13 @@ std::size_t GuardedStream::scan_head(std::size_t n) {
             limits_.max_body_bytes ? limits_.max_body_bytes(request_path(request_line_)) : SIZE_MAX;
         return i + 1;
       }
+      end_of_line();
+      if (answered_) return i + 1;
       ++lines_;
       line_len_ = 0;
     } else if (c != '\r') {
       ++line_len_;
-      if (lines_ == 0 && request_line_.size() < 8192) request_line_ += c;
+      line_ += c;
     }
     if (head_bytes_ > limits_.max_head_bytes || lines_ > limits_.max_header_lines + 1) {
       answer(431, "HEADERS_TOO_LARGE", "The request headers are too large.");
@@ -138,6 +177,44 @@ std::size_t GuardedStream::scan_head(std::size_t n) {
     }
   }
   return n;
+}
+
+namespace {
+
+// "METHOD target HTTP/1.x", the method in capitals, the target without
+// spaces or control characters.
+bool is_request_line(std::string_view line) {
+  const auto sp1 = line.find(' ');
+  const auto sp2 = sp1 == std::string_view::npos ? sp1 : line.find(' ', sp1 + 1);
+  if (sp1 == 0 || sp2 == std::string_view::npos || sp2 == sp1 + 1) return false;
+  const std::string_view method = line.substr(0, sp1);
+  const std::string_view target = line.substr(sp1 + 1, sp2 - sp1 - 1);
+  const std::string_view version = line.substr(sp2 + 1);
+  return std::all_of(method.begin(), method.end(), [](char c) { return c >= 'A' && c <= 'Z'; }) &&
+         std::all_of(target.begin(), target.end(),
+                     [](char c) { return static_cast<unsigned char>(c) > 0x20 && c != 0x7F; }) &&
+         (version == "HTTP/1.1" || version == "HTTP/1.0");
+}
+
+}  // namespace
+
+void GuardedStream::end_of_line() {
+  if (lines_ == 0) {
+    request_line_ = line_;
+    if (!is_request_line(line_)) answer(400, "BAD_REQUEST", "The request could not be read.");
+  } else {
+    const auto colon = line_.find(':');
+    const std::string name =
+        util::lower_ascii(util::trim(std::string_view(line_).substr(0, colon)));
+    if (colon != std::string::npos && name == "content-length") {
+      const auto length = parse_length(util::trim(std::string_view(line_).substr(colon + 1)));
+      if (!length || (content_length_ && content_length_ != length)) unknown_framing_ = true;
+      content_length_ = length;
+    } else if (colon != std::string::npos && name == "transfer-encoding") {
+      unknown_framing_ = true;  // chunks are counted by the library, not here
+    }
+  }
+  line_.clear();
 }
 
 bool GuardedStream::send_all(const char* p, std::size_t size) {

@@ -10,7 +10,9 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "http/connection.hpp"
 #include "http/socket_io.hpp"
@@ -48,7 +50,23 @@ class GuardedStream final : public httplib::Stream {
 
   bool answered() const { return answered_; }
 
+  // The library answered a request it had not read whole (its head, or the
+  // body its head announced): where a next request would start is unknown,
+  // so that answer said "Connection: close" and the connection ends.
+  bool closing() const { return closing_; }
+
  private:
+  // The head and body of the request as far as they have been read.
+  bool read_whole() const;
+
+  // A finished line of the head: the request line checked, the framing
+  // headers noted.
+  void end_of_line();
+
+  // The answer's head, told to close the connection when the request was
+  // not read whole; `head` is the library's first write of an answer.
+  std::string closing_head(std::string_view head);
+
   Clock::time_point deadline() const;
 
   bool fill();
@@ -68,8 +86,13 @@ class GuardedStream final : public httplib::Stream {
   std::string buf_;
   std::size_t pos_ = 0;
   bool answered_ = false;
+  bool closing_ = false;
+  bool answer_started_ = false;
 
   bool in_head_ = true;
+  std::string line_;  // the head's current line, up to a bound
+  std::optional<std::uint64_t> content_length_;
+  bool unknown_framing_ = false;  // chunked, or lengths that do not agree
   std::size_t head_bytes_ = 0;
   std::size_t lines_ = 0;
   std::size_t line_len_ = 0;

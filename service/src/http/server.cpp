@@ -43,6 +43,7 @@ struct Server::Impl {
   Urls urls;
   GuardedServer svr;
   HashGate sign_in_gate;
+  HashGate address_checks;
   std::mutex log_mutex;
   App app;
 
@@ -57,9 +58,10 @@ struct Server::Impl {
         login_limiter(cfg.rate_per_s > 0 ? cfg.login_rate_per_s : 0, cfg.login_burst),
         svr(connection_limits()),
         sign_in_gate(cfg.sign_in_hashes, cfg.sign_in_waiting),
-        app{cfg,         store, blobs,        jobs,
-            signing_key, urls,  sign_in_gate, [this](const std::string& line) {
-              log_line(line); }} {
+        address_checks(cfg.address_checks, 0),
+        app{cfg,          store,          blobs,
+            jobs,         signing_key,    urls,
+            sign_in_gate, address_checks, [this](const std::string& line) { log_line(line); }} {
     util::crypto_init();
     setup();
   }

@@ -32,6 +32,7 @@ struct ServerConfig {
   int request_head_ms = 10000;  // from a request's first byte to the end of its headers
   int sign_in_hashes = 2;       // password hashes at once (tens of MB each)
   int sign_in_waiting = 16;     // sign-ins queued for one; more are turned away
+  int address_checks = 8;       // quick first requests to web addresses at once
   bool log_requests = true;
 };
 

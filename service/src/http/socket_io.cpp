@@ -22,7 +22,8 @@ int poll_socket(socket_t sock, short events, milliseconds timeout) {
 
 std::string error_answer(int status, const char* type, const char* reason) {
   std::string body = nlohmann::json({{"error_reason", reason}, {"error_type", type}}).dump();
-  const char* text = status == 408   ? "Request Timeout"
+  const char* text = status == 400   ? "Bad Request"
+                     : status == 408 ? "Request Timeout"
                      : status == 413 ? "Payload Too Large"
                                      : "Request Header Fields Too Large";
   return "HTTP/1.1 " + std::to_string(status) + " " + text +

@@ -17,7 +17,7 @@ using Clock = std::chrono::steady_clock;
 // poll() on one socket, again after a signal; poll's result.
 int poll_socket(socket_t sock, short events, std::chrono::milliseconds timeout);
 
-// A whole answer of our own (408, 413 or 431) with the protocol's error body,
+// A whole answer of our own (400, 408, 413 or 431) with the protocol's error body,
 // closing the connection.
 std::string error_answer(int status, const char* type, const char* reason);
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <regex>
 
+#include "model/text.hpp"
 #include "model/voices.hpp"
+#include "util/text.hpp"
 #include "util/time.hpp"
 
 namespace sonvera::http {
@@ -174,7 +176,12 @@ std::string item_id_to_delete(const Json& body) {
 
 ItemChanges item_changes(const Json& body) {
   ItemChanges ch;
-  if (body.contains("title")) ch.title = require_string(body, "title", 1000, true);
+  if (body.contains("title")) {
+    ch.title = require_string(body, "title", 4 * model::kMaxTitleChars, true);
+    if (util::utf8_length(*ch.title) > model::kMaxTitleChars)
+      throw InvalidInput("Titles are limited to " + std::to_string(model::kMaxTitleChars) +
+                         " characters.");
+  }
   if (!body.contains("tags")) return ch;
   const Json& arr = body["tags"];
   if (!arr.is_array() || arr.size() > kMaxTags) {

@@ -6,8 +6,8 @@ namespace {
 class ConvertPipeline final : public Pipeline {
  public:
   convert::Document extract(std::string_view bytes, std::string_view content_type,
-                            std::string_view name) override {
-    return convert::extract_document(bytes, content_type, name);
+                            std::string_view name, const convert::ReadLimits& limits) override {
+    return convert::extract_document(bytes, content_type, name, limits);
   }
   convert::Narration narrate(const convert::Chapter& chapter, std::string_view voice,
                              const convert::NarrateOptions& options,

@@ -12,7 +12,8 @@ class MissingPipeline final : public Pipeline {
   }
 
  public:
-  convert::Document extract(std::string_view, std::string_view, std::string_view) override {
+  convert::Document extract(std::string_view, std::string_view, std::string_view,
+                            const convert::ReadLimits&) override {
     unavailable();
   }
   convert::Narration narrate(const convert::Chapter&, std::string_view,

@@ -49,6 +49,9 @@ class JobRunner {
 
   const std::string& instance_id() const { return instance_id_; }
 
+  // What fetches the jobs' web pages; its quick check serves requests too.
+  Fetcher& fetcher() const { return fetcher_; }
+
  private:
   struct Running {
     std::string owner;

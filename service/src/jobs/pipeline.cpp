@@ -181,8 +181,10 @@ SourceDocument fetch_source(const JobContext& ctx, const store::Item& item) {
 }
 
 convert::Document extract(const JobContext& ctx, const store::Item&, const SourceDocument& source) {
+  convert::ReadLimits limits;
+  limits.max_words = static_cast<std::size_t>(ctx.options.max_words);
   convert::Document doc =
-      ctx.pipeline.extract(source.bytes, source.meta.content_type, source.meta.name);
+      ctx.pipeline.extract(source.bytes, source.meta.content_type, source.meta.name, limits);
   if (const auto words = static_cast<std::int64_t>(doc.word_count());
       words > ctx.options.max_words) {
     throw convert::ConvertError(convert::ConvertError::Kind::Unsupported,

@@ -28,7 +28,7 @@ class Pipeline {
  public:
   virtual ~Pipeline() = default;
   virtual convert::Document extract(std::string_view bytes, std::string_view content_type,
-                                    std::string_view name) = 0;
+                                    std::string_view name, const convert::ReadLimits& limits) = 0;
   // `voice` is one of the five voice names.
   virtual convert::Narration narrate(const convert::Chapter& chapter, std::string_view voice,
                                      const convert::NarrateOptions& options,

@@ -9,6 +9,11 @@
 
 namespace sonvera::model {
 
+// A title of an item, as found in its document or given by its owner, has
+// at most this many characters: enough for any real title, and what the
+// views that show one are laid out for.
+inline constexpr std::size_t kMaxTitleChars = 300;
+
 struct Word {
   std::string text;  // as shown and spoken, punctuation attached ("world,")
   int page = 1;      // 1-based source page; 1 for sources without pages

@@ -21,6 +21,16 @@ std::string trimmed(std::string_view s);
 // and code points past U+10FFFF included).
 std::size_t utf8_sequence_length(std::string_view s);
 
+// Characters of UTF-8 text (bytes that start one).
+std::size_t utf8_length(std::string_view s);
+
+// Whether `s` is well-formed UTF-8 throughout, by the same rule.
+bool is_utf8(std::string_view s);
+
+// `s` as well-formed UTF-8: each byte that starts no well-formed sequence
+// becomes U+FFFD; everything else is kept as it is.
+std::string repair_utf8(std::string_view s);
+
 // Text for XML 1.0 (and HTML): markup characters escaped, control
 // characters the format forbids dropped, broken UTF-8 replaced, so a
 // document stays well-formed whatever a title holds.

@@ -21,7 +21,8 @@ std::string read_all(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-Extracted extract_with_converter(Kind kind, std::string_view bytes) {
+Extracted extract_with_converter(Kind kind, const Source& source) {
+  const std::string_view bytes = source.bytes;
   if (const auto program = missing_converter(kind))
     throw ConvertError(ConvertError::Kind::Unsupported,
                        upper_name(kind) +
@@ -53,7 +54,10 @@ Extracted extract_with_converter(Kind kind, std::string_view bytes) {
       run = run_tool(program, {"-w", "-d", "utf-8", input}, dir.path());
       if (run.timed_out) throw too_slow();
       if (run.exit_status != 0) throw broken();
-      return extract_text_blocks(run.out);
+      {
+        WordBudget words(source.limits.max_words);
+        return extract_text_blocks(run.out, words);
+      }
     case Kind::Ppt: {
       // To PPTX, so slide titles become chapters as in the built-in reader.
       // A profile of its own lets conversions run side by side.
@@ -65,14 +69,14 @@ Extracted extract_with_converter(Kind kind, std::string_view bytes) {
       if (run.timed_out) throw too_slow();
       const fs::path out = dir.path() / "input.pptx";
       if (run.exit_status != 0 || !fs::exists(out)) throw broken();
-      return extract_pptx(read_all(out));
+      return extract_pptx(read_all(out), source.limits);
     }
     case Kind::Mobi: {
       run = run_tool(program, {"-e", "-o", dir.path().string(), input}, dir.path());
       if (run.timed_out) throw too_slow();
       const fs::path out = dir.path() / "input.epub";
       if (run.exit_status != 0 || !fs::exists(out)) throw broken();
-      return extract_epub(read_all(out));
+      return extract_epub(read_all(out), source.limits);
     }
     default:
       throw ConvertError(ConvertError::Kind::Unsupported, "No converter for this kind");
@@ -82,15 +86,15 @@ Extracted extract_with_converter(Kind kind, std::string_view bytes) {
 }  // namespace
 
 Document read_doc(const Source& source) {
-  return document_from(extract_with_converter(Kind::Doc, source.bytes));
+  return document_from(extract_with_converter(Kind::Doc, source), source.limits);
 }
 
 Document read_ppt(const Source& source) {
-  return document_from(extract_with_converter(Kind::Ppt, source.bytes));
+  return document_from(extract_with_converter(Kind::Ppt, source), source.limits);
 }
 
 Document read_mobi(const Source& source) {
-  return document_from(extract_with_converter(Kind::Mobi, source.bytes));
+  return document_from(extract_with_converter(Kind::Mobi, source), source.limits);
 }
 
 }  // namespace sonvera::convert::detail

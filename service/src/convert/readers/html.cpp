@@ -11,6 +11,7 @@
 #include "convert/readers/xml_tree.hpp"
 #include "convert/reading/reading_rules.hpp"
 #include "convert/text.hpp"
+#include "util/text.hpp"
 
 namespace sonvera::convert::detail {
 
@@ -67,6 +68,22 @@ void find_all(const xmlNode* n, const char* name, std::vector<const xmlNode*>& o
   }
 }
 
+// Whether a page reads as UTF-8 by its first megabyte, where the cut may
+// fall inside a character.
+bool looks_utf8(std::string_view page) {
+  constexpr std::size_t kLooked = 1 << 20;
+  std::string_view s = page.substr(0, kLooked);
+  if (page.size() > kLooked) {
+    for (std::size_t back = 1; back <= 3; ++back) {
+      const auto c = static_cast<unsigned char>(s[s.size() - back]);
+      if ((c & 0xC0) == 0x80) continue;
+      if (c >= 0xC0) s.remove_suffix(back);
+      break;
+    }
+  }
+  return util::is_utf8(s);
+}
+
 std::size_t text_size(const xmlNode* n) {
   xmlChar* v = xmlNodeGetContent(n);
   if (v == nullptr) return 0;
@@ -77,7 +94,8 @@ std::size_t text_size(const xmlNode* n) {
 
 class Walker {
  public:
-  Walker(std::vector<Block>& out, bool skip_page_chrome) : out_(out), chrome_(skip_page_chrome) {}
+  Walker(Extracted& out, WordBudget& words, bool skip_page_chrome)
+      : out_(out), words_(words), chrome_(skip_page_chrome) {}
 
   void walk(const xmlNode* n) {
     for (; n != nullptr; n = n->next) {
@@ -92,7 +110,7 @@ class Walker {
         std::string t;
         heading_text(n->children, t);
         t = strip_permalink_mark(normalize_space(t));
-        if (!t.empty()) out_.push_back({level, t, 1, {}});
+        if (!t.empty()) out_.add(words_, {level, t, 1, {}});
         continue;
       }
       if (is(n, "figure")) {
@@ -108,7 +126,7 @@ class Walker {
         std::string raw;
         preformatted_text(n->children, raw);
         for (auto& p : listing_paragraphs(preformatted_lines(raw)))
-          out_.push_back({0, std::move(p), 1, {}});
+          out_.add(words_, {0, std::move(p), 1, {}});
         continue;
       }
       if (is_tab_panel(n)) {
@@ -133,7 +151,7 @@ class Walker {
   void flush() {
     std::string t = normalize_space(text_);
     text_.clear();
-    if (!t.empty()) out_.push_back({0, std::move(t), 1, {}});
+    if (!t.empty()) out_.add(words_, {0, std::move(t), 1, {}});
   }
 
  private:
@@ -220,7 +238,8 @@ class Walker {
     }
   }
 
-  std::vector<Block>& out_;
+  Extracted& out_;
+  WordBudget& words_;
   bool chrome_;
   std::string text_;
   std::set<const xmlNode*> tab_parents_;
@@ -228,9 +247,16 @@ class Walker {
 
 }  // namespace
 
-Extracted extract_html_blocks(std::string_view bytes, bool is_xml) {
+Extracted extract_html_blocks(std::string_view bytes, bool is_xml, const ReadLimits& limits,
+                              WordBudget& words) {
+  // The parsed page costs twenty to forty times its size: a page is held to
+  // the size of a package's part.
+  if (bytes.size() > limits.max_part_bytes)
+    throw ConvertError(ConvertError::Kind::Broken,
+                       "The document is too large to convert: the page is larger than " +
+                           std::to_string(limits.max_part_bytes >> 20) + " MB.");
   // Without a declared charset the parser assumes Latin-1; most pages are UTF-8.
-  const bool utf8 = is_valid_utf8(bytes.substr(0, std::min<std::size_t>(bytes.size(), 1 << 20)));
+  const bool utf8 = looks_utf8(bytes);
   DocPtr doc(htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr,
                             utf8 ? "UTF-8" : nullptr,
                             HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
@@ -270,14 +296,16 @@ Extracted extract_html_blocks(std::string_view bytes, bool is_xml) {
   if (whole_page) main = find_first(root, "body");
   if (main == nullptr) main = root;
 
-  Walker walker(out.blocks, whole_page);
+  Walker walker(out, words, whole_page);
   walker.walk(main->children);
   walker.flush();
   return out;
 }
 
 Document read_html(const Source& source) {
-  return document_from(extract_html_blocks(source.bytes, false));
+  WordBudget words(source.limits.max_words);
+  return document_from(extract_html_blocks(source.bytes, false, source.limits, words),
+                       source.limits);
 }
 
 }  // namespace sonvera::convert::detail

@@ -13,6 +13,7 @@
 
 #include "convert/readers/xml_tree.hpp"
 #include "convert/text.hpp"
+#include "util/text.hpp"
 
 namespace sonvera::convert::mail {
 
@@ -51,6 +52,9 @@ std::pair<std::string_view, std::string_view> split_entity(std::string_view raw)
   return {raw, {}};
 }
 
+// Header values are text like any other: bytes that are not UTF-8 (a file
+// name sent in Latin-1, say) are read as such, so every name and subject
+// taken from them is well-formed.
 Headers parse_headers(std::string_view block) {
   Headers out;
   for (auto line : lines_of(block)) {
@@ -62,6 +66,10 @@ Headers parse_headers(std::string_view block) {
     const auto colon = line.find(':');
     if (colon == std::string_view::npos) continue;
     out.emplace_back(lower_ascii(trimmed(line.substr(0, colon))), trimmed(line.substr(colon + 1)));
+  }
+  for (auto& [name, value] : out) {
+    if (!util::is_utf8(name)) name = cd::latin1_to_utf8(name);
+    if (!util::is_utf8(value)) value = cd::latin1_to_utf8(value);
   }
   return out;
 }
@@ -354,6 +362,9 @@ std::string strip_quoted_text(std::string_view text) {
 }
 
 std::string strip_quoted_html(std::string_view html) {
+  // Past a page's size the reader refuses the message anyway: no need to
+  // parse it twice.
+  if (html.size() > ReadLimits{}.max_part_bytes) return std::string(html);
   detail::xml::DocPtr doc(htmlReadMemory(
       html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
       HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_RECOVER));

@@ -1,8 +1,7 @@
 // Plain text: paragraphs between blank lines, headings as a text file spells
 // them (numbered, "Chapter", ALL CAPS, "# Markdown", underlined).
-#include <algorithm>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "convert/readers/reader.hpp"
 #include "convert/reading/reading_rules.hpp"
@@ -10,42 +9,77 @@
 
 namespace sonvera::convert::detail {
 
-Extracted extract_text_blocks(std::string_view bytes) {
+namespace {
+
+// The lines of a text, one at a time, without their line ends; lines are
+// views into the text, so a file of many short lines costs no copy of them.
+class Lines {
+ public:
+  explicit Lines(std::string_view text) : text_(text) {}
+
+  bool next(std::string_view& line) {
+    if (at_ > text_.size()) return false;
+    auto end = text_.find('\n', at_);
+    if (end == std::string_view::npos) end = text_.size();
+    line = text_.substr(at_, end - at_);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    at_ = end + 1;
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+bool has_blank_line(std::string_view text) {
+  Lines lines(text);
+  for (std::string_view line; lines.next(line);)
+    if (trim(line).empty()) return true;
+  return false;
+}
+
+}  // namespace
+
+Extracted extract_text_blocks(std::string_view bytes, WordBudget& words) {
   const std::string text = decode_text(bytes);
   Extracted out;
-  std::vector<std::string> lines;
-  {
-    std::size_t start = 0;
-    while (start <= text.size()) {
-      auto end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      std::string line = text.substr(start, end - start);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(std::move(line));
-      start = end + 1;
-    }
-  }
-  const bool has_blank = std::any_of(lines.begin(), lines.end(),
-                                     [](const std::string& l) { return trimmed(l).empty(); });
-  std::vector<std::string> para;
+  // One paragraph per line when the text has no blank lines.
+  const bool has_blank = has_blank_line(text);
+  // The paragraph so far: its lines joined, and its first line alone.
+  std::string para;
+  std::string_view first_line;
+  std::size_t para_lines = 0;
   const auto flush = [&] {
-    if (para.size() == 1) {
+    const std::size_t lines_in = para_lines;
+    para_lines = 0;
+    if (lines_in == 1) {
       // A line standing alone may be a numbered, "Chapter" or ALL-CAPS heading.
-      if (const int level = plain_heading_level(para.front()); level > 0) {
-        out.blocks.push_back({level, normalize_space(para.front()), 1, {}});
+      if (const int level = plain_heading_level(first_line); level > 0) {
+        out.add(words, {level, normalize_space(first_line), 1, {}});
         para.clear();
         return;
       }
     }
-    std::string text;
-    for (const auto& l : para) text += l + ' ';
-    if (!trimmed(text).empty()) out.blocks.push_back({0, normalize_space(text), 1, {}});
+    std::string paragraph = normalize_space(para);
     para.clear();
+    if (!paragraph.empty()) out.add(words, {0, std::move(paragraph), 1, {}});
   };
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string line = trimmed(lines[i]);
+  const auto add_line = [&](std::string_view line) {
+    if (para_lines++ == 0) first_line = line;
+    para += line;
+    para += ' ';
+  };
+  Lines lines(text);
+  std::string_view raw;
+  bool more = lines.next(raw);
+  while (more) {
+    const std::string_view line = trim(raw);
+    std::string_view following;
+    more = lines.next(following);
     if (line.empty()) {
       flush();
+      raw = following;
       continue;
     }
     // Markdown-style headings: "# Title".
@@ -53,25 +87,30 @@ Extracted extract_text_blocks(std::string_view bytes) {
     while (hashes < line.size() && line[hashes] == '#') ++hashes;
     if (hashes >= 1 && hashes <= 6 && hashes < line.size() && line[hashes] == ' ') {
       flush();
-      out.blocks.push_back({static_cast<int>(hashes), trimmed(line.substr(hashes + 1)), 1, {}});
+      out.add(words, {static_cast<int>(hashes), trimmed(line.substr(hashes + 1)), 1, {}});
+      raw = following;
       continue;
     }
     // A title underlined with "===" or "---".
-    if (i + 1 < lines.size()) {
-      if (const int level = underline_level(lines[i + 1], line); level > 0) {
+    if (more) {
+      if (const int level = underline_level(following, line); level > 0) {
         flush();
-        out.blocks.push_back({level, normalize_space(line), 1, {}});
-        ++i;
+        out.add(words, {level, normalize_space(line), 1, {}});
+        more = lines.next(raw);
         continue;
       }
     }
-    para.push_back(line);
-    if (!has_blank) flush();  // one paragraph per line when the text has no blank lines
+    add_line(line);
+    if (!has_blank) flush();
+    raw = following;
   }
   flush();
   return out;
 }
 
-Document read_txt(const Source& source) { return document_from(extract_text_blocks(source.bytes)); }
+Document read_txt(const Source& source) {
+  WordBudget words(source.limits.max_words);
+  return document_from(extract_text_blocks(source.bytes, words), source.limits);
+}
 
 }  // namespace sonvera::convert::detail

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "convert/text.hpp"
+#include "util/text.hpp"
 
 namespace sonvera::convert {
 
@@ -36,31 +37,26 @@ std::string title_from_name(std::string_view name) {
   if (dot != std::string::npos && dot > 0 && base.size() - dot <= 6) base.resize(dot);
   for (auto& c : base)
     if (c == '_' || c == '-') c = ' ';
-  if (!detail::is_valid_utf8(base)) base = detail::latin1_to_utf8(base);
+  if (!util::is_utf8(base)) base = detail::latin1_to_utf8(base);
   return detail::normalize_space(base);
 }
 
-// The kind the bytes themselves show, whatever they were called.
-std::optional<Kind> sniff(std::string_view bytes) {
-  if (bytes.substr(0, 5) == "%PDF-") return Kind::Pdf;
-  if (bytes.size() > 1024 && bytes.substr(0, 1024).find("%PDF-") != std::string_view::npos)
-    return Kind::Pdf;  // some writers put junk before the header
-  if (bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4)) {
-    // The first entry of an e-book is its uncompressed "mimetype" file.
-    if (bytes.size() >= 58 && bytes.substr(30, 8) == "mimetype" &&
-        bytes.substr(38, 20) == "application/epub+zip")
-      return Kind::Epub;
-    if (bytes.find("word/document.xml") != std::string_view::npos) return Kind::Docx;
-    if (bytes.find("ppt/presentation.xml") != std::string_view::npos) return Kind::Pptx;
-    if (bytes.find("META-INF/container.xml") != std::string_view::npos) return Kind::Epub;
-    return std::nullopt;
+// A title within the limit: cut at the last word that fits, and marked
+// as cut.
+std::string within_title_limit(std::string title) {
+  if (util::utf8_length(title) <= model::kMaxTitleChars) return title;
+  std::size_t chars = 0, cut = 0, last_space = 0;
+  for (std::size_t i = 0; i < title.size(); ++i) {
+    if ((static_cast<unsigned char>(title[i]) & 0xC0) == 0x80) continue;
+    if (chars == model::kMaxTitleChars - 1) {
+      cut = i;
+      break;
+    }
+    if (title[i] == ' ') last_space = i;
+    ++chars;
   }
-  if (bytes.substr(0, 5) == "{\\rtf") return Kind::Rtf;
-  if (bytes.size() >= 68 && bytes.substr(60, 8) == "BOOKMOBI") return Kind::Mobi;
-  const std::string head = lower_ascii(bytes.substr(0, 2048));
-  if (head.find("<!doctype html") != std::string::npos || head.find("<html") != std::string::npos)
-    return Kind::Html;
-  return std::nullopt;
+  title.resize(last_space > 0 ? last_space : cut);
+  return title + "\xE2\x80\xA6";  // …
 }
 
 bool looks_like_text(std::string_view bytes) {
@@ -77,7 +73,10 @@ bool looks_like_text(std::string_view bytes) {
 // The bytes' own signature wins, then the type they came with, then the
 // name; an unnamed text is read as plain text.
 std::optional<Kind> kind_of(const detail::Source& source) {
-  if (const auto kind = sniff(source.bytes)) return kind;
+  const auto in_archive = [&](std::string_view name) {
+    return source.bytes.find(name) != std::string_view::npos;
+  };
+  if (const auto kind = kind_of_content(source.bytes, in_archive)) return kind;
   if (const auto kind = kind_of_media_type(source.content_type, Names::Readable)) return kind;
   if (const auto kind = kind_of_extension(extension_of(source.name), Names::Readable)) return kind;
   const std::string t = lower_ascii(source.content_type);
@@ -91,21 +90,21 @@ std::optional<Kind> kind_of(const detail::Source& source) {
 
 namespace detail {
 
-Document document_from(const Extracted& extracted) {
+Document document_from(const Extracted& extracted, const ReadLimits& limits) {
   Document doc;
   doc.title = normalize_space(extracted.title);
   doc.pdf_title = doc.title;
   doc.language = extracted.language;
-  doc.chapters = build_chapters(extracted.blocks, doc.title);
+  doc.chapters = build_chapters(extracted.blocks, doc.title, limits);
   return doc;
 }
 
 }  // namespace detail
 
 Document extract_document(std::string_view bytes, std::string_view content_type,
-                          std::string_view file_name_or_url) {
+                          std::string_view file_name_or_url, const ReadLimits& limits) {
   if (bytes.empty()) throw ConvertError(ConvertError::Kind::Empty, "The document is empty");
-  const detail::Source source{bytes, content_type, file_name_or_url};
+  const detail::Source source{bytes, content_type, file_name_or_url, limits};
   const auto kind = kind_of(source);
   if (!kind)
     throw ConvertError(
@@ -114,8 +113,11 @@ Document extract_document(std::string_view bytes, std::string_view content_type,
             (content_type.empty() ? std::string() : " (" + std::string(content_type) + ")"));
   Document doc = detail::reader_for(*kind)(source);
   doc.document_type = kind_name(*kind);
+  for (std::string* field : {&doc.title, &doc.pdf_title, &doc.language})
+    if (!util::is_utf8(*field)) *field = util::repair_utf8(*field);
   if (doc.title.empty()) doc.title = title_from_name(file_name_or_url);
   if (doc.title.empty()) doc.title = "Untitled";
+  doc.title = within_title_limit(std::move(doc.title));
   if (doc.language.empty()) doc.language = "en";
   for (auto& c : doc.chapters)
     if (c.title == "Untitled") c.title = doc.title;

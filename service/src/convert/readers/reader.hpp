@@ -20,6 +20,7 @@ struct Source {
   std::string_view bytes;
   std::string_view content_type;  // as sent; may carry "; charset=…", may be empty
   std::string_view name;          // file name or address
+  ReadLimits limits;
 };
 
 // Reads a document of its kind. Throws ConvertError.
@@ -46,16 +47,23 @@ struct Extracted {
   std::vector<Block> blocks;
   std::string title;
   std::string language;
+
+  // Keeps the block when the budget admits it.
+  void add(WordBudget& words, Block block) {
+    if (words.admit(block)) blocks.push_back(std::move(block));
+  }
 };
 
 // The document of a reader's blocks: its chapters, the title it names.
-Document document_from(const Extracted& extracted);
+Document document_from(const Extracted& extracted, const ReadLimits& limits);
 
 // Readers of one format that others build on (an e-book's pages are XHTML,
-// the helper programs hand over text, EPUB or PPTX).
-Extracted extract_html_blocks(std::string_view bytes, bool is_xml);
-Extracted extract_text_blocks(std::string_view bytes);
-Extracted extract_epub(std::string_view bytes);
-Extracted extract_pptx(std::string_view bytes);
+// the helper programs hand over text, EPUB or PPTX). Their words count
+// against `words`, which a caller may share between several of them.
+Extracted extract_html_blocks(std::string_view bytes, bool is_xml, const ReadLimits& limits,
+                              WordBudget& words);
+Extracted extract_text_blocks(std::string_view bytes, WordBudget& words);
+Extracted extract_epub(std::string_view bytes, const ReadLimits& limits);
+Extracted extract_pptx(std::string_view bytes, const ReadLimits& limits);
 
 }  // namespace sonvera::convert::detail

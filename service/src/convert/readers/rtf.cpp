@@ -95,7 +95,7 @@ struct GroupState {
 
 class RtfReader {
  public:
-  explicit RtfReader(std::string_view in) : in_(in) {}
+  RtfReader(std::string_view in, WordBudget& words) : in_(in), words_(words) {}
 
   Extracted read() {
     if (in_.substr(0, 5) != "{\\rtf")
@@ -174,7 +174,7 @@ class RtfReader {
       const auto it = style_level_.find(style_);
       level = it == style_level_.end() ? -1 : it->second;
     }
-    out_.blocks.push_back({level >= 0 && level <= 5 ? level + 1 : 0, std::move(text), 1, {}});
+    out_.add(words_, {level >= 0 && level <= 5 ? level + 1 : 0, std::move(text), 1, {}});
   }
 
   void end_style_entry() {
@@ -327,6 +327,7 @@ class RtfReader {
   }
 
   std::string_view in_;
+  WordBudget& words_;
   std::size_t pos_ = 0;
   std::vector<GroupState> groups_;
   int codepage_ = 1252;
@@ -344,6 +345,9 @@ class RtfReader {
 
 }  // namespace
 
-Document read_rtf(const Source& source) { return document_from(RtfReader(source.bytes).read()); }
+Document read_rtf(const Source& source) {
+  WordBudget words(source.limits.max_words);
+  return document_from(RtfReader(source.bytes, words).read(), source.limits);
+}
 
 }  // namespace sonvera::convert::detail

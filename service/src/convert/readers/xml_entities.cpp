@@ -5,10 +5,24 @@
 #include <string>
 
 #include "convert/readers/xml_tree.hpp"
+#include "convert/reading/chapters.hpp"
+#include "convert/reading/segment.hpp"
 
 namespace sonvera::convert::detail::xml {
 
 namespace {
+
+// Longest entity name looked for: the search for a reference's end stops
+// there, so a text of many '&' and no ';' costs one pass, not one per '&'.
+constexpr std::size_t kMaxNameLength = 31;
+
+// The end (';') of the reference starting at `amp`; npos when there is none
+// within a name's length.
+std::size_t reference_end(std::string_view text, std::size_t amp) {
+  const std::string_view window = text.substr(amp + 1, kMaxNameLength + 1);
+  const auto semi = window.find(';');
+  return semi == std::string_view::npos ? std::string_view::npos : amp + 1 + semi;
+}
 
 bool predefined_or_char_ref(std::string_view name) {
   return name.empty() || name.front() == '#' || name == "amp" || name == "lt" || name == "gt" ||
@@ -20,11 +34,13 @@ bool predefined_or_char_ref(std::string_view name) {
 std::string without_entity_refs(std::string_view value) {
   std::string out;
   for (std::size_t i = 0; i < value.size(); ++i) {
-    const auto semi = value.find(';', i);
-    if (value[i] == '&' && semi != std::string_view::npos &&
-        !predefined_or_char_ref(value.substr(i + 1, semi - i - 1))) {
-      i = semi;
-      continue;
+    if (value[i] == '&') {
+      const auto semi = reference_end(value, i);
+      if (semi != std::string_view::npos &&
+          !predefined_or_char_ref(value.substr(i + 1, semi - i - 1))) {
+        i = semi;
+        continue;
+      }
     }
     out.push_back(value[i]);
   }
@@ -76,18 +92,26 @@ const EntityMap& html_entities() {
   return kHtml;
 }
 
+// A declared entity's value as it is used, and the words it adds each time.
+struct Declared {
+  std::string value;
+  std::size_t words = 0;
+};
+using DeclaredMap = std::map<std::string, Declared, std::less<>>;
+
 // The document's DOCTYPE: where it is and ends, and the entities it gives a
 // value (parameter entities and outside ones are not taken).
 struct Doctype {
   std::size_t start = std::string_view::npos;
   std::size_t end = std::string_view::npos;  // npos: it runs to the end
-  EntityMap declared;
+  DeclaredMap declared;
 };
 
-EntityMap declared_entities(std::string_view decls) {
-  EntityMap declared;
-  for (std::size_t at = 0; (at = decls.find("<!ENTITY", at)) != std::string_view::npos; ++at) {
+DeclaredMap declared_entities(std::string_view decls) {
+  DeclaredMap declared;
+  for (std::size_t at = 0; (at = decls.find("<!ENTITY", at)) != std::string_view::npos;) {
     std::size_t i = at + 8;
+    at = i;
     while (i < decls.size() && std::isspace(static_cast<unsigned char>(decls[i]))) ++i;
     if (i < decls.size() && decls[i] == '%') continue;  // parameter entities stay out
     const std::size_t name_start = i;
@@ -97,7 +121,13 @@ EntityMap declared_entities(std::string_view decls) {
     if (i >= decls.size() || (decls[i] != '"' && decls[i] != '\'')) continue;  // SYSTEM, PUBLIC
     const auto end = decls.find(decls[i], i + 1);
     if (end == std::string_view::npos) break;
-    declared.emplace(name, std::string(decls.substr(i + 1, end - i - 1)));
+    // The next declaration starts after this value: a value is never
+    // searched again from inside, so many open quotes cost one pass.
+    at = end + 1;
+    if (declared.contains(name)) continue;  // the first declaration counts
+    std::string value = without_entity_refs(decls.substr(i + 1, end - i - 1));
+    const std::size_t words = count_words(value);
+    declared.emplace(name, Declared{std::move(value), words});
   }
   return declared;
 }
@@ -121,10 +151,17 @@ Doctype find_doctype(std::string_view xml) {
 
 }  // namespace
 
-std::string resolve_entity_refs(std::string_view xml) {
+std::string resolve_entity_refs(std::string_view xml, const ReadLimits& limits) {
   const Doctype doctype = find_doctype(xml);
   std::string out;
-  out.reserve(xml.size());
+  out.reserve(std::min(xml.size(), limits.max_part_bytes));
+  std::size_t expanded_words = 0;
+  const auto too_large = [&] {
+    return ConvertError(ConvertError::Kind::Broken,
+                        "The document is too large to convert: one of its parts is larger than " +
+                            std::to_string(limits.max_part_bytes >> 20) +
+                            " MB once its entity references are expanded.");
+  };
   std::size_t i = 0;
   const auto copy_through = [&](std::string_view end_mark) {
     const auto end = xml.find(end_mark, i);
@@ -151,10 +188,9 @@ std::string resolve_entity_refs(std::string_view xml) {
       out.push_back(xml[i++]);
       continue;
     }
-    const auto semi = xml.find(';', i);
-    const std::string_view name = semi == std::string_view::npos || semi - i > 32
-                                      ? std::string_view()
-                                      : xml.substr(i + 1, semi - i - 1);
+    const auto semi = reference_end(xml, i);
+    const std::string_view name =
+        semi == std::string_view::npos ? std::string_view() : xml.substr(i + 1, semi - i - 1);
     const bool plain_name = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
       return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' ||
              c == ':';
@@ -164,12 +200,17 @@ std::string resolve_entity_refs(std::string_view xml) {
       out.push_back(xml[i++]);  // character references and the predefined five stay
       continue;
     }
-    if (const auto d = doctype.declared.find(name); d != doctype.declared.end())
-      out += without_entity_refs(d->second);
-    else if (const auto h = html_entities().find(name); h != html_entities().end())
+    if (const auto d = doctype.declared.find(name); d != doctype.declared.end()) {
+      expanded_words += d->second.words;
+      if (expanded_words > limits.max_words) throw WordBudget(limits.max_words).exceeded();
+      if (out.size() + d->second.value.size() > limits.max_part_bytes) throw too_large();
+      out += d->second.value;
+    } else if (const auto h = html_entities().find(name); h != html_entities().end()) {
       out += h->second;
+    }
     i = semi + 1;
   }
+  if (out.size() > limits.max_part_bytes) throw too_large();
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "convert/convert.hpp"
 #include "convert/text.hpp"
 
 namespace sonvera::convert::detail::xml {
@@ -15,8 +16,10 @@ namespace sonvera::convert::detail::xml {
 // XML with entity references the parser would otherwise stumble on: common
 // HTML entities become their characters, entities declared with a value in
 // the document's own DOCTYPE their value (once, never nested), the rest
-// nothing. Nothing is ever read from outside the document.
-std::string resolve_entity_refs(std::string_view xml);
+// nothing. Nothing is ever read from outside the document. Expansions count
+// as they are made: past the part size or the words of `limits`, it throws
+// ConvertError with the reason.
+std::string resolve_entity_refs(std::string_view xml, const ReadLimits& limits);
 
 struct DocFree {
   void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
@@ -26,8 +29,8 @@ using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
 // No network, no entity substitution by the parser: parts come from
 // untrusted uploads. References are settled beforehand from inside the part
 // only, so that none can cost the text around it.
-inline DocPtr parse(std::string_view raw) {
-  const std::string bytes = resolve_entity_refs(raw);
+inline DocPtr parse(std::string_view raw, const ReadLimits& limits) {
+  const std::string bytes = resolve_entity_refs(raw, limits);
   return DocPtr(
       xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
                     XML_PARSE_NONET | XML_PARSE_RECOVER | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));

@@ -8,6 +8,7 @@
 
 #include "convert/reading/segment.hpp"
 #include "convert/text.hpp"
+#include "util/text.hpp"
 
 namespace sonvera::convert::detail {
 
@@ -51,13 +52,34 @@ void drop_empty_headings(std::vector<Block>& blocks) {
 
 }  // namespace
 
-std::vector<Chapter> build_chapters(const std::vector<Block>& input, std::string& doc_title) {
+bool WordBudget::admit(const Block& block) {
+  const std::size_t words = count_words(block.text);
+  std::size_t& counted = block.level > 0 ? heading_words_ : paragraph_words_;
+  counted += block.level > 0 ? std::max<std::size_t>(words, 1) : words;
+  if (counted > max_words_) throw exceeded();
+  return words > 0 || block.level > 0;
+}
+
+ConvertError WordBudget::exceeded() const {
+  return ConvertError(ConvertError::Kind::Unsupported,
+                      "The document is too long to convert: it has more than the limit of " +
+                          std::to_string(max_words_) + " words.");
+}
+
+std::vector<Chapter> build_chapters(const std::vector<Block>& input, std::string& doc_title,
+                                    const ReadLimits& limits) {
+  WordBudget words(limits.max_words);
+  if (!util::is_utf8(doc_title)) doc_title = util::repair_utf8(doc_title);
   std::vector<Block> blocks;
   blocks.reserve(input.size());
   for (const auto& b : input) {
     if (b.text.empty()) continue;
-    blocks.push_back(b);
-    if (b.level > 0) blocks.back().text = normalize_space(b.text);
+    // Every reader's text passes here once: whatever its source held, the
+    // document is well-formed UTF-8 from here on, as its writers need.
+    const bool repair = !util::is_utf8(b.text);
+    Block kept{b.level, repair ? util::repair_utf8(b.text) : b.text, b.page, b.pages};
+    if (kept.level > 0) kept.text = normalize_space(kept.text);
+    if (words.admit(kept)) blocks.push_back(std::move(kept));
   }
 
   std::map<int, int> level_count;

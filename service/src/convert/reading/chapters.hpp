@@ -21,9 +21,34 @@ struct Block {
   std::vector<std::pair<std::size_t, int>> pages;
 };
 
+// Words read so far from one document, counted as the splitter counts
+// them, headings apart from paragraphs. Readers count each block before
+// keeping it, so a document far over the limit stops early, costing memory
+// for the limit's words and not for the rest.
+class WordBudget {
+ public:
+  explicit WordBudget(std::size_t max_words) : max_words_(max_words) {}
+
+  // Counts the block's words (a heading at least one: its title is heard);
+  // throws ConvertError past the limit. False for a paragraph without
+  // words: nothing of it would be narrated.
+  bool admit(const Block& block);
+
+  // The refusal of a document past the limit, for its owner.
+  ConvertError exceeded() const;
+
+ private:
+  std::size_t max_words_;
+  std::size_t paragraph_words_ = 0;
+  std::size_t heading_words_ = 0;
+};
+
 // Builds the chapter tree from blocks. A lone leading top-level heading is
-// taken as the document title. Throws ConvertError(Empty) when no words remain.
-std::vector<Chapter> build_chapters(const std::vector<Block>& blocks, std::string& doc_title);
+// taken as the document title; text that is not well-formed UTF-8 is
+// repaired here, where every reader's text enters the document. Throws
+// ConvertError(Empty) when no words remain, and past the word limit.
+std::vector<Chapter> build_chapters(const std::vector<Block>& blocks, std::string& doc_title,
+                                    const ReadLimits& limits);
 
 // The paragraphs actually narrated: the chapter's own, or its title when it
 // has no words of its own.

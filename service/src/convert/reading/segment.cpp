@@ -178,33 +178,48 @@ bool is_boundary(const Sentence& current, const std::string_view* next) {
   return starts_sentence(*next);
 }
 
-struct Token {
-  std::string text;
-  std::size_t offset;
+// The runs of a text between white space, one at a time, as views into it:
+// a paragraph costs no copy of its tokens, however many marks it holds.
+class Tokens {
+ public:
+  explicit Tokens(std::string_view text) : text_(text) {}
+
+  // False at the end of the text.
+  bool next(std::string_view& token, std::size_t& offset) {
+    while (i_ < text_.size()) {
+      if (const std::size_t len = space_length(text_, i_); len > 0) {
+        i_ += len;
+        continue;
+      }
+      offset = i_;
+      while (i_ < text_.size() && space_length(text_, i_) == 0) ++i_;
+      token = text_.substr(offset, i_ - offset);
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t i_ = 0;
 };
 
-std::vector<Token> tokenize(std::string_view text) {
-  std::vector<Token> out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (const std::size_t len = space_length(text, i); len > 0) {
-      i += len;
-      continue;
-    }
-    const std::size_t start = i;
-    while (i < text.size() && space_length(text, i) == 0) ++i;
-    out.push_back({std::string(text.substr(start, i - start)), start});
+// The page of each word in turn: words come in text order, so the change
+// points are walked once for the whole paragraph.
+class PageCursor {
+ public:
+  PageCursor(int page, const std::vector<std::pair<std::size_t, int>>& pages)
+      : page_(page), pages_(pages) {}
+  int at(std::size_t offset) {
+    while (next_ < pages_.size() && pages_[next_].first <= offset) page_ = pages_[next_++].second;
+    return page_;
   }
-  return out;
-}
 
-int page_at(std::size_t offset, int page, const std::vector<std::pair<std::size_t, int>>& pages) {
-  for (const auto& [at, p] : pages) {
-    if (at > offset) break;
-    page = p;
-  }
-  return page;
-}
+ private:
+  int page_;
+  const std::vector<std::pair<std::size_t, int>>& pages_;
+  std::size_t next_ = 0;
+};
 
 }  // namespace
 
@@ -273,38 +288,53 @@ std::string spoken_exponent(std::string_view word) {
   return out + std::string(tail);
 }
 
+std::size_t count_words(std::string_view text) {
+  Tokens tokens(text);
+  std::string_view tok;
+  std::size_t at = 0;
+  std::size_t n = 0;
+  while (tokens.next(tok, at))
+    if (has_alnum(tok)) ++n;
+  return n;
+}
+
 std::vector<Sentence> split_sentences_paged(std::string_view text, int page,
                                             const std::vector<std::pair<std::size_t, int>>& pages) {
-  const auto tokens = tokenize(text);
   std::vector<Sentence> out;
   Sentence current;
   std::string pending_prefix;  // marks before the first word of a sentence
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    const auto& tok = tokens[i];
-    if (!has_alnum(tok.text)) {
+  PageCursor page_of(page, pages);
+  Tokens tokens(text);
+  // The first word after the current token, from a second walk that only
+  // moves forward: a long run of marks is walked twice in all, not once
+  // for each mark in it.
+  Tokens ahead(text);
+  std::string_view next_word;
+  std::size_t next_at = 0;
+  bool more_words = true;
+  std::string_view tok;
+  std::size_t at = 0;
+  while (tokens.next(tok, at)) {
+    if (!has_alnum(tok)) {
       // Dashes, bullets and stray marks ride along with a neighbouring word.
       if (!current.words.empty()) {
         current.words.back().text += ' ';
-        current.words.back().text += tok.text;
+        current.words.back().text += tok;
       } else {
-        pending_prefix += tok.text;
+        pending_prefix += tok;
         pending_prefix += ' ';
       }
     } else {
-      Word w{pending_prefix + tok.text, page_at(tok.offset, page, pages)};
+      Word w{pending_prefix + std::string(tok), page_of.at(at)};
       pending_prefix.clear();
       current.words.push_back(std::move(w));
     }
-    std::string_view next_view;
-    const std::string_view* next = nullptr;
     // Stray marks between sentences belong to the next one; look past them.
-    for (std::size_t k = i + 1; k < tokens.size(); ++k) {
-      if (has_alnum(tokens[k].text)) {
-        next_view = tokens[k].text;
-        next = &next_view;
-        break;
-      }
+    while (more_words && (next_word.empty() || next_at <= at)) {
+      more_words = ahead.next(next_word, next_at);
+      if (more_words && !has_alnum(next_word)) next_word = {};
     }
+    const std::string_view* next = more_words ? &next_word : nullptr;
     if (!current.words.empty() && is_boundary(current, next)) {
       out.push_back(std::move(current));
       current = {};

@@ -11,6 +11,10 @@
 
 namespace sonvera::convert::detail {
 
+// Words of a text as the splitter counts them: runs between white space
+// that hold a letter or a digit (a dash alone rides along, uncounted).
+std::size_t count_words(std::string_view text);
+
 // Sentences of a paragraph whose pages change at the given byte offsets.
 std::vector<Sentence> split_sentences_paged(std::string_view text, int page,
                                             const std::vector<std::pair<std::size_t, int>>& pages);

@@ -45,12 +45,21 @@ class ListCache {
 };
 
 ApiError refused(const domain::ConversionRefused& e) {
+  using Why = domain::ConversionRefused::Why;
   switch (e.why()) {
-    case domain::ConversionRefused::Why::UploadNotFound:
+    case Why::UploadNotFound:
       return not_found(e.what());
-    case domain::ConversionRefused::Why::UnsupportedKind:
+    case Why::UnsupportedKind:
       return ApiError(415, "UNSUPPORTED_FILE_TYPE", e.what());
-    case domain::ConversionRefused::Why::NotAWebAddress:
+    case Why::EmptyFile:
+      return ApiError(415, "EMPTY_FILE", e.what());
+    case Why::ContentMismatch:
+      return ApiError(415, "FILE_CONTENT_MISMATCH", e.what());
+    case Why::AddressNotAllowed:
+      return ApiError(422, "URL_NOT_ALLOWED", e.what());
+    case Why::AddressUnreachable:
+      return ApiError(422, "URL_UNREACHABLE", e.what());
+    case Why::NotAWebAddress:
       break;
   }
   return ApiError(400, "INVALID_URL", e.what());
@@ -61,7 +70,15 @@ void convert(const App& app, const Req& req, Res& res) {
   const std::string url = convert_url(app.body(req));
   domain::NewItem item;
   try {
-    item = domain::conversion_request(app.store, ctx.user, url, app.urls.public_url + "/storage/");
+    item = domain::conversion_request(app.store, app.blobs, ctx.user, url,
+                                      app.urls.public_url + "/storage/");
+    // Each check holds a request thread for a few seconds at most, and only
+    // a few run at once: past them a request goes on unchecked, as before,
+    // and its job tells what it finds.
+    if (item.upload_key.empty()) {
+      if (auto slot = app.address_checks.enter())
+        domain::check_web_address(app.jobs.fetcher(), url);
+    }
   } catch (const domain::ConversionRefused& e) {
     throw refused(e);
   }

@@ -29,6 +29,8 @@ struct App {
   const std::string& signing_key;
   const Urls& urls;
   HashGate& sign_in_gate;
+  // Quick first requests to web addresses asked for, at once.
+  HashGate& address_checks;
   std::function<void(const std::string&)> log;
 
   RequestContext authenticate(const httplib::Request& req) const;

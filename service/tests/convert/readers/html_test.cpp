@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "convert/convert.hpp"
+#include "util/text.hpp"
 
 namespace sonvera::convert {
 namespace {
@@ -116,6 +117,22 @@ TEST(Html, ListingsAnnouncedShortCommandsRead) {
   EXPECT_EQ(doc.chapters[0].text(),
             "Run it:\n\nvalgrind --tool=memcheck prog\n\nThe loop:\n\nCode listing, 4 "
             "lines.\n\nThe end.");
+}
+
+// A title is at most 300 characters, wherever it comes from; a longer one
+// is cut at a word and marked as cut.
+TEST(Html, ALongTitleIsCutAtAWord) {
+  std::string title;
+  for (int i = 0; i < 60; ++i) title += "word\xC3\xA9 ";  // 360 characters
+  const auto doc = extract_document(
+      "<html><head><title>" + title + "</title></head><body><p>Text.</p></body></html>",
+      "text/html", "t.html");
+  EXPECT_LE(util::utf8_length(doc.title), 300u);
+  EXPECT_GT(util::utf8_length(doc.title), 290u);
+  EXPECT_TRUE(doc.title.ends_with("word\xC3\xA9\xE2\x80\xA6")) << doc.title;
+  const auto short_title = extract_document(
+      "<html><head><title>Short</title></head><body><p>Text.</p></body></html>", "text/html", "");
+  EXPECT_EQ(short_title.title, "Short");
 }
 
 TEST(Html, PageWithoutTextIsEmpty) {

@@ -121,6 +121,18 @@ std::vector<Case> cases() {
     out.push_back({"display in one column", p, ids({{0, 22}, {23, 45}})});
   }
   {
+    // Down a whole page beside the full right column (set half a line
+    // lower), the left one holds a long listing whose short lines fill
+    // nothing, and a heading.
+    Page p;
+    p.line(72, 160, 100, 3);
+    for (int i = 0; i < 10; ++i) p.line(72, 300, 112 + i * 12);
+    for (int i = 0; i < 16; ++i) p.line(90, 140 + (i % 4) * 10, 232 + i * 12, 2);
+    for (int i = 0; i < 10; ++i) p.line(72, 300, 424 + i * 12);
+    for (int i = 0; i < 37; ++i) p.line(312, 540, 106 + i * 12);
+    out.push_back({"listing down one column", p, ids({{0, 36}, {37, 73}})});
+  }
+  {
     Page p;  // a table with a gap between its cells in the right column
     for (int i = 0; i < 24; ++i) p.line(72, 300, 100 + i * 12);
     for (int i = 0; i < 8; ++i) p.line(312, 540, 100 + i * 12);

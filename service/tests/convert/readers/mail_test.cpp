@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "convert/convert.hpp"
+#include "util/text.hpp"
 
 namespace sonvera::convert::mail {
 namespace {
@@ -57,6 +58,41 @@ TEST(Mail, ReadsPartsEncodingsAndAttachments) {
   EXPECT_EQ(m.attachments[0].file_name, "plan.pdf");
   EXPECT_EQ(m.attachments[0].content_type, "application/pdf");
   EXPECT_EQ(m.attachments[0].bytes, "%PDF-1.4\n");
+}
+
+// Whatever bytes a sender puts in names and subjects, what is read of them
+// is UTF-8; bytes that are not are read as Latin-1, as mail programs do.
+TEST(Mail, NamesAndSubjectsAreUtf8WhateverTheMessageHolds) {
+  struct Row {
+    const char* name;
+    std::string raw;
+    std::string subject;
+    std::string attachment;
+  };
+  const Row rows[] = {
+      {"latin-1 file name",
+       "Subject: Notes\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n"
+       "Content-Type: text/plain\r\n\r\nHi.\r\n--b\r\nContent-Type: text/plain\r\n"
+       "Content-Disposition: attachment; filename=\"notes-\xff.txt\"\r\n\r\nx\r\n--b--\r\n",
+       "Notes", "notes-\xC3\xBF.txt"},
+      {"latin-1 subject and part name",
+       "Subject: Caf\xe9\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n"
+       "Content-Type: text/plain; name=\"r\xe9sum\xe9.txt\"\r\n\r\nx\r\n--b--\r\n",
+       "Caf\xC3\xA9", "r\xC3\xA9sum\xC3\xA9.txt"},
+      {"encoded word that is not utf-8",
+       "Subject: =?utf-8?B?/w==?= ok\r\nContent-Type: text/plain\r\n\r\nHi.\r\n", "\xC3\xBF ok",
+       ""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const Message m = parse_message(r.raw);
+    EXPECT_EQ(m.subject, r.subject);
+    for (const auto& a : m.attachments) EXPECT_EQ(a.file_name, r.attachment);
+    EXPECT_EQ(m.attachments.empty(), r.attachment.empty());
+    for (const std::string* text : {&m.subject, &m.from, &m.text, &m.html})
+      EXPECT_TRUE(util::is_utf8(*text)) << *text;
+    for (const auto& a : m.attachments) EXPECT_TRUE(util::is_utf8(a.content_type));
+  }
 }
 
 TEST(Mail, PageHoldsTheNewTextOnly) {

@@ -81,6 +81,20 @@ TEST(Docx, ContentsFieldsAndStylesAreNotRead) {
   EXPECT_EQ(doc.chapters[1].text(), "Usage.");
 }
 
+TEST(Docx, FieldsInsideAContentsFieldAndFieldsLeftOpenKeepTheirPlace) {
+  std::string many_open;
+  for (int i = 0; i < 2000; ++i) many_open += "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>";
+  const std::string body =
+      docx_body("<w:p>" +
+                field(" TOC \\o ", field(" PAGEREF x ", "<w:r><w:t>Entry 9</w:t></w:r>") +
+                                       kFieldEnd + "<w:r><w:t>Entry 10</w:t></w:r>") +
+                kFieldEnd + "<w:r><w:t xml:space=\"preserve\">After. </w:t></w:r></w:p>" + "<w:p>" +
+                many_open + "<w:r><w:t>Still read.</w:t></w:r></w:p>");
+  const auto doc = extract_document(make_zip({{"word/document.xml", body}}), "", "f.docx");
+  ASSERT_EQ(doc.chapters.size(), 1u);
+  EXPECT_EQ(doc.chapters[0].text(), "After.\n\nStill read.");
+}
+
 TEST(Docx, TextAfterAnEntityReferenceIsKept) {
   const std::string body =
       "<?xml version=\"1.0\" standalone=\"yes\"?><!DOCTYPE w:document ["
@@ -173,10 +187,10 @@ TEST(Epub, APageTheSpineNamesManyTimesIsReadOnce) {
 
 TEST(Epub, ReadingStopsPastTheWordCapWithAReason) {
   std::string paragraph = "<p>";
-  for (int i = 0; i < 1000; ++i) paragraph += "w ";
+  for (int i = 0; i < 100; ++i) paragraph += "w ";
   paragraph += "</p>";
   std::string page = "<html><body>";
-  for (int i = 0; i < 1001; ++i) page += paragraph;  // 1,001,000 words
+  for (int i = 0; i < 11; ++i) page += paragraph;  // 1,100 words
   page += "</body></html>";
   const Entries entries = {
       {"META-INF/container.xml",
@@ -186,11 +200,14 @@ TEST(Epub, ReadingStopsPastTheWordCapWithAReason) {
       {"a.xhtml", page},
       {"b.xhtml", page},
   };
+  ReadLimits limits;
+  limits.max_words = 2000;
   try {
-    (void)extract_document(make_zip(entries), "application/epub+zip", "long.epub");
-    ADD_FAILURE() << "a document of 2,002,000 words was read whole";
+    (void)extract_document(make_zip(entries), "application/epub+zip", "long.epub", limits);
+    ADD_FAILURE() << "a document of 2,200 words was read whole";
   } catch (const ConvertError& e) {
-    EXPECT_NE(std::string(e.what()).find("more than 2000000 words"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("more than the limit of 2000 words"), std::string::npos)
+        << e.what();
   }
 }
 

@@ -143,6 +143,33 @@ TEST(RunInHeadings, BoldWordsEndingInAStop) {
   EXPECT_EQ(inside[1].run_in, 0u);
 }
 
+TEST(StyledHeadings, AStyleUsedTwiceWithWhiteAboveItsLines) {
+  // Capitals a little larger than the text, in boxes half as tall again as
+  // their type, a few points below the line before; the same style with no
+  // white above is a line of the text.
+  const Look caps{12, false, "Times-Roman"};
+  std::vector<PdfLine> lines;
+  double top = 40;
+  const auto add = [&](const std::string& text, Look look, double gap) {
+    lines.push_back(line(text, 1, top + gap, 72, look));
+    if (look.size > 10) lines.back().bottom = lines.back().top + 1.45 * look.size;
+    top = lines.back().bottom - 1.5;
+  };
+  add("SUBMISSION OF PAPERS", caps, 0);
+  for (int i = 0; i < 12; ++i) add(kProse, {}, 0);
+  add("MANUSCRIPTS", caps, 7);
+  for (int i = 0; i < 12; ++i) add(kProse, {}, 0);
+  add("GENERAL LAYOUT OF THE PAGE", caps, 7);
+  add("NOT A HEADING BUT CAPITALS", caps, 0);
+  for (int i = 0; i < 12; ++i) add(kProse, {}, 0);
+  mark_styled_headings(lines, 10);
+  std::vector<std::string> headings;
+  for (const auto& l : lines)
+    if (l.heading > 0) headings.push_back(l.text());
+  EXPECT_EQ(headings, (std::vector<std::string>{"SUBMISSION OF PAPERS", "MANUSCRIPTS",
+                                                "GENERAL LAYOUT OF THE PAGE"}));
+}
+
 TEST(References, EntriesByLabelUpToTheNextHeading) {
   std::vector<PdfLine> lines = {
       line(kProse, 1, 40),
@@ -176,6 +203,32 @@ TEST(References, HeadingPutInForAListUnderARule) {
   EXPECT_EQ(lines[6].heading, 1);
   EXPECT_EQ(lines[7].role, LineRole::Reference);
   EXPECT_EQ(lines[8].role, LineRole::Reference);
+}
+
+TEST(References, ListAtTheFootOfColumnsUnderAnAppendixIsReadWholeBeforeIt) {
+  // The list starts at the foot of the left column under the appendix, the
+  // appendix goes on at the top of the right one, the list at its foot.
+  std::vector<PdfLine> lines;
+  for (int i = 0; i < 6; ++i) lines.push_back(line(kProse, 1, 40 + 12.0 * i));
+  lines.push_back(line("Appendix A: Proofs", 1, 120, 72, kBold));
+  lines.back().heading = 1;
+  lines.push_back(line(kProse, 1, 135));
+  lines.push_back(line("[1] A. Author, Phys. Rev. 3, 4 (2007).", 1, 700, 72, kSmall));
+  lines.push_back(line(kProse, 1, 40, 320, {}, 1));
+  lines.push_back(line(kProse + ".", 1, 52, 320, {}, 1));
+  lines.push_back(line("[2] B. Author, ibid. 5, 6 (2008).", 1, 700, 320, kSmall, 1));
+  lines.push_back(line("[3] C. Author, ibid. 7, 8 (2009).", 2, 40, 72, kSmall));
+  mark_references(lines);
+  std::vector<std::string> order;
+  for (std::size_t i = 6; i < lines.size(); ++i) order.push_back(lines[i].text().substr(0, 8));
+  EXPECT_EQ(order, (std::vector<std::string>{"Referenc", "[1] A. A", "[2] B. A", "[3] C. A",
+                                             "Appendix", "the runn", "the runn", "the runn"}));
+  EXPECT_EQ(lines[6].heading, 1);
+  for (std::size_t i = 7; i < 10; ++i) {
+    EXPECT_EQ(lines[i].role, LineRole::Reference) << i;
+    EXPECT_TRUE(lines[i].entry_start) << i;
+  }
+  for (std::size_t i = 11; i < lines.size(); ++i) EXPECT_EQ(lines[i].role, LineRole::Text) << i;
 }
 
 TEST(References, ASectionOnReferencesIsNoList) {

@@ -53,6 +53,16 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"prose_words_stay_apart",
                   {box("A", 10, 10, 7), box("cat", 20, 10, 15), box("sat.", 38, 10, 18)},
                   {"A cat sat."}},
+        LinesCase{
+            "logo_of_kerned_raised_capitals_is_one_word",
+            {box("L", 10, 10, 6), PdfBox{"A", 14.5, 8, 5, 7, 7, true, false},
+             box("TEX", 18.6, 11, 18), box("and", 40, 10, 15), box("P", 60, 10, 6, true, false, 10),
+             PdfBox{"T", 66.3, 9, 5, 10, 10, true, false, true}, box("P", 71.8, 10, 6),
+             box("TEX,", 78.3, 10.5, 20), box("too.", 102, 10, 16)},
+            {"LATEX and PTPTEX, too."}},
+        LinesCase{"spaced_capitals_stay_apart",
+                  {box("U", 10, 10, 6), box("S", 19, 10, 6), box("A", 28, 10, 6)},
+                  {"U S A"}},
         LinesCase{"table_given_column_by_column_reads_by_row",
                   {box("Name", 10, 10, 30), box("a.out", 10, 30, 30), box("Size", 200, 10, 30),
                    box("12", 200, 30, 15)},
@@ -305,6 +315,25 @@ TEST(Superscript, DigitsAndLeadingMinusOnly) {
                         {"12345", ""},
                         {"", ""}};
   for (const auto& c : cases) EXPECT_EQ(superscript(c.exponent), c.want) << c.exponent;
+}
+
+TEST(Ligatures, BecomeTheirLetters) {
+  struct Case {
+    const char* text;
+    const char* want;
+  };
+  const Case cases[] = {{"\xEF\xAC\x81rst", "first"},
+                        {"a\xEF\xAC\x83liations, di\xEF\xAC\x80"
+                         "erent",
+                         "affiliations, different"},
+                        {"\xEF\xAC\x82ow \xEF\xAC\x84"
+                         "e \xEF\xAC\x86",
+                         "flow ffle st"},
+                        // Neighbours in the same block that are no ligatures stay.
+                        {"\xEF\xAC\x87 \xEF\xAB\xBF", "\xEF\xAC\x87 \xEF\xAB\xBF"},
+                        {"plain", "plain"},
+                        {"\xEF\xAC", "\xEF\xAC"}};
+  for (const auto& c : cases) EXPECT_EQ(expand_ligatures(c.text), c.want) << c.text;
 }
 
 TEST(FormulaLine, TellsFormulasFromProseAndMarkup) {

@@ -54,6 +54,18 @@ TEST(Pdf, OutlineGivesChaptersAndWordsKnowTheirPage) {
   }
 }
 
+TEST(Pdf, ASidewaysPageIsReadUpright) {
+  // Its rows run up the page; read as they stand, each would come out a
+  // column of letters. The upright stamp in its margin is no part of it.
+  const std::string bytes = fixture("sideways.pdf");
+  ASSERT_FALSE(bytes.empty());
+  const auto doc = extract_document(bytes, "application/pdf", "sideways.pdf");
+  std::string text;
+  for (const auto* c : flatten_chapters(doc)) text += c->text();
+  EXPECT_EQ(text,
+            "Table 1. Speeds of the three readers. Reader Words per minute Alpha 150 Beta 170");
+}
+
 TEST(Pdf, TruncatedFileIsBroken) {
   const std::string bytes = fixture("two-pages.pdf");
   try {

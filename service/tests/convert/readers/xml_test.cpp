@@ -25,7 +25,7 @@ TEST(EntityRefs, ResolvedFromInsideTheDocumentOnly) {
       {"comments and cdata", "<r><!-- &x; --><![CDATA[&y;]]>AT&T</r>",
        "<r><!-- &x; --><![CDATA[&y;]]>AT&T</r>"},
   };
-  for (const auto& c : cases) EXPECT_EQ(resolve_entity_refs(c.xml), c.want) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(resolve_entity_refs(c.xml, {}), c.want) << c.name;
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ std::vector<std::string> outline_of(const std::vector<detail::Block>& blocks) {
     out.push_back(std::to_string(c.level) + " " + c.title);
     for (const auto& k : c.children) walk(k);
   };
-  for (const auto& c : detail::build_chapters(blocks, title)) walk(c);
+  for (const auto& c : detail::build_chapters(blocks, title, {})) walk(c);
   return out;
 }
 
@@ -53,7 +53,7 @@ TEST(BuildChapters, EmptyHeadingsGoParentsOfFlattenedSectionsStay) {
 
 TEST(BuildChapters, OnlyEmptyHeadingsIsAnEmptyDocument) {
   std::string title;
-  EXPECT_THROW((void)detail::build_chapters({{1, "A", 1, {}}, {2, "B", 1, {}}}, title),
+  EXPECT_THROW((void)detail::build_chapters({{1, "A", 1, {}}, {2, "B", 1, {}}}, title, {}),
                ConvertError);
 }
 

@@ -25,12 +25,25 @@ using xml::is;
 
 // Fields open around the current run. A table-of-contents field's result
 // (its entries, often over many paragraphs) is not read.
-struct Fields {
-  struct Open {
-    std::string instruction;
-    bool contents = false;
-  };
-  std::vector<Open> open;
+class Fields {
+ public:
+  void begin() { open_.emplace_back(); }
+  void instruction(std::string_view text) {
+    if (!open_.empty()) open_.back().instruction += text;
+  }
+  // The field's result follows: hidden when the field is a table of contents.
+  void separate() {
+    if (open_.empty() || open_.back().contents) return;
+    open_.back().contents = is_contents(open_.back().instruction);
+    if (open_.back().contents) ++contents_open_;
+  }
+  void end() {
+    if (open_.empty()) return;
+    if (open_.back().contents) --contents_open_;
+    open_.pop_back();
+  }
+  // Counted, not searched: a document may leave thousands of fields open.
+  bool hiding() const { return contents_open_ > 0; }
 
   static bool is_contents(std::string_view instruction) {
     while (!instruction.empty() && instruction.front() == ' ') instruction.remove_prefix(1);
@@ -38,9 +51,14 @@ struct Fields {
            (instruction.substr(0, 3) == "TOC" || instruction.substr(0, 3) == "toc") &&
            (instruction.size() == 3 || instruction[3] == ' ' || instruction[3] == '\\');
   }
-  bool hiding() const {
-    return std::any_of(open.begin(), open.end(), [](const Open& o) { return o.contents; });
-  }
+
+ private:
+  struct Open {
+    std::string instruction;
+    bool contents = false;
+  };
+  std::vector<Open> open_;
+  std::size_t contents_open_ = 0;
 };
 
 void run_text(const xmlNode* n, std::string& out, Fields& fields) {
@@ -49,13 +67,13 @@ void run_text(const xmlNode* n, std::string& out, Fields& fields) {
     if (is(n, "fldChar")) {
       const std::string type = attr(n, "fldCharType");
       if (type == "begin")
-        fields.open.emplace_back();
-      else if (type == "separate" && !fields.open.empty())
-        fields.open.back().contents = Fields::is_contents(fields.open.back().instruction);
-      else if (type == "end" && !fields.open.empty())
-        fields.open.pop_back();
+        fields.begin();
+      else if (type == "separate")
+        fields.separate();
+      else if (type == "end")
+        fields.end();
     } else if (is(n, "instrText")) {
-      if (!fields.open.empty()) fields.open.back().instruction += content(n);
+      fields.instruction(content(n));
     } else if (is(n, "fldSimple")) {
       if (!Fields::is_contents(attr(n, "instr"))) run_text(n->children, out, fields);
     } else if (is(n, "t")) {
@@ -127,16 +145,16 @@ int docx_heading_level(const xmlNode* p, bool& is_title) {
 
 Document read_docx(const Source& source) {
   const std::string_view bytes = source.bytes;
-  ZipReader zip(bytes);
+  ZipReader zip(bytes, zip_budget(source.limits));
   const auto body = zip.read("word/document.xml");
   if (!body) throw ConvertError(ConvertError::Kind::Broken, "The Word document has no body");
-  const DocPtr doc = xml::parse(*body);
+  const DocPtr doc = xml::parse(*body, source.limits);
   if (!doc) throw ConvertError(ConvertError::Kind::Broken, "The Word document is damaged");
 
   Extracted out;
-  read_core_properties(zip, out);
+  read_core_properties(zip, out, source.limits);
   Fields fields;
-  WordBudget words;
+  WordBudget words(source.limits.max_words);
   each_element(xmlDocGetRootElement(doc.get()), [&](const xmlNode* n) {
     if (is(n, "sdt") && is_contents_block(n)) return true;
     if (!is(n, "p")) return false;
@@ -150,11 +168,10 @@ Document read_docx(const Source& source) {
       if (out.title.empty()) out.title = text;
       return true;
     }
-    words.add(text);
-    out.blocks.push_back({level, std::move(text), 1, {}});
+    out.add(words, {level, std::move(text), 1, {}});
     return true;
   });
-  return document_from(out);
+  return document_from(out, source.limits);
 }
 
 }  // namespace sonvera::convert::detail

@@ -56,12 +56,12 @@ std::string resolve(const std::string& base_dir, std::string href) {
 
 }  // namespace
 
-Extracted extract_epub(std::string_view bytes) {
-  ZipReader zip(bytes);
+Extracted extract_epub(std::string_view bytes, const ReadLimits& limits) {
+  ZipReader zip(bytes, zip_budget(limits));
   const auto container = zip.read("META-INF/container.xml");
   if (!container) throw ConvertError(ConvertError::Kind::Broken, "The e-book has no container");
   std::string opf_path;
-  if (const DocPtr c = xml::parse(*container)) {
+  if (const DocPtr c = xml::parse(*container, limits)) {
     each_element(xmlDocGetRootElement(c.get()), [&](const xmlNode* n) {
       if (is(n, "rootfile") && opf_path.empty()) opf_path = attr(n, "full-path");
       return false;
@@ -69,7 +69,7 @@ Extracted extract_epub(std::string_view bytes) {
   }
   const auto opf_bytes = opf_path.empty() ? std::nullopt : zip.read(opf_path);
   if (!opf_bytes) throw ConvertError(ConvertError::Kind::Broken, "The e-book has no package file");
-  const DocPtr opf = xml::parse(*opf_bytes);
+  const DocPtr opf = xml::parse(*opf_bytes, limits);
   if (!opf) throw ConvertError(ConvertError::Kind::Broken, "The e-book's package file is damaged");
   const std::string base = dir_of(opf_path);
 
@@ -96,7 +96,7 @@ Extracted extract_epub(std::string_view bytes) {
   const auto read_toc = [&](const std::string& path, bool ncx) {
     const auto bytes_toc = zip.read(path);
     if (!bytes_toc) return;
-    const DocPtr toc = xml::parse(*bytes_toc);
+    const DocPtr toc = xml::parse(*bytes_toc, limits);
     if (!toc) return;
     const std::string dir = dir_of(path);
     each_element(xmlDocGetRootElement(toc.get()), [&](const xmlNode* n) {
@@ -118,27 +118,27 @@ Extracted extract_epub(std::string_view bytes) {
   // A page the spine names again is not read again: repeats would only
   // multiply the text and the inflated bytes.
   std::set<std::string> read_pages;
-  WordBudget words;
+  WordBudget words(limits.max_words);
   for (const auto& id : spine) {
     const auto it = href_of.find(id);
     if (it == href_of.end() || it->second == nav_path) continue;
     if (!read_pages.insert(it->second).second) continue;
     const auto page = zip.read(it->second);
     if (!page) continue;
-    Extracted part = extract_html_blocks(xml::resolve_entity_refs(*page), true);
+    Extracted part =
+        extract_html_blocks(xml::resolve_entity_refs(*page, limits), true, limits, words);
     const bool has_heading = std::any_of(part.blocks.begin(), part.blocks.end(),
                                          [](const Block& b) { return b.level > 0; });
     const auto title = toc_title.find(it->second);
     if (!has_heading && title != toc_title.end() && !title->second.empty() && !part.blocks.empty())
-      out.blocks.push_back({1, title->second, 1, {}});
-    for (auto& b : part.blocks) {
-      words.add(b.text);
-      out.blocks.push_back(std::move(b));
-    }
+      out.add(words, {1, title->second, 1, {}});
+    for (auto& b : part.blocks) out.blocks.push_back(std::move(b));
   }
   return out;
 }
 
-Document read_epub(const Source& source) { return document_from(extract_epub(source.bytes)); }
+Document read_epub(const Source& source) {
+  return document_from(extract_epub(source.bytes, source.limits), source.limits);
+}
 
 }  // namespace sonvera::convert::detail

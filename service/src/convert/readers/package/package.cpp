@@ -4,10 +4,10 @@
 
 namespace sonvera::convert::detail {
 
-void read_core_properties(ZipReader& zip, Extracted& out) {
+void read_core_properties(ZipReader& zip, Extracted& out, const ReadLimits& limits) {
   const auto core = zip.read("docProps/core.xml");
   if (!core) return;
-  const xml::DocPtr meta = xml::parse(*core);
+  const xml::DocPtr meta = xml::parse(*core, limits);
   if (!meta) return;
   xml::each_element(xmlDocGetRootElement(meta.get()), [&](const xmlNode* n) {
     if (xml::is(n, "title") && out.title.empty()) out.title = xml::content(n);

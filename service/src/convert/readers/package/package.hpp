@@ -11,32 +11,13 @@
 
 namespace sonvera::convert::detail {
 
-// Words read so far from one archive's documents. Past the cap, reading
-// stops: the text's sentence structures would cost tens of bytes a word,
-// and no conversion narrates that much (the service's own cap is lower).
-class WordBudget {
- public:
-  static constexpr std::size_t kMaxWords = 2'000'000;
-
-  void add(std::string_view text) {
-    bool in_word = false;
-    for (char c : text) {
-      const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\r';
-      if (!space && !in_word) ++words_;
-      in_word = !space;
-    }
-    if (words_ > kMaxWords)
-      throw ConvertError(ConvertError::Kind::Broken,
-                         "The document is too long to convert: it has more than " +
-                             std::to_string(kMaxWords) + " words");
-  }
-
- private:
-  std::size_t words_ = 0;
-};
+// What reading one package may cost, from the limits of the document.
+inline ZipBudget zip_budget(const ReadLimits& limits) {
+  return {limits.max_part_bytes, limits.max_package_bytes};
+}
 
 // The title and language of an Office package's properties part
 // ("docProps/core.xml"), into `out` where it has none yet.
-void read_core_properties(ZipReader& zip, Extracted& out);
+void read_core_properties(ZipReader& zip, Extracted& out, const ReadLimits& limits);
 
 }  // namespace sonvera::convert::detail

@@ -2,6 +2,7 @@
 // each slide's title placeholder becomes a chapter heading and the text of its
 // other shapes that chapter's paragraphs.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,17 +81,17 @@ std::string part_path(const std::string& target) {
 
 }  // namespace
 
-Extracted extract_pptx(std::string_view bytes) {
-  ZipReader zip(bytes);
+Extracted extract_pptx(std::string_view bytes, const ReadLimits& limits) {
+  ZipReader zip(bytes, zip_budget(limits));
   const auto pres_bytes = zip.read("ppt/presentation.xml");
   if (!pres_bytes)
     throw ConvertError(ConvertError::Kind::Broken, "The presentation has no slide list");
-  const xml::DocPtr pres = xml::parse(*pres_bytes);
+  const xml::DocPtr pres = xml::parse(*pres_bytes, limits);
   if (!pres) throw ConvertError(ConvertError::Kind::Broken, "The presentation is damaged");
 
   std::map<std::string, std::string> target_of;  // relationship id → slide path
   if (const auto rels_bytes = zip.read("ppt/_rels/presentation.xml.rels")) {
-    if (const xml::DocPtr rels = xml::parse(*rels_bytes)) {
+    if (const xml::DocPtr rels = xml::parse(*rels_bytes, limits)) {
       xml::each_element(xmlDocGetRootElement(rels.get()), [&](const xmlNode* n) {
         if (xml::is(n, "Relationship"))
           target_of[xml::attr(n, "Id")] = part_path(xml::attr(n, "Target"));
@@ -99,6 +100,9 @@ Extracted extract_pptx(std::string_view bytes) {
     }
   }
   std::vector<std::string> slides;
+  // A slide the list names again is not read again: repeats would only
+  // multiply the text, the inflated bytes and the memory.
+  std::set<std::string> listed;
   xml::each_element(xmlDocGetRootElement(pres.get()), [&](const xmlNode* n) {
     if (!xml::is(n, "sldId")) return false;
     // The relationship id is the namespaced r:id; the plain "id" is the slide's number.
@@ -109,20 +113,22 @@ Extracted extract_pptx(std::string_view bytes) {
       const std::string rid = v != nullptr ? reinterpret_cast<const char*>(v) : "";
       xmlFree(v);
       const auto target = target_of.find(rid);
-      if (target != target_of.end()) slides.push_back(target->second);
+      if (target != target_of.end() && listed.insert(target->second).second)
+        slides.push_back(target->second);
     }
     return true;
   });
 
   Extracted out;
-  read_core_properties(zip, out);
+  read_core_properties(zip, out, limits);
+  WordBudget words(limits.max_words);
 
   int number = 0;
   for (const auto& path : slides) {
     ++number;
     const auto slide_bytes = zip.read(path);
     if (!slide_bytes) continue;
-    const xml::DocPtr slide = xml::parse(*slide_bytes);
+    const xml::DocPtr slide = xml::parse(*slide_bytes, limits);
     if (!slide) continue;
     std::vector<std::string> title;
     std::vector<std::string> body;
@@ -138,12 +144,14 @@ Extracted extract_pptx(std::string_view bytes) {
     });
     if (title.empty() && body.empty()) continue;
     const std::string heading = join(title);
-    out.blocks.push_back({1, heading.empty() ? "Slide " + std::to_string(number) : heading, 1, {}});
-    for (auto& p : body) out.blocks.push_back({0, std::move(p), 1, {}});
+    out.add(words, {1, heading.empty() ? "Slide " + std::to_string(number) : heading, 1, {}});
+    for (auto& p : body) out.add(words, {0, std::move(p), 1, {}});
   }
   return out;
 }
 
-Document read_pptx(const Source& source) { return document_from(extract_pptx(source.bytes)); }
+Document read_pptx(const Source& source) {
+  return document_from(extract_pptx(source.bytes, source.limits), source.limits);
+}
 
 }  // namespace sonvera::convert::detail

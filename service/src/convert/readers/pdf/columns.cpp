@@ -9,8 +9,9 @@ namespace sonvera::convert::detail {
 namespace {
 
 constexpr std::size_t kMinRows = 5;
-constexpr double kInner = 0.15;  // share of the width at either edge where no gutter stands
-constexpr double kFilled = 0.6;  // share of its side a row's text spans to count as filled
+constexpr double kInner = 0.15;        // share of the width at either edge where no gutter stands
+constexpr double kFilled = 0.6;        // share of its side a row's text spans to count as filled
+constexpr std::size_t kSupported = 6;  // tenths of one-sided rows that fill their side
 
 double height(const WordBox& w) { return std::max(0.5, w.bottom - w.top); }
 
@@ -88,6 +89,7 @@ std::vector<Gutter> find_gutters(const std::vector<WordBox>& words,
   std::vector<std::vector<char>> white(n, std::vector<char>(samples, 1));
   std::vector<std::vector<char>> fills_left(n, std::vector<char>(samples, 0));
   std::vector<std::vector<char>> fills_right(n, std::vector<char>(samples, 0));
+  std::vector<std::vector<char>> both_sides(n, std::vector<char>(samples, 0));
   for (std::size_t r = 0; r < n; ++r) {
     const auto& ids = rows[r].words;
     for (std::size_t i = 0; i < samples; ++i) {
@@ -110,13 +112,22 @@ std::vector<Gutter> find_gutters(const std::vector<WordBox>& words,
       if (!white[r][i]) continue;
       fills_left[r][i] = left_hi - left_lo >= kFilled * (x - lo);
       fills_right[r][i] = right_hi - right_lo >= kFilled * (hi - x);
+      both_sides[r][i] = left_hi > left_lo - 1 && right_hi > right_lo - 1;
     }
   }
 
-  // Runs of white rows at each sample, kept when the text fills each side on
-  // three rows at least and one side or the other on most rows (columns need
-  // not share baselines, and one may end before the other).
+  // Stretches of white rows at each sample, kept when the text fills each
+  // side on three rows at least, and on most rows fills the sides they have.
+  // Where most rows have text on both sides, each side filled counts (eight
+  // in ten of them), which keeps a table with a short column in one piece;
+  // where the columns do not share baselines most rows have one side, and a
+  // row counts when it fills that one.
+  // Each stretch within a run of white is judged on its own: down a whole
+  // page the gutter also passes headings, short last lines and a listing in
+  // one column, which fill neither side, and those must not undo the
+  // stretches of full text around them.
   std::vector<std::vector<char>> valid(n, std::vector<char>(samples, 0));
+  std::vector<std::size_t> left_sum(n + 1), right_sum(n + 1), either_sum(n + 1), both_sum(n + 1);
   for (std::size_t i = 0; i < samples; ++i) {
     for (std::size_t r = 0; r < n;) {
       if (!white[r][i]) {
@@ -124,14 +135,31 @@ std::vector<Gutter> find_gutters(const std::vector<WordBox>& words,
         continue;
       }
       const std::size_t a = r;
-      std::size_t left = 0, right = 0;
+      left_sum[a] = right_sum[a] = either_sum[a] = both_sum[a] = 0;
       for (; r < n && white[r][i]; ++r) {
-        left += static_cast<std::size_t>(fills_left[r][i]);
-        right += static_cast<std::size_t>(fills_right[r][i]);
+        left_sum[r + 1] = left_sum[r] + static_cast<std::size_t>(fills_left[r][i]);
+        right_sum[r + 1] = right_sum[r] + static_cast<std::size_t>(fills_right[r][i]);
+        either_sum[r + 1] =
+            either_sum[r] + static_cast<std::size_t>(fills_left[r][i] | fills_right[r][i]);
+        both_sum[r + 1] = both_sum[r] + static_cast<std::size_t>(both_sides[r][i]);
       }
-      const std::size_t len = r - a;
-      if (len >= kMinRows && left >= 3 && right >= 3 && (left + right) * 10 >= len * 8)
-        for (std::size_t k = a; k < r; ++k) valid[k][i] = 1;
+      const auto holds = [&](std::size_t s, std::size_t e) {
+        const std::size_t left = left_sum[e] - left_sum[s], right = right_sum[e] - right_sum[s];
+        if (left < 3 || right < 3) return false;
+        if (2 * (both_sum[e] - both_sum[s]) >= e - s) return (left + right) * 10 >= (e - s) * 8;
+        return (either_sum[e] - either_sum[s]) * 10 >= (e - s) * kSupported;
+      };
+      std::size_t covered = a;  // rows before this are marked already
+      for (std::size_t s = a; s + kMinRows <= r; ++s) {
+        std::size_t reach = s;
+        for (std::size_t e = r; e >= s + kMinRows; --e)
+          if (holds(s, e)) {
+            reach = e;
+            break;
+          }
+        for (std::size_t k = std::max(s, covered); k < reach; ++k) valid[k][i] = 1;
+        covered = std::max(covered, reach);
+      }
     }
   }
 

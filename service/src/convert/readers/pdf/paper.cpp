@@ -446,8 +446,11 @@ std::size_t mark_styled_headings(std::vector<PdfLine>& lines, double body) {
     const char end = l.text().back();
     if (end == '.' || end == ',' || end == ';' || end == ':') continue;
     const PdfLine* prev = i > 0 ? &lines[i - 1] : nullptr;
+    // Some faces give their lines boxes half as tall again as the type: the
+    // white above is measured against the type's size.
     const bool white_above = prev == nullptr || !same_column(*prev, l) ||
-                             l.top - prev->bottom > 0.5 * height(l) || prev->heading > 0;
+                             l.top - prev->bottom > 0.5 * std::min(height(l), 0.8 * l.font_size) ||
+                             prev->heading > 0;
     if (!white_above) continue;
     by_style[{main_face(l).first, std::lround(l.font_size * 2), capitals(l)}].push_back(i);
   }
@@ -548,12 +551,35 @@ void mark_references(std::vector<PdfLine>& lines) {
   }
   if (head == lines.size()) return;
   lines[head].heading = 1;
+  // A list set smaller than the text may stand under it: some classes set
+  // the list at the foot of the columns while the text (an appendix, say)
+  // goes on above it in the next column. Text in body type, and headings,
+  // interrupt such a list; it goes on at its next entry in turn.
+  double list_size = 0;
+  for (std::size_t i = head + 1; i < lines.size() && list_size == 0; ++i)
+    if ((lines[i].role == LineRole::Text || lines[i].role == LineRole::Footnote) &&
+        lines[i].heading == 0 && !lines[i].words.empty())
+      list_size = lines[i].font_size;
+  const bool set_small = list_size > 0 && list_size < body - 0.3;
   const PdfLine* prev = nullptr;
   std::size_t last_number = 0;
+  bool interrupted = false;
   for (std::size_t i = head + 1; i < lines.size(); ++i) {
     PdfLine& l = lines[i];
-    if (l.heading > 0) break;
-    if (l.role != LineRole::Text && l.role != LineRole::Footnote) continue;
+    const bool readable = l.role == LineRole::Text || l.role == LineRole::Footnote;
+    if (interrupted) {
+      if (!readable || l.heading > 0 || std::fabs(l.font_size - list_size) > 0.3 ||
+          last_number == 0 || leading_number(l) != last_number + 1)
+        continue;
+      interrupted = false;
+      prev = nullptr;
+    }
+    if (l.heading > 0 || (set_small && readable && l.font_size > list_size + 0.3)) {
+      if (!set_small) break;
+      interrupted = true;
+      continue;
+    }
+    if (!readable) continue;
     l.role = LineRole::Reference;
     const std::size_t number = leading_number(l);
     // The next label in turn, or a label where the entries' first lines start.
@@ -565,6 +591,38 @@ void mark_references(std::vector<PdfLine>& lines) {
                     (prev != nullptr && !same_column(*prev, l) && prev->left > l.left + 3);
     prev = &l;
   }
+  // The list read as one, before the appendix it stands under (or after the
+  // text that interrupts it), so that the text reads on across it.
+  std::vector<PdfLine> list, rest;
+  for (std::size_t i = head; i < lines.size(); ++i)
+    (i == head || lines[i].role == LineRole::Reference ? list : rest).push_back(lines[i]);
+  std::size_t last_ref = head;
+  for (std::size_t i = head; i < lines.size(); ++i)
+    if (lines[i].role == LineRole::Reference) last_ref = i;
+  const std::size_t between = last_ref + 1 - head - list.size();
+  if (between == 0) return;
+  std::size_t at = head;
+  for (std::size_t i = 0; i < head; ++i)
+    if (lines[i].heading > 0 && letters_key(lines[i].text()).starts_with("appendix")) {
+      at = i;
+      break;
+    }
+  std::vector<PdfLine> out(
+      std::make_move_iterator(lines.begin()),
+      std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(at)));
+  std::vector<PdfLine> moved;  // lines from `at` up to the list's head
+  for (std::size_t i = at; i < head; ++i) moved.push_back(std::move(lines[i]));
+  if (at == head) {
+    // No appendix before it: the interrupting text first, then the list.
+    for (std::size_t k = 0; k < between; ++k) out.push_back(std::move(rest[k]));
+    for (auto& l : list) out.push_back(std::move(l));
+  } else {
+    for (auto& l : list) out.push_back(std::move(l));
+    for (auto& l : moved) out.push_back(std::move(l));
+    for (std::size_t k = 0; k < between; ++k) out.push_back(std::move(rest[k]));
+  }
+  for (std::size_t k = between; k < rest.size(); ++k) out.push_back(std::move(rest[k]));
+  lines = std::move(out);
 }
 
 void mark_figures(std::vector<PdfLine>& lines, double body) {

@@ -125,6 +125,51 @@ void join_spaced_letters(PdfLine& row) {
   row.words = std::move(out);
 }
 
+// A logo set as capitals raised and lowered against each other, kerned
+// till they touch ("L" "A" "TEX", "P" "T" "P" "TEX"): one word, or it is
+// spelled letter by letter.
+void join_logo_letters(PdfLine& row) {
+  const auto letters_only = [](const std::string& t, bool last) {
+    std::size_t end = t.size();
+    while (last && end > 1 && std::ispunct(static_cast<unsigned char>(t[end - 1]))) --end;
+    return end > 0 &&
+           std::all_of(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(end), is_alpha);
+  };
+  const auto single_capital = [](const std::string& t) {
+    return t.size() == 1 && std::isupper(static_cast<unsigned char>(t[0]));
+  };
+  const auto touch = [](const PdfBox& a, const PdfBox& b) {
+    const double em = std::max(1.0, std::max(a.font_size, b.font_size));
+    const double gap = b.x - (a.x + a.w);
+    return gap < 0.1 * em && gap > -0.4 * em;
+  };
+  std::vector<PdfBox> out;
+  for (std::size_t k = 0; k < row.words.size();) {
+    std::size_t end = k;
+    while (end + 1 < row.words.size() && single_capital(row.words[end].text) &&
+           touch(row.words[end], row.words[end + 1]) && letters_only(row.words[end + 1].text, true))
+      ++end;
+    if (end - k + 1 < 3) {
+      out.push_back(std::move(row.words[k++]));
+      continue;
+    }
+    PdfBox joined = std::move(row.words[k]);
+    for (std::size_t j = k + 1; j <= end; ++j) {
+      const PdfBox& b = row.words[j];
+      joined.text += b.text;
+      const double bottom = std::max(joined.y + joined.h, b.y + b.h);
+      joined.y = std::min(joined.y, b.y);
+      joined.h = bottom - joined.y;
+      joined.w = b.x + b.w - joined.x;
+      joined.space_after = b.space_after;
+      joined.math = joined.math && b.math;
+    }
+    out.push_back(std::move(joined));
+    k = end + 1;
+  }
+  row.words = std::move(out);
+}
+
 // Small digits raised against the box they touch: "y" "2" → "y²". Read
 // apart they would be another number ("y 2 = x 3").
 void join_superscripts(PdfLine& row) {
@@ -170,6 +215,27 @@ std::string letters_key(std::string_view s) {
     } else if (c >= 0x80) {
       out.push_back(s[i]);
     }
+  }
+  return out;
+}
+
+std::string expand_ligatures(std::string_view text) {
+  static constexpr std::array<std::string_view, 7> kLetters = {"ff",  "fi", "fl", "ffi",
+                                                               "ffl", "st", "st"};
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    // U+FB00 to U+FB06: EF AC 80 to EF AC 86.
+    if (static_cast<unsigned char>(text[i]) == 0xEF && i + 2 < text.size() &&
+        static_cast<unsigned char>(text[i + 1]) == 0xAC) {
+      const auto low = static_cast<unsigned char>(text[i + 2]);
+      if (low >= 0x80 && low <= 0x86) {
+        out += kLetters[low - 0x80];
+        i += 2;
+        continue;
+      }
+    }
+    out.push_back(text[i]);
   }
   return out;
 }
@@ -251,6 +317,7 @@ std::vector<PdfLine> build_lines(std::vector<PdfBox> boxes, int page) {
   const auto finish = [&](PdfLine& r) {
     if (r.words.empty()) return;
     join_spaced_letters(r);
+    join_logo_letters(r);
     join_superscripts(r);
     for (std::size_t k = 1; k < r.words.size(); ++k) {
       const auto& a = r.words[k - 1];

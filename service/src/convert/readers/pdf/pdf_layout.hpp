@@ -64,6 +64,11 @@ struct PdfLine {
 // punctuation, typographic quotes and spaces dropped.
 std::string letters_key(std::string_view s);
 
+// Ligature glyphs as their letters ("ï¬rst" → "first"): a face that maps
+// them to the one ligature character leaves words the speech engine cannot
+// say, and a search for "first" would not find them.
+std::string expand_ligatures(std::string_view text);
+
 // True for font names of fixed-pitch faces ("Courier", "LMMono10", "CMTT10").
 bool is_mono_font(std::string_view font_name);
 

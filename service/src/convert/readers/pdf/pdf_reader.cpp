@@ -5,6 +5,7 @@
 #include <poppler/cpp/poppler-toc.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <map>
@@ -32,17 +33,42 @@ std::string utf8(const poppler::ustring& s) {
 using Line = PdfLine;
 
 std::vector<Line> page_lines(const poppler::page& page, int page_no) {
+  const auto items = page.text_list(poppler::page::text_list_include_font);
+  // A table or figure set sideways fills the page with text turned a
+  // quarter: laid out as it stands its lines would run down the page, a
+  // letter or a cell each. The page's main direction is turned upright, and
+  // text in the other directions (a margin stamp, a turned axis label) left
+  // out.
+  std::array<std::size_t, 4> letters_at{};
+  for (const auto& b : items)
+    letters_at[static_cast<std::size_t>(b.rotation() & 3)] += b.text().length();
+  const int turn =
+      static_cast<int>(std::max_element(letters_at.begin(), letters_at.end()) - letters_at.begin());
+  const auto rect = page.page_rect();
   std::vector<PdfBox> boxes;
-  for (const auto& b : page.text_list(poppler::page::text_list_include_font)) {
-    std::string text = normalize_space(utf8(b.text()));
+  for (const auto& b : items) {
+    if ((b.rotation() & 3) != turn) continue;
+    std::string text = expand_ligatures(normalize_space(utf8(b.text())));
     if (text.empty()) continue;
     const auto r = b.bbox();
+    double x = r.x(), y = r.y(), w = r.width(), h = r.height();
+    if (turn == 1) {  // reads downwards, lines from right to left
+      x = r.y();
+      y = rect.width() - (r.x() + r.width());
+      std::swap(w, h);
+    } else if (turn == 2) {
+      x = rect.width() - (r.x() + r.width());
+      y = rect.height() - (r.y() + r.height());
+    } else if (turn == 3) {  // reads upwards, lines from left to right
+      x = rect.height() - (r.y() + r.height());
+      y = r.x();
+      std::swap(w, h);
+    }
     const bool font = b.has_font_info();
     std::string face = font ? b.get_font_name() : std::string();
     if (const auto plus = face.find('+'); plus != std::string::npos && plus <= 6)
       face.erase(0, plus + 1);
-    boxes.push_back({std::move(text), r.x(), r.y(), r.width(), r.height(),
-                     font ? b.get_font_size() : r.height(), b.has_space_after(),
+    boxes.push_back({std::move(text), x, y, w, h, font ? b.get_font_size() : h, b.has_space_after(),
                      font && is_mono_font(face), font && is_math_font(face),
                      font && is_bold_font(face), face});
   }
@@ -378,7 +404,7 @@ Document read_pdf(const Source& source) {
 
   auto blocks = lines_to_blocks(lines);
   if (paper) references_before_appendices(blocks);
-  doc.chapters = build_chapters(blocks, title);
+  doc.chapters = build_chapters(blocks, title, source.limits);
   doc.title = title;
   return doc;
 }
