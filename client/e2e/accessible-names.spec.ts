@@ -38,7 +38,58 @@ function audit(page: Page) {
   });
 }
 
+/**
+ * Icon-only controls whose tooltip is not their name (what a sighted user
+ * reads on hover and what a screen reader says must agree), and two-state
+ * controls that do not say whether they are pressed.
+ */
+async function iconControlsAudit(page: Page): Promise<string[]> {
+  const found: string[] = [];
+  const tooltip = page.getByRole("tooltip");
+  for (const control of await page.locator('button:visible, a[href]:visible, [role="button"]:visible').all()) {
+    const info = await control.evaluate((el) => ({
+      name: el.getAttribute("aria-label"),
+      shown: (el as HTMLElement).innerText.trim(),
+      state: el.getAttribute("data-state"),
+      pressed: el.getAttribute("aria-pressed"),
+      role: el.getAttribute("role"),
+      hidden: el.closest('[aria-hidden="true"]') !== null,
+    }));
+    if (info.hidden) continue;
+    const called = info.name ?? info.shown;
+    if ((info.state === "on" || info.state === "off") && info.pressed === null && info.role !== "radio")
+      found.push(`"${called}" does not say whether it is pressed`);
+    if (info.shown !== "") continue;
+    await control.hover();
+    // Tooltips open after 300 ms of hovering; a control without one shows none.
+    const tip = await tooltip
+      .first()
+      .textContent({ timeout: 1_000 })
+      .catch(() => null);
+    if (tip !== null && tip.trim() !== info.name) found.push(`"${info.name}" shows the tooltip "${tip.trim()}"`);
+    await page.mouse.move(0, 0);
+    await expect(tooltip).toHaveCount(0);
+  }
+  return found;
+}
+
 requireSeededAccount();
+
+test("icon-only controls are named as their tooltips read, and toggles say whether they are pressed", async ({
+  page,
+}) => {
+  test.setTimeout(120_000);
+  await signIn(page);
+  await expect(page.getByTestId("audio-card").first()).toBeVisible();
+  expect(await iconControlsAudit(page), "on the home view").toEqual([]);
+
+  await page.getByTestId("audio-card").first().click();
+  await expect(page).toHaveURL(/\/readalong\//);
+  await page.getByRole("button", { name: "Pause" }).click();
+  await page.getByRole("button", { name: "Notes" }).click();
+  await expect(page.getByRole("button", { name: "Add New" })).toBeVisible();
+  expect(await iconControlsAudit(page), "in the read-along view with its notes").toEqual([]);
+});
 
 test("the speed button and the tag filter answer to what they show", async ({ page }) => {
   await signIn(page);

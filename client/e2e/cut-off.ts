@@ -3,8 +3,9 @@ import type { Page } from "@playwright/test";
 /**
  * What a reader cannot see of the page as it stands: every visible text,
  * control and icon that lies outside the window, or outside a box of the page
- * that clips its content. Scrolling boxes count as showing their content (it
- * is reached by scrolling them) as long as the box itself shows; text cut with
+ * that clips its content. Scrolling boxes count as showing what lies after
+ * their start (it is reached by scrolling them) as long as the box itself
+ * shows, but not what spills before it; text cut with
  * an ellipsis is cut on purpose. Pictures are left out: covers are cropped by
  * design.
  */
@@ -51,6 +52,11 @@ export function cutOff(page: Page): Promise<string[]> {
         } else if (clipsY && (box.top < inner.top - tolerance || box.bottom > inner.bottom + tolerance)) {
           problem = `cut off at the top or bottom by ${describe(a)}`;
         } else if (scrolls) {
+          // Scrolling reaches only what lies after the box's start: a row
+          // centred in a box narrower than itself spills out of reach.
+          if (box.left < inner.left - a.scrollLeft - tolerance || box.top < inner.top - a.scrollTop - tolerance) {
+            problem = `out of reach before the start of ${describe(a)}`;
+          }
           box = inner;
         }
       }

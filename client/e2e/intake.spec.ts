@@ -61,11 +61,17 @@ test("two picked files both complete, the toast counts them, and they reach the 
   await expect(rows.nth(0)).toContainText("Upload Complete");
   await expect(rows.nth(1)).toContainText("Upload Complete");
   await expect(page.getByText("Added 2 files to your library")).toBeVisible();
+  const fontOf = (selector: string) =>
+    page
+      .locator(selector)
+      .first()
+      .evaluate((el) => getComputedStyle(el).fontFamily);
+  expect(await fontOf("[data-sonner-toast]"), "toasts are set in the page's typeface").toBe(await fontOf("body"));
   await expect(dialog.getByText("After uploading, it takes minutes to convert to audio.")).toBeVisible();
 
   await page.keyboard.press("Escape");
   await expect(card(page, "Garden Notes")).toBeVisible({ timeout: CONVERSION_TIMEOUT });
-  await expect(card(page, "harbour walk")).toBeVisible({ timeout: CONVERSION_TIMEOUT });
+  await expect(card(page, "Harbour Walk")).toBeVisible({ timeout: CONVERSION_TIMEOUT });
   await expect(page.getByTestId("processing-card")).toHaveCount(0, { timeout: CONVERSION_TIMEOUT });
 });
 

@@ -14,6 +14,9 @@ const SIZES = [
 // One line that cannot wrap, in the reading column's heading and in the chapter list.
 const LONG_CHAPTER_TITLE =
   "A chapter whose title runs on about the tides, the harbour walls and the gulls over the fishing boats at dawn";
+// The chapter after it, offered under the text as "Next: …".
+const LONG_NEXT_TITLE =
+  "Evening, when the boats come back with the light over the harbour walls and the gulls go quiet";
 const ITEM_TITLE = "Harbour Mornings";
 
 const DOCUMENT = {
@@ -22,7 +25,7 @@ const DOCUMENT = {
   content:
     `<html><head><title>${ITEM_TITLE}</title></head><body>` +
     `<h2>${LONG_CHAPTER_TITLE}</h2><p>The tide came in over the flats. The gulls followed the boats.</p>` +
-    "<h2>Evening</h2><p>The boats came back with the light.</p></body></html>",
+    `<h2>${LONG_NEXT_TITLE}</h2><p>The boats came back with the light.</p></body></html>`,
 };
 
 interface Chapter {
@@ -111,6 +114,7 @@ for (const size of SIZES) {
     expect(longChapter, "the document's first heading makes a chapter").toBeTruthy();
     await page.goto(`/readalong/${conversion.id}/${longChapter!.chapter_id}`);
     await expect(page.getByRole("heading", { level: 1, name: LONG_CHAPTER_TITLE })).toBeVisible();
+    await expect(page.getByRole("button", { name: `Next: ${LONG_NEXT_TITLE}` })).toBeVisible();
     await expectNothingCutOff(page, at("read-along"));
     await page.getByRole("button", { name: "Chapters" }).click();
     await expect(page.getByRole("list", { name: "Chapters" })).toBeVisible();

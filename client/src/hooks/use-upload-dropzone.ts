@@ -25,6 +25,11 @@ export interface UploadDropzoneOptions {
 export const UNACCEPTED_FILES_MESSAGE =
   "Only PDF, DOCX, DOC, EPUB, MOBI, HTML, TXT, PPT, PPTX and RTF files can be converted. Please choose one of those.";
 
+/** Said when some files of a drop or pick are taken and these are not. */
+export function leftOutMessage(files: File[]): string {
+  return `Not added: ${files.map((f) => f.name).join(", ")}. ${UNACCEPTED_FILES_MESSAGE}`;
+}
+
 /** Drag and drop, the file picker and the upload pipeline for one drop zone. */
 export function useUploadDropzone({ showInProgressToast = false, location }: UploadDropzoneOptions) {
   const { token } = useUserToken();
@@ -39,6 +44,9 @@ export function useUploadDropzone({ showInProgressToast = false, location }: Upl
         toast.error(UNACCEPTED_FILES_MESSAGE);
         return;
       }
+      // The rest go on; the user is told which were not taken, not left to count.
+      const leftOut = dropped.filter((file) => !isAcceptedFile(file));
+      if (leftOut.length > 0) toast.error(leftOutMessage(leftOut));
       const word = files.length > 1 ? "files" : "file";
       const loading = showInProgressToast ? toast.loading(`Uploading ${files.length} ${word}`) : undefined;
       // Awaited rather than passed as mutate callbacks, so the toasts still
@@ -63,7 +71,8 @@ export function useUploadDropzone({ showInProgressToast = false, location }: Upl
   );
 
   const dropzone = useDropzone({
-    onDrop: (accepted) => onDrop(accepted),
+    // The files the zone refuses come along, so the user hears about them.
+    onDrop: (accepted, refused) => onDrop([...accepted, ...refused.map((r) => r.file)]),
     accept: ACCEPTED_FILE_TYPES as Record<string, string[]>,
     multiple: true,
   });

@@ -17,6 +17,10 @@ class FakeHowl {
   listenersOff = false;
   /** As howler while a media element's play() is pending: a pause waits in its queue. */
   locked = false;
+  /** As howler when its media element is not ready to play through: play() sets the sound back to loading. */
+  waitsOnElement = false;
+  waiting = false;
+  _sounds: { _id: number; _node: unknown }[] = [];
   calls: string[] = [];
 
   constructor(options: Record<string, unknown>) {
@@ -28,7 +32,7 @@ class FakeHowl {
     (this.options[`on${name}`] as Handler | undefined)?.(...(args as [number, unknown]));
   }
   state() {
-    return this.loaded ? "loaded" : "loading";
+    return this.loaded && !this.waiting ? "loaded" : "loading";
   }
   duration() {
     return 12.31;
@@ -44,6 +48,7 @@ class FakeHowl {
   play() {
     this.calls.push("play");
     this.isPlaying = true;
+    if (this.waitsOnElement) this.waiting = true;
     return 7;
   }
   pause() {
@@ -210,6 +215,27 @@ describe("HowlerAudioPlayer when the sound does not come through", () => {
     vi.advanceTimersByTime((STALL_SECONDS + 1) * 1000);
     expect(FakeHowl.created).toHaveLength(3);
   });
+
+  it.each([
+    [2, 1], // one frame held: told to play, or it would wait for ever
+    [4, 0], // enough data: howler starts it itself
+  ])(
+    "a paused, moved sound whose element holds ready state %i is started by us %i times, where it stands",
+    (readyState, starts) => {
+      const { player, howl } = started();
+      player.togglePlayPause();
+      player.seek(19.3);
+      const node = { paused: true, readyState, play: vi.fn(() => Promise.resolve()) };
+      howl._sounds = [{ _id: 7, _node: node }];
+      howl.waitsOnElement = true;
+      player.togglePlayPause();
+      expect(node.play).toHaveBeenCalledTimes(starts);
+      expect(player.getPosition()).toBe(19.3);
+      // Stuck all the same: the reload resumes at the listener's place, not at the start.
+      vi.advanceTimersByTime((STALL_SECONDS + 1) * 1000);
+      expect(FakeHowl.created[1]!.queuedSeek).toBe(19.3);
+    },
+  );
 
   it("a moving, paused or finished sound is left alone", () => {
     const { player, howl, errors } = started();

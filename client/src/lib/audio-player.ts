@@ -73,6 +73,28 @@ function hasExtension(src: string): boolean {
  */
 export const STALL_SECONDS = 10;
 
+const HAVE_FUTURE_DATA = 3;
+
+/** What howler keeps of one playing sound; not in its published types. */
+interface HowlInternals {
+  _sounds?: { _id: number; _node?: HTMLMediaElement }[];
+}
+
+/**
+ * Workaround: a media element that WebKitGTK paused and then moved holds a
+ * single frame (HAVE_CURRENT_DATA) and buffers no further until it is told to
+ * play, while howler waits for it to say it can play through before telling
+ * it to: neither moves and the sound never starts. Telling the element to
+ * play lets it buffer; howler then starts it as usual. Remove once howler
+ * plays an html5 sound that has enough data for its current frame.
+ */
+function startElementHowlerWaitsFor(sound: Howl, id: number): void {
+  const node = (sound as unknown as HowlInternals)._sounds?.find((s) => s._id === id)?._node;
+  if (!node || !node.paused || node.readyState >= HAVE_FUTURE_DATA) return;
+  // Howler reports a refusal itself, from its own play() once the element is ready.
+  node.play()?.catch(() => {});
+}
+
 export class HowlerAudioPlayer extends ObservablePlayer implements AudioPlayer {
   private sound: Howl | null = null;
   private soundId: number | undefined;
@@ -88,6 +110,7 @@ export class HowlerAudioPlayer extends ObservablePlayer implements AudioPlayer {
   private lastSeen = -1;
   private stuckSeconds = 0;
   private reloaded = false;
+  private loadedOnce = false;
   /** Kept for diagnostics only; the program never reads it. */
   lastError: unknown = null;
 
@@ -99,6 +122,7 @@ export class HowlerAudioPlayer extends ObservablePlayer implements AudioPlayer {
   private open(src: string, options: AudioLoadOptions, startAt: number): void {
     this.release();
     this.setState(LOADING_PLAYER_STATE);
+    this.loadedOnce = false;
     this.lastError = null;
     this.wantsPlay = options.autoplay;
     this.current = { src, options };
@@ -116,6 +140,7 @@ export class HowlerAudioPlayer extends ObservablePlayer implements AudioPlayer {
       volume: options.volume,
       onload: () => {
         if (this.sound !== sound) return;
+        this.loadedOnce = true;
         this.setState({
           isLoading: false,
           duration: roundUpToTenth(sound.duration()),
@@ -183,7 +208,10 @@ export class HowlerAudioPlayer extends ObservablePlayer implements AudioPlayer {
     const sound = this.sound;
     if (!sound) return;
     this.wantsPlay = true;
+    const wasReady = sound.state() === "loaded";
     this.soundId = this.soundId === undefined ? sound.play() : sound.play(this.soundId);
+    // A ready sound that howler put back to loading waits on its media element.
+    if (wasReady && sound.state() === "loading") startElementHowlerWaitsFor(sound, this.soundId);
     this.watch();
   }
 
@@ -248,7 +276,10 @@ export class HowlerAudioPlayer extends ObservablePlayer implements AudioPlayer {
 
   getPosition(): number {
     const sound = this.sound;
-    if (!sound || sound.state() !== "loaded") return 0;
+    // Once loaded, a sound howler sets back to loading (its media element
+    // buffering again after a pause or a seek) is still where it stands: the
+    // play bar, the marks and a reload after a stall keep that place.
+    if (!sound || !(this.loadedOnce || sound.state() === "loaded")) return 0;
     const pos = sound.seek();
     return typeof pos === "number" && Number.isFinite(pos) ? pos : 0;
   }

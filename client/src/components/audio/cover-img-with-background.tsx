@@ -18,8 +18,9 @@ export function CoverImgWithBackground({ imgSrc, className, imgClassName }: Cove
   const [, rerender] = useState(0);
   const outcome = src ? outcomes.get(src) : "failed";
 
+  // Another cover of the same address may have settled it first; this one
+  // still has to leave its placeholder.
   const settle = (result: Outcome) => {
-    if (outcomes.get(src) === result) return;
     outcomes.set(src, result);
     rerender((n) => n + 1);
   };

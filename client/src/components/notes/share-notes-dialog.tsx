@@ -44,7 +44,8 @@ export function ShareNotesDialog({ note }: { note: Note }) {
             {note.body}
           </p>
         </ScrollArea>
-        <img src={sonveraLogoLong} alt="Sonvera" className="h-8 w-fit self-start" />
+        {/* Width from the height and the picture's own proportions: WebKitGTK stretches a fit-content image. */}
+        <img src={sonveraLogoLong} alt="Sonvera" className="h-8 w-auto self-start" />
       </div>
       <div className="flex gap-3">
         <Button

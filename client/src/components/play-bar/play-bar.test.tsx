@@ -240,7 +240,7 @@ describe("keyboard shortcuts", () => {
 });
 
 describe("narrow windows", () => {
-  it("collapse the options into one button while transport and shortcuts stay", async () => {
+  it("collapse the options into one button that opens them, while transport and shortcuts stay", async () => {
     vi.stubGlobal("matchMedia", (query: string) => ({
       matches: query === "(max-width: 768px)",
       media: query,
@@ -255,6 +255,16 @@ describe("narrow windows", () => {
       expect(screen.queryByRole("button", { name: /^Playback Speed/ })).toBeNull();
       fireEvent.keyDown(document.body, { key: "ArrowUp" });
       expect(useAudioPrefs.getState().volume).toBeCloseTo(0.6, 10);
+
+      // The button opens the options the row no longer has room for.
+      await userEvent.click(screen.getByRole("button", { name: "Options" }));
+      const options = await screen.findByRole("dialog");
+      expect(within(options).getByRole("button", { name: /^Playback Speed/ })).toBeInTheDocument();
+      expect(within(options).getByRole("button", { name: "Add Note" })).toBeInTheDocument();
+      expect(within(options).getByRole("slider", { name: "Volume" })).toBeInTheDocument();
+      await userEvent.click(within(options).getByRole("button", { name: "Mute" }));
+      expect(useAudioPrefs.getState().volume).toBe(0);
+      expect(within(options).getByRole("button", { name: "Unmute" })).toHaveAttribute("aria-pressed", "true");
     } finally {
       vi.unstubAllGlobals();
     }

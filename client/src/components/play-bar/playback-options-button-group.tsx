@@ -3,6 +3,7 @@ import { useState } from "react";
 import { TooltipToggle } from "@/components/audio/tooltip-toggle";
 import { Button } from "@/components/ui/button";
 import { Icons } from "@/components/ui/icons";
+import { Popover, PopoverContent, PopoverTrigger } from "@/components/ui/popover";
 import { Slider } from "@/components/ui/slider";
 import { Toggle } from "@/components/ui/toggle";
 import { audioPlayer } from "@/lib/audio-player";
@@ -15,22 +16,47 @@ import { setVolume } from "@/components/play-bar/playback-actions";
 import { PlaybackSpeedDropdown } from "@/components/play-bar/playback-speed-dropdown";
 import { useMediaQuery } from "@/hooks/use-media-query";
 
+interface TogglesState {
+  shufflePressed: boolean;
+  setShufflePressed: (pressed: boolean) => void;
+  loopPressed: boolean;
+  setLoopPressed: (pressed: boolean) => void;
+}
+
 export function PlaybackOptionsButtonGroup({ className }: { className?: string }) {
   const narrow = useMediaQuery("(max-width: 768px)");
+  // Held here, so the toggles keep their pressed state when the popover below closes.
+  const [shufflePressed, setShufflePressed] = useState(false);
+  const [loopPressed, setLoopPressed] = useState(false);
+  const toggles = { shufflePressed, setShufflePressed, loopPressed, setLoopPressed };
+  if (!narrow) return <PlaybackOptions className={className} {...toggles} />;
+  // Too narrow for the row: the same options open from one button, so speed,
+  // note capture and volume stay within reach.
+  return (
+    <div className={cn("flex items-center", className)}>
+      <Popover>
+        <PopoverTrigger asChild>
+          <Button variant="ghost">Options</Button>
+        </PopoverTrigger>
+        <PopoverContent side="top" align="end" className="w-auto">
+          <PlaybackOptions {...toggles} />
+        </PopoverContent>
+      </Popover>
+    </div>
+  );
+}
+
+function PlaybackOptions({
+  className,
+  shufflePressed,
+  setShufflePressed,
+  loopPressed,
+  setLoopPressed,
+}: TogglesState & { className?: string }) {
   const [showShuffle] = useFeatureFlag("SHOW_SHUFFLE");
   const [showLoop] = useFeatureFlag("SHOW_LOOP");
   const volume = useAudioPrefs((s) => s.volume);
   const setShuffle = useAudioStore((s) => s.setShuffle);
-  const [shufflePressed, setShufflePressed] = useState(false);
-  const [loopPressed, setLoopPressed] = useState(false);
-
-  if (narrow) {
-    return (
-      <div className={cn("flex items-center", className)}>
-        <Button variant="ghost">Options</Button>
-      </div>
-    );
-  }
 
   const muted = volume === 0;
   return (

@@ -14,9 +14,10 @@ export function NextChapterChip() {
   if (!next) return null;
   return (
     <div className="my-12 flex justify-center">
-      <Button variant="outline" className="rounded-full" onClick={() => loadAudio(audioItem, next)}>
-        Next: {next.title}
-        <Icons.next className="size-4" aria-hidden="true" />
+      {/* A long title is cut with an ellipsis, like the chapter's heading, so the chip never runs past the column. */}
+      <Button variant="outline" className="max-w-full rounded-full" onClick={() => loadAudio(audioItem, next)}>
+        <span className="truncate">Next: {next.title}</span>
+        <Icons.next className="size-4 shrink-0" aria-hidden="true" />
       </Button>
     </div>
   );

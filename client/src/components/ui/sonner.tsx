@@ -10,6 +10,8 @@ export function Toaster(props: ToasterProps) {
       offset={100}
       closeButton
       className="toaster group"
+      // The library sets its own system font stack; toasts speak in the page's typeface.
+      style={{ fontFamily: "inherit" }}
       toastOptions={{
         classNames: {
           toast:

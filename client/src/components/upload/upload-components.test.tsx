@@ -7,7 +7,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FileUploadScrollable } from "@/components/upload/file-upload-scrollable";
 import { UploadDropzone } from "@/components/upload/upload-dropzone";
 import { TooltipProvider } from "@/components/ui/tooltip";
-import { UNACCEPTED_FILES_MESSAGE } from "@/hooks/use-upload-dropzone";
+import { UNACCEPTED_FILES_MESSAGE, leftOutMessage } from "@/hooks/use-upload-dropzone";
 import { ApiException } from "@/lib/exceptions";
 import { logger } from "@/lib/logger";
 import { trackLogUploadAudioInteraction } from "@/services/analytics-service";
@@ -134,6 +134,17 @@ describe("drop zone", () => {
     await pick([new File(["x"], "essay.odt", { type: "application/vnd.oasis.opendocument.text" })]);
     await waitFor(() => expect(toast.error).toHaveBeenCalledWith(UNACCEPTED_FILES_MESSAGE));
     expect(useFileUploadStore.getState().uploads).toEqual([]);
+  });
+
+  it("uploads the accepted files of a mixed pick and names the others", async () => {
+    render(<UploadDropzone location="upload_file_dialog" />, { wrapper: Providers });
+    const odt = new File(["x"], "essay.odt", { type: "application/vnd.oasis.opendocument.text" });
+    const ps = new File(["%!"], "poster.ps", { type: "application/postscript" });
+    await pick([pdf("a.pdf"), odt, ps]);
+    await waitFor(() => expect(toast.success).toHaveBeenCalledWith("Added 1 file to your library"));
+    expect(toast.error).toHaveBeenCalledWith(leftOutMessage([odt, ps]));
+    expect(leftOutMessage([odt, ps])).toMatch(/^Not added: essay\.odt, poster\.ps\. Only PDF/);
+    expect(useFileUploadStore.getState().uploads.map((j) => j.file.name)).toEqual(["a.pdf"]);
   });
 });
 

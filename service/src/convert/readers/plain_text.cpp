@@ -32,6 +32,15 @@ class Lines {
   std::size_t at_ = 0;
 };
 
+// A text's first line standing alone is its title when it reads like one:
+// short, and not a sentence or the opening of a letter.
+bool reads_as_title(std::string_view line) {
+  constexpr std::size_t kMaxTitleBytes = 120;
+  if (line.empty() || line.size() > kMaxTitleBytes) return false;
+  const char last = line.back();
+  return std::string_view(".,;:!?").find(last) == std::string_view::npos;
+}
+
 bool has_blank_line(std::string_view text) {
   Lines lines(text);
   for (std::string_view line; lines.next(line);)
@@ -50,9 +59,13 @@ Extracted extract_text_blocks(std::string_view bytes, WordBudget& words) {
   std::string para;
   std::string_view first_line;
   std::size_t para_lines = 0;
+  // Whether the text opens with a line standing alone that may be its title.
+  bool opens_with_title = false;
   const auto flush = [&] {
     const std::size_t lines_in = para_lines;
     para_lines = 0;
+    if (lines_in == 1 && out.blocks.empty() && has_blank && reads_as_title(first_line))
+      opens_with_title = true;
     if (lines_in == 1) {
       // A line standing alone may be a numbered, "Chapter" or ALL-CAPS heading.
       if (const int level = plain_heading_level(first_line); level > 0) {
@@ -105,6 +118,9 @@ Extracted extract_text_blocks(std::string_view bytes, WordBudget& words) {
     raw = following;
   }
   flush();
+  // Only with text after it: a one-line note is text, not a title.
+  if (opens_with_title && out.blocks.size() > 1 && out.blocks.front().level == 0)
+    out.blocks.front().level = 1;
   return out;
 }
 

@@ -47,6 +47,31 @@ TEST(TextDocument, NoHeadingsGiveOneChapterNamedAfterTheFile) {
   EXPECT_EQ(doc.chapters[0].title, "my notes");
 }
 
+TEST(TextDocument, AShortFirstLineStandingAloneIsTheTitle) {
+  struct Case {
+    std::string text;
+    std::string title;  // of the document and of its first chapter
+    std::string first_paragraph;
+  } cases[] = {
+      {"Listening tips\n\nStart with something short.\n", "Listening tips",
+       "Start with something short."},
+      // A sentence, a letter's greeting or a long line opens the text itself.
+      {"It rained all day.\n\nWe stayed in.\n", "tips", "It rained all day."},
+      {"Dear Ann,\n\nThanks for the book.\n", "tips", "Dear Ann,"},
+      {std::string(130, 'x') + "\n\nMore.\n", "tips", std::string(130, 'x')},
+      // With nothing after it, the one line is the text.
+      {"Just a line\n", "tips", "Just a line"},
+  };
+  for (const auto& c : cases) {
+    const auto doc = extract_document(c.text, "text/plain", "tips.txt");
+    ASSERT_FALSE(doc.chapters.empty()) << c.text;
+    EXPECT_EQ(doc.title, c.title) << c.text;
+    EXPECT_EQ(doc.chapters[0].title, c.title) << c.text;
+    EXPECT_EQ(doc.chapters[0].text().substr(0, c.first_paragraph.size()), c.first_paragraph)
+        << c.text;
+  }
+}
+
 TEST(TextDocument, Latin1IsDecoded) {
   const auto doc = extract_document("Caf\xE9 au lait.", "text/plain", "a.txt");
   EXPECT_EQ(doc.chapters[0].paragraphs[0].sentences[0].words[0].text, "Caf\xC3\xA9");
