@@ -35,6 +35,16 @@ struct Page {
     return id;
   }
 
+  // One printed line of given word extents, as a display sets them.
+  int spans(std::initializer_list<std::pair<double, double>> xs, double top, double bottom) {
+    const int id = lines++;
+    for (auto [l, r] : xs) {
+      words.push_back({l, top, r, bottom});
+      line_of.push_back(id);
+    }
+    return id;
+  }
+
   // Lines in the order the layout reads them; -1 for a line mixing two.
   std::vector<int> order() const {
     std::vector<int> out;
@@ -99,6 +109,29 @@ std::vector<Case> cases() {
     for (int i = 0; i < 10; ++i) p.line(312, 540, 270 + i * 12);
     out.push_back({"wide caption between two-column stretches", p,
                    ids({{0, 9}, {10, 19}, {20, 21}, {22, 31}, {32, 41}})});
+  }
+  {
+    // An equation set across both columns, between two stretches of them:
+    // between its symbols the white falls where the gutter is, and one
+    // bracket stands in it.
+    Page p;
+    for (int i = 0; i < 10; ++i) p.line(72, 299, 100 + i * 12);
+    for (int i = 0; i < 10; ++i) p.line(317, 540, 100 + i * 12);
+    p.spans({{130, 296}, {302, 309.5}, {350, 487}}, 222, 240);
+    for (int i = 0; i < 10; ++i) p.line(72, 299, 280 + i * 12);
+    for (int i = 0; i < 10; ++i) p.line(317, 540, 280 + i * 12);
+    out.push_back({"wide equation between two-column stretches", p,
+                   ids({{0, 9}, {10, 19}, {20, 20}, {21, 30}, {31, 40}})});
+  }
+  {
+    // An equation too wide for the left column runs on into the gutter,
+    // while the right column's lines go on beside it.
+    Page p;
+    for (int i = 0; i < 10; ++i) p.line(72, 299, 100 + i * 12);
+    p.spans({{150, 230}, {236, 306}}, 222, 234);
+    for (int i = 0; i < 10; ++i) p.line(72, 299, 256 + i * 12);
+    for (int i = 0; i < 23; ++i) p.line(317, 540, 100 + i * 12);
+    out.push_back({"equation in one column run into the gutter", p, ids({{0, 43}})});
   }
   {
     Page p;

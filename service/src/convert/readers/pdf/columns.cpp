@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace sonvera::convert::detail {
 
@@ -13,6 +14,7 @@ constexpr std::size_t kMinRows = 5;
 constexpr double kInner = 0.15;        // share of the width at either edge where no gutter stands
 constexpr double kFilled = 0.6;        // share of its side a row's text spans to count as filled
 constexpr std::size_t kSupported = 6;  // tenths of one-sided rows that fill their side
+constexpr double kSameColumn = 24;     // points apart that gutters of one pair of columns lie
 
 double height(const WordBox& w) { return std::max(0.5, w.bottom - w.top); }
 
@@ -358,6 +360,135 @@ void extend_through_overruns(std::vector<Gutter>& gutters, const std::vector<Wor
   }
 }
 
+// The two columns beside gutter `g`, from its rows: where the lines on its
+// left start and end, and where those on its right start (justified lines
+// share their ends; a display or a short last line does not).
+struct ColumnEdges {
+  double margin = 0, white_lo = 0, white_hi = 0;
+};
+
+std::optional<ColumnEdges> column_edges(const Gutter& g, const std::vector<WordBox>& words,
+                                        const std::vector<TextRow>& rows) {
+  std::vector<double> margins, ends, starts;
+  for (std::size_t r = g.first_row; r <= g.last_row; ++r) {
+    double first = 1e9, end = -1e9, start = 1e9;
+    for (std::size_t id : rows[r].words) {
+      const WordBox& w = words[id];
+      if (w.right <= g.middle()) end = std::max(end, w.right);
+      if (w.left >= g.middle()) start = std::min(start, w.left);
+      first = std::min(first, w.left);
+    }
+    if (end > -1e9) ends.push_back(end);
+    if (start < 1e9) starts.push_back(start);
+    if (end > -1e9) margins.push_back(first);
+  }
+  // The leftmost (rightmost) position that a quarter of the lines share.
+  const auto shared = [](std::vector<double> v, bool rightmost) -> std::optional<double> {
+    std::sort(v.begin(), v.end());
+    if (rightmost) std::reverse(v.begin(), v.end());
+    const auto need = static_cast<long>(std::max<std::size_t>(3, v.size() / 4));
+    for (double x : v)
+      if (std::count_if(v.begin(), v.end(), [&](double y) { return std::fabs(x - y) <= 1; }) >=
+          need)
+        return x;
+    return std::nullopt;
+  };
+  const auto margin = shared(margins, false), lo = shared(ends, true), hi = shared(starts, false);
+  if (!margin || !lo || !hi) return std::nullopt;
+  return ColumnEdges{*margin, *lo, *hi};
+}
+
+// Rows first..last of a display across the columns beside gutter `g`
+// that row `seed` stands in, if it is one. Something of it stands in the
+// white between the columns; none of its rows starts where a column's lines
+// do; and both columns stop above it and resume below it. A line that
+// merely runs long into the gutter (an overfull line) is a column's line.
+std::optional<std::pair<std::size_t, std::size_t>> wide_display(const ColumnEdges& c,
+                                                                std::size_t seed,
+                                                                const std::vector<WordBox>& words,
+                                                                const std::vector<TextRow>& rows,
+                                                                double em) {
+  const double slack = 1.5;
+  const auto any = [&](std::size_t r, auto&& pred) {
+    return std::any_of(rows[r].words.begin(), rows[r].words.end(),
+                       [&](std::size_t id) { return pred(words[id]); });
+  };
+  const auto crosses = [&](const WordBox& w) {
+    return w.left < c.white_hi - slack && w.right > c.white_lo + slack;
+  };
+  const auto starts_column = [&](const WordBox& w) {
+    return std::fabs(w.left - c.margin) <= slack || std::fabs(w.left - c.white_hi) <= slack;
+  };
+  const auto in_display = [&](std::size_t r) { return !any(r, starts_column); };
+  if (!any(seed, crosses) || !in_display(seed)) return std::nullopt;
+  std::size_t first = seed, last = seed;
+  double top = rows[seed].top, bottom = rows[seed].bottom;
+  while (first > 0 && rows[first - 1].bottom >= top - 0.25 * em && in_display(first - 1))
+    top = std::min(top, rows[--first].top);
+  while (last + 1 < rows.size() && rows[last + 1].top <= bottom + 0.25 * em &&
+         in_display(last + 1)) {
+    bottom = std::max(bottom, rows[++last].bottom);
+    top = std::min(top, rows[last].top);
+  }
+  // White from the run to the nearest line of one column, above or below;
+  // none where that column has no line there to stop or resume.
+  const auto clear = [&](bool left_column, bool above) {
+    const auto in_column = [&](const WordBox& w) {
+      return left_column ? w.right <= c.white_lo + slack : w.left >= c.white_hi - slack;
+    };
+    if (above) {
+      for (std::size_t r = first; r-- > 0;)
+        if (any(r, in_column)) return top - rows[r].bottom;
+    } else {
+      for (std::size_t r = last + 1; r < rows.size(); ++r)
+        if (any(r, in_column)) return rows[r].top - bottom;
+    }
+    return -1.0;
+  };
+  const double gap = 0.6 * em;
+  for (bool left_column : {true, false})
+    for (bool above : {true, false})
+      if (clear(left_column, above) < gap) return std::nullopt;
+  return std::pair{first, last};
+}
+
+// A display set across both columns (a wide equation between two stretches
+// of two-column text) leaves white at the gutter by chance, between its
+// symbols, so the gutter seems to run on through it and its halves would be
+// read with the columns. The gutters stop above it and go on below it, so
+// that it is a band of its own.
+void split_at_wide_displays(std::vector<Gutter>& gutters, const std::vector<WordBox>& words,
+                            const std::vector<TextRow>& rows, const Samples& span) {
+  std::vector<std::pair<std::size_t, std::size_t>> displays;
+  for (const auto& g : gutters) {
+    // Between the columns of a page, not the cells of a table.
+    const bool lone = std::none_of(gutters.begin(), gutters.end(), [&](const Gutter& o) {
+      return &o != &g && o.first_row <= g.last_row && g.first_row <= o.last_row &&
+             std::fabs(o.middle() - g.middle()) > kSameColumn;
+    });
+    if (!lone) continue;
+    const auto edges = column_edges(g, words, rows);
+    if (!edges || edges->white_hi - edges->white_lo < span.min_strip) continue;
+    for (std::size_t r = g.first_row; r <= g.last_row; ++r)
+      if (const auto d = wide_display(*edges, r, words, rows, span.em)) {
+        displays.push_back(*d);
+        r = d->second;
+      }
+  }
+  for (const auto& [first, last] : displays) {
+    std::vector<Gutter> split;
+    for (const auto& g : gutters) {
+      if (g.last_row < first || g.first_row > last) {
+        split.push_back(g);
+        continue;
+      }
+      if (g.first_row < first) split.push_back({g.left, g.right, g.first_row, first - 1});
+      if (g.last_row > last) split.push_back({g.left, g.right, last + 1, g.last_row});
+    }
+    gutters = std::move(split);
+  }
+}
+
 }  // namespace
 
 std::vector<Gutter> find_gutters(const std::vector<WordBox>& words,
@@ -369,6 +500,7 @@ std::vector<Gutter> find_gutters(const std::vector<WordBox>& words,
   std::vector<Gutter> done = trace_strips(valid, *span);
   merge_beside_numbers(done, words, rows, *span);
   extend_through_overruns(done, words, rows);
+  split_at_wide_displays(done, words, rows, *span);
   // A gutter within the rows of another must separate filled text on its
   // own side of that one too: short lines of a display in one column beside
   // the full other column leave white that is no gutter.
