@@ -22,7 +22,8 @@
 //             acknowledgments, appendices) found in order among chapter titles
 //   refs      "yes" when the printed reference list is a chapter of its own,
 //             titled as printed, after the body and before any appendix,
-//             holding nine in ten of the reference lines heard
+//             holding nine in ten of the reference lines heard; "-" when the
+//             paper sets no reference list
 //   refmin    minutes of reference lines heard in other chapters
 //   reford    consecutive reference lines (printed order) heard one after the other
 //   garbled   words said (as the speech engine is given them) holding a
@@ -255,6 +256,7 @@ struct Figures {
   bool two_columns = false;
   std::size_t body = 0, pairs = 0, in_order = 0, spliced = 0, furniture = 0, lost = 0;
   double recall = -1;
+  bool has_references = false;
   bool refs_own = false;
   double ref_minutes = 0;
   std::size_t ref_pairs = 0, ref_in_order = 0;
@@ -493,8 +495,10 @@ Figures measure(const std::string& pdf_bytes, const std::string& tex, const std:
   }
 
   // The printed reference list: after its heading, in printed order (page,
-  // column, height), up to an appendix heading.
-  {
+  // column, height), up to an appendix heading. A paper that sets none (a
+  // class's manual writing about reference lists) has none to judge.
+  f.has_references = src.sets_references;
+  if (f.has_references) {
     std::vector<const Placed*> printed;
     for (const auto& p : placed) printed.push_back(&p);
     const auto column = [&](const Placed* p) {
@@ -579,11 +583,19 @@ Figures measure(const std::string& pdf_bytes, const std::string& tex, const std:
       if (p->furniture || p->line->keys.size() < 3 || (p->src && p->kind != Kind::Bib)) continue;
       refs.push_back(p);
     }
-    // The chapter titled as the printed heading, and where body text ends.
+    // The chapter titled as the printed heading (of several so titled, the
+    // one holding most of the list: a style guide's subsection "References"
+    // is no list), and where body text ends.
+    std::map<int, std::size_t> refs_in;
+    for (const auto* p : refs)
+      if (p->heard) ++refs_in[heard.chapter[static_cast<std::size_t>(p->heard->hit)]];
     std::optional<int> ref_chapter;
     for (std::size_t c = 0; c < heard.chapter_titles.size(); ++c) {
       const std::string k = bare_key(heard.chapter_titles[c]);
-      if (head_key.empty() ? references_title(k) : k == head_key) ref_chapter = static_cast<int>(c);
+      const auto n = static_cast<int>(c);
+      if ((head_key.empty() ? references_title(k) : k == head_key) &&
+          (!ref_chapter || refs_in[n] >= refs_in[*ref_chapter]))
+        ref_chapter = n;
     }
     int last_body = -1, first_appendix = 1 << 30;
     for (const auto* p : body) {
@@ -724,14 +736,18 @@ int main(int argc, char** argv) {
     char recall[16] = "-", refmin[16], garbled[16], authors[16];
     if (f.recall >= 0) std::snprintf(recall, sizeof recall, "%.2f", f.recall);
     std::snprintf(refmin, sizeof refmin, "%.1f", f.ref_minutes);
+    if (!f.has_references) std::snprintf(refmin, sizeof refmin, "-");
     std::snprintf(garbled, sizeof garbled, "%.2f%%",
                   f.words == 0 ? 0.0 : 100.0 * static_cast<double>(f.garbled) / f.words);
     std::snprintf(authors, sizeof authors, "%zu/%zu", f.authors_once, f.authors);
     std::printf("%-8s %-26s %5d %4d %5zu %6s %7zu %5zu %5zu %6s %4s %6s %6s %7s %5s %7s %5zu\n",
                 label.c_str(), name.c_str(), f.pages, f.two_columns ? 2 : 1, f.body,
                 ratio(f.in_order, f.pairs).c_str(), f.spliced, f.furniture, f.lost, recall,
-                f.refs_own ? "yes" : "no", refmin, ratio(f.ref_in_order, f.ref_pairs).c_str(),
-                garbled, f.title ? "yes" : "no", authors, f.junk);
+                !f.has_references ? "-"
+                : f.refs_own      ? "yes"
+                                  : "no",
+                refmin, ratio(f.ref_in_order, f.ref_pairs).c_str(), garbled, f.title ? "yes" : "no",
+                authors, f.junk);
   }
   return 0;
 }

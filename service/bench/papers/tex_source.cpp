@@ -358,6 +358,7 @@ class Reader {
       return;
     }
     if (env == "thebibliography") {
+      out_.sets_references = true;
       new_para();
       skip_args();
       parse(Kind::Bib, env);
@@ -458,6 +459,8 @@ class Reader {
       skip_group_raw();
       return;
     }
+    // \bibliography, \printbibliography and a class's own ("\cascadillabibliography").
+    if (name.ends_with("bibliography")) out_.sets_references = true;
     if (kSkipArgs.contains(name)) {
       skip_args();
       brk(Kind::Break);

@@ -43,6 +43,10 @@ struct TexSource {
   std::vector<SourceHeading> headings;
   std::string title_key;
   std::vector<std::string> author_keys;  // one per author, keys of the names spaced
+  // Whether the paper sets a reference list at all (a thebibliography list,
+  // \bibliography, \printbibliography or a class's own command for it),
+  // rather than only writing about one.
+  bool sets_references = false;
 };
 
 // ASCII letters and digits of a word, lower case: the same on both sides of
