@@ -198,12 +198,14 @@ TEST(RunInHeadings, ItalicTitlesAfterALabelAndAnAbstractInFrontMatterType) {
 TEST(StyledHeadings, AStyleUsedTwiceWithWhiteAboveItsLines) {
   // Capitals a little larger than the text, in boxes half as tall again as
   // their type, a few points below the line before; the same style with no
-  // white above is a line of the text.
+  // white above is a line of the text, unless it is centred under a centred
+  // heading, which it goes on with; a heading right under that one is one
+  // of its own.
   const Look caps{12, false, "Times-Roman"};
   std::vector<PdfLine> lines;
   double top = 40;
-  const auto add = [&](const std::string& text, Look look, double gap) {
-    lines.push_back(line(text, 1, top + gap, 72, look));
+  const auto add = [&](const std::string& text, Look look, double gap, double left = 72) {
+    lines.push_back(line(text, 1, top + gap, left, look));
     if (look.size > 10) lines.back().bottom = lines.back().top + 1.45 * look.size;
     top = lines.back().bottom - 1.5;
   };
@@ -214,12 +216,25 @@ TEST(StyledHeadings, AStyleUsedTwiceWithWhiteAboveItsLines) {
   add("GENERAL LAYOUT OF THE PAGE", caps, 7);
   add("NOT A HEADING BUT CAPITALS", caps, 0);
   for (int i = 0; i < 12; ++i) add(kProse, {}, 0);
+  // Centred in a column from 72 to 300 (five points a letter, three a space).
+  add("PAPER PUBLISHED IN A CONFERENCE", caps, 7, 186 - 147 / 2.0);
+  add("PROCEEDINGS", caps, 0, 186 - 55 / 2.0);
+  add("Complete Form", {12, false, "Times-Italic"}, 0);
+  for (int i = 0; i < 12; ++i) add(kProse, {}, 0);
+  add("Abbreviated Form", {12, false, "Times-Italic"}, 7);
+  for (int i = 0; i < 12; ++i) add(kProse, {}, 0);
   mark_styled_headings(lines, 10);
-  std::vector<std::string> headings;
+  std::vector<std::pair<std::string, int>> headings;
   for (const auto& l : lines)
-    if (l.heading > 0) headings.push_back(l.text());
-  EXPECT_EQ(headings, (std::vector<std::string>{"SUBMISSION OF PAPERS", "MANUSCRIPTS",
-                                                "GENERAL LAYOUT OF THE PAGE"}));
+    if (l.heading > 0) headings.emplace_back(l.text(), l.heading);
+  EXPECT_EQ(headings,
+            (std::vector<std::pair<std::string, int>>{{"SUBMISSION OF PAPERS", 1},
+                                                      {"MANUSCRIPTS", 1},
+                                                      {"GENERAL LAYOUT OF THE PAGE", 1},
+                                                      {"PAPER PUBLISHED IN A CONFERENCE", 1},
+                                                      {"PROCEEDINGS", 1},
+                                                      {"Complete Form", 2},
+                                                      {"Abbreviated Form", 2}}));
 }
 
 TEST(References, EntriesByLabelUpToTheNextHeading) {

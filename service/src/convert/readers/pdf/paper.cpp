@@ -530,7 +530,17 @@ std::size_t mark_paper_headings(std::vector<PdfLine>& lines, double body, bool n
 
 std::size_t mark_styled_headings(std::vector<PdfLine>& lines, double body) {
   // Candidates: short lines set apart by their type and by white above.
-  std::map<std::tuple<std::string, long, bool>, std::vector<std::size_t>> by_style;
+  using Style = std::tuple<std::string, long, bool>;
+  std::map<Style, std::vector<std::size_t>> by_style;
+  // Lines that go on with the candidate above them (a title broken over two
+  // centred lines), and the line right under a candidate, which needs no
+  // white above when it is set another way (a subsection's title).
+  std::vector<char> goes_on(lines.size(), 0);
+  std::optional<std::pair<std::size_t, Style>> under;
+  const auto centred_under = [](const PdfLine& a, const PdfLine& b) {
+    return std::fabs((a.left + a.right) - (b.left + b.right)) <= 4 &&
+           std::fabs(a.left - b.left) > 2;
+  };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const PdfLine& l = lines[i];
     if (l.role != LineRole::Text || l.heading > 0 || l.words.empty() || l.words.size() > 10 ||
@@ -538,14 +548,20 @@ std::size_t mark_styled_headings(std::vector<PdfLine>& lines, double body) {
       continue;
     const char end = l.text().back();
     if (end == '.' || end == ',' || end == ';' || end == ':') continue;
+    const Style style{main_face(l).first, std::lround(l.font_size * 2), capitals(l)};
     const PdfLine* prev = i > 0 ? &lines[i - 1] : nullptr;
     // Some faces give their lines boxes half as tall again as the type: the
     // white above is measured against the type's size.
     const bool white_above = prev == nullptr || !same_column(*prev, l) ||
                              l.top - prev->bottom > 0.5 * std::min(height(l), 0.8 * l.font_size) ||
-                             prev->heading > 0;
+                             prev->heading > 0 ||
+                             (under && under->first == i && under->second != style);
     if (!white_above || in_styled_paragraph(lines, i)) continue;
-    by_style[{main_face(l).first, std::lround(l.font_size * 2), capitals(l)}].push_back(i);
+    by_style[style].push_back(i);
+    while (i + 1 < lines.size() && wraps_onto(l, lines[i], lines[i + 1], body) &&
+           centred_under(lines[i], lines[i + 1]))
+      goes_on[++i] = 1;
+    under = {i + 1, style};
   }
   // A heading style is used twice at least, and for few lines.
   std::vector<std::pair<double, std::vector<std::size_t>>> styles;
@@ -556,7 +572,9 @@ std::size_t mark_styled_headings(std::vector<PdfLine>& lines, double body) {
   std::size_t marked = 0;
   for (std::size_t rank = 0; rank < styles.size(); ++rank)
     for (std::size_t i : styles[rank].second) {
-      lines[i].heading = static_cast<int>(std::min<std::size_t>(rank + 1, 3));
+      const int level = static_cast<int>(std::min<std::size_t>(rank + 1, 3));
+      lines[i].heading = level;
+      for (std::size_t k = i + 1; k < lines.size() && goes_on[k]; ++k) lines[k].heading = level;
       ++marked;
     }
   return marked;
