@@ -642,7 +642,16 @@ void mark_run_in_headings(std::vector<PdfLine>& lines, double body) {
     const bool labelled = !l.words.front().bold;
     const bool name = std::all_of(l.words.begin(), l.words.begin() + static_cast<long>(k),
                                   [](const PdfBox& w) { return is_upper(w.text.front()); });
-    if (last.back() != '.' && last.back() != ':' && !common && !labelled && !(after_list && name))
+    // Nor does a title in title case, two words or more ("Third-level
+    // Headings These should …"), where the text's first word comes after.
+    const bool title_case =
+        k >= 2 &&
+        std::all_of(l.words.begin(), l.words.begin() + static_cast<long>(k), [](const PdfBox& w) {
+          return is_upper(w.text.front()) ||
+                 (ascii_letters(w.text) == w.text.size() && w.text.size() <= 3);
+        });
+    if (last.back() != '.' && last.back() != ':' && !common && !labelled && !(after_list && name) &&
+        !title_case)
       continue;
     l.run_in = k;
   }
