@@ -398,6 +398,22 @@ TEST(Footnotes, SmallTypeHigherUpIsNoNote) {
   EXPECT_EQ(lines[1].role, LineRole::Text);
 }
 
+TEST(Footnotes, SmallTypeWhereTheLastPageEndsEarlyIsNoNote) {
+  // Pages 2 and 3 run down to the foot; page 4 ends halfway with a
+  // biography set small under the text, and page 5 with a note at the foot.
+  std::vector<PdfLine> lines;
+  for (int page : {2, 3}) lines.push_back(line(kProse, page, 700));
+  for (int page : {4, 5}) {
+    lines.push_back(line(kProse, page, 40));
+    lines.push_back(line(kProse, page, 52));
+  }
+  lines.insert(lines.begin() + 4, line("Jane Doe received her degree.", 4, 300, 72, kSmall));
+  lines.push_back(line("1 A note on the text.", 5, 705, 72, kSmall));
+  mark_footnotes(lines, 10);
+  EXPECT_EQ(lines[4].role, LineRole::Text);
+  EXPECT_EQ(lines.back().role, LineRole::Footnote);
+}
+
 TEST(FrontNotes, ReferenceFormatAndDatesDropped) {
   std::vector<PdfLine> lines = {
       line("ACM Reference Format:", 1, 500, 320, {8}),

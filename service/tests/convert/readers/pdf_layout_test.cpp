@@ -147,13 +147,16 @@ TEST(DropFurniture, RunningHeadsAndPageNumbersGoBodyStays) {
                      line("Body text of page " + std::to_string(p + 1), 100, p + 1),
                      // Repeats on every page, but never at the same height: text.
                      line("Possible return values:", 300 + 40.0 * p, p + 1),
+                     // The same place and text on every page, amid the text:
+                     // a sidebar of the sections.
+                     line("Installation Usage Floats", 420, p + 1),
                      line(numbers[p], 780, p + 1)});
   }
   // A heading at the top of two pages only is not a running head.
   pages[0].insert(pages[0].begin() + 1, line("Synopsis", 40, 1));
   pages[1].insert(pages[1].begin() + 1, line("Synopsis", 40, 2));
 
-  EXPECT_EQ(drop_furniture(pages), 8u);
+  EXPECT_EQ(drop_furniture(pages), 12u);
   for (int p = 0; p < 4; ++p) {
     std::vector<std::string> want;
     if (p < 2) want.push_back("Synopsis");

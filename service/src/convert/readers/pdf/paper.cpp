@@ -866,6 +866,12 @@ void mark_figures(std::vector<PdfLine>& lines, double body) {
 void mark_footnotes(std::vector<PdfLine>& lines, double body) {
   std::map<int, double> page_bottom;
   for (const auto& l : lines) page_bottom[l.page] = std::max(page_bottom[l.page], l.bottom);
+  // Where the text block ends on most pages: a last page that ends early
+  // has no foot higher up (the back matter under the reference list).
+  std::vector<double> bottoms;
+  for (const auto& [page, bottom] : page_bottom) bottoms.push_back(bottom);
+  std::sort(bottoms.begin(), bottoms.end());
+  const double foot = bottoms.empty() ? 0 : bottoms[bottoms.size() / 2];
   for (std::size_t i = 0; i < lines.size(); ++i) {
     // The last line of a column: walk up through its smaller type.
     const bool last = i + 1 == lines.size() || !same_column(lines[i], lines[i + 1]);
@@ -880,7 +886,8 @@ void mark_footnotes(std::vector<PdfLine>& lines, double body) {
     }
     if (top > i || i + 1 - top > 16) continue;
     // At the foot of the page: an abstract set small closes a band higher up.
-    if (lines[i].bottom < page_bottom[lines[i].page] - 3 * height(lines[i])) continue;
+    if (lines[i].bottom < std::max(page_bottom[lines[i].page], foot) - 3 * height(lines[i]))
+      continue;
     // Nothing but small type in the column is no footnote: a list or a
     // caption set small.
     if (top == 0 || !same_column(lines[top - 1], lines[i])) continue;

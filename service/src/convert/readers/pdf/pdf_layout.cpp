@@ -567,6 +567,29 @@ bool page_number_key(const std::string& k) {
   return k == "#" || k == "page #" || k == "# of #" || k == "page # of #";
 }
 
+// Lines that stand at the same place with the very same text on half the
+// pages or more, wherever on the page: a sidebar of the document's
+// sections, a running head set in the margin. Text that merely repeats (a
+// label in the running text) moves with the text around it.
+std::size_t drop_repeated_in_place(std::vector<std::vector<PdfLine>>& pages, int min_pages) {
+  const auto need =
+      std::max<std::size_t>(static_cast<std::size_t>(min_pages), (pages.size() + 1) / 2);
+  std::map<std::string, std::vector<std::pair<double, double>>> at;  // key → (top, left) per line
+  for (const auto& lines : pages)
+    for (const auto& l : lines) at[l.text()].emplace_back(l.top, l.left);
+  const auto repeated = [&](const PdfLine& l) {
+    const std::string k = l.text();
+    if (std::none_of(k.begin(), k.end(), is_alpha)) return false;
+    const auto& pos = at[k];
+    return static_cast<std::size_t>(std::count_if(pos.begin(), pos.end(), [&](const auto& p) {
+             return std::fabs(p.first - l.top) < 3 && std::fabs(p.second - l.left) < 3;
+           })) >= need;
+  };
+  std::size_t dropped = 0;
+  for (auto& lines : pages) dropped += static_cast<std::size_t>(std::erase_if(lines, repeated));
+  return dropped;
+}
+
 }  // namespace
 
 std::size_t drop_furniture(std::vector<std::vector<PdfLine>>& pages) {
@@ -656,7 +679,7 @@ std::size_t drop_furniture(std::vector<std::vector<PdfLine>>& pages) {
     }
     lines = std::move(kept);
   }
-  return dropped;
+  return dropped + drop_repeated_in_place(pages, kMinPages);
 }
 
 bool is_contents_page(const std::vector<PdfLine>& lines, bool follows_contents) {
