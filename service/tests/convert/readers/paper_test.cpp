@@ -35,6 +35,22 @@ TEST(TitleBlock, TitleAndAuthorsReadTheRestDropped) {
                                                  LineRole::Text, LineRole::Text}));
 }
 
+TEST(TitleBlock, NamesInCapitalsReadWithoutTheirAffiliation) {
+  std::vector<PdfLine> lines = {
+      line("Reading Papers Aloud", 1, 60, 72, kTitle),
+      line("ADA LOVELACE * and ALAN TURING, Institute for Engines, UK", 1, 90, 72, kAuthor),
+      line("GRACE HOPPER, The Compiler Group, USA", 1, 104, 72, kAuthor),
+      line("Abstract", 1, 160, 72, kBold),
+      line(kProse, 1, 175),
+  };
+  EXPECT_EQ(mark_title_block(lines, 10), "Reading Papers Aloud");
+  EXPECT_EQ(roles(lines),
+            (std::vector<LineRole>{LineRole::Title, LineRole::Author, LineRole::Author,
+                                   LineRole::Text, LineRole::Text}));
+  EXPECT_EQ(lines[1].text(), "ADA LOVELACE * and ALAN TURING");
+  EXPECT_EQ(lines[2].text(), "GRACE HOPPER");
+}
+
 TEST(TitleBlock, NoneWhenThePageStartsWithText) {
   std::vector<PdfLine> lines = {line(kProse, 1, 60), line(kProse, 1, 72)};
   EXPECT_EQ(mark_title_block(lines, 10), "");
@@ -398,6 +414,27 @@ TEST(Footnotes, SmallTypeHigherUpIsNoNote) {
   EXPECT_EQ(lines[1].role, LineRole::Text);
 }
 
+TEST(Footnotes, NotesRunOnThroughDroppedOnesAndPastALargeFolio) {
+  // The first page's notes: one above the permission block (dropped as
+  // front matter already), whose first row ends in the page's number set
+  // large.
+  std::vector<PdfLine> lines = {line(kProse, 1, 600), line(kProse, 1, 612),
+                                line("* Both authors contributed equally.", 1, 680, 72, kSmall),
+                                line("Permission to make copies of this work", 1, 700, 72, kSmall),
+                                line("is granted without fee.", 1, 710, 72, kSmall)};
+  PdfBox folio = lines[3].words.back();
+  folio.text = "111";
+  folio.x += 300;
+  folio.font_size = 14;
+  lines[3].words.push_back(folio);
+  lines[3].right = folio.x + folio.w;
+  lines[3].font_size = 14;  // a line's size is its largest word's
+  lines[4].role = LineRole::Drop;
+  mark_footnotes(lines, 10);
+  EXPECT_EQ(roles(lines), (std::vector<LineRole>{LineRole::Text, LineRole::Text, LineRole::Drop,
+                                                 LineRole::Drop, LineRole::Drop}));
+}
+
 TEST(Footnotes, SmallTypeWhereTheLastPageEndsEarlyIsNoNote) {
   // Pages 2 and 3 run down to the foot; page 4 ends halfway with a
   // biography set small under the text, and page 5 with a note at the foot.
@@ -420,11 +457,15 @@ TEST(FrontNotes, ReferenceFormatAndDatesDropped) {
       line("Ada Lovelace. 2026. Reading Papers Aloud. In Proceedings.", 1, 509, 320, {8}),
       line("1 INTRODUCTION", 1, 540, 320, kBold),
       line("Received 20 February 2007; revised 12 March 2009; accepted 5 June 2009", 6, 700),
+      line("Authors' addresses: Ada Lovelace, ada@example.org; Alan", 1, 690, 72, {8}),
+      line("Turing, Institute for Engines, UK.", 1, 699, 72, {8}),
+      line("Authors' addresses are given on the first page only.", 2, 100),
   };
   lines[2].heading = 1;
   mark_front_notes(lines);
-  EXPECT_EQ(roles(lines), (std::vector<LineRole>{LineRole::Drop, LineRole::Drop, LineRole::Text,
-                                                 LineRole::Drop}));
+  EXPECT_EQ(roles(lines),
+            (std::vector<LineRole>{LineRole::Drop, LineRole::Drop, LineRole::Text, LineRole::Drop,
+                                   LineRole::Drop, LineRole::Drop, LineRole::Text}));
 }
 
 TEST(Overprinted, TheShorterOfTwoLinesOnOnePlaceGoes) {

@@ -311,6 +311,30 @@ bool prose(const PdfLine& l) {
 
 }  // namespace
 
+// Leading words of an author line that names its authors in capitals and
+// then, after a comma, where they work in ordinary type ("JOHN SMITH, The
+// Thørväld Group, Iceland"): the names, without the comma; 0 for any other.
+std::size_t names_before_affiliation(const PdfLine& l) {
+  const auto lower_letters = [](std::string_view w) {
+    return std::any_of(w.begin(), w.end(),
+                       [](char c) { return std::islower(static_cast<unsigned char>(c)) != 0; });
+  };
+  bool name = false;
+  for (std::size_t k = 0; k < l.words.size(); ++k) {
+    std::string_view w = l.words[k].text;
+    const bool comma = w.ends_with(',');
+    if (comma) w.remove_suffix(1);
+    if (lower_letters(w) && w != "and") return 0;
+    name = name || ascii_letters(w) >= 2;
+    if (!comma) continue;
+    bool rest_lower = false;
+    for (std::size_t j = k + 1; j < l.words.size(); ++j)
+      rest_lower = rest_lower || lower_letters(l.words[j].text);
+    return name && rest_lower ? k + 1 : 0;
+  }
+  return 0;
+}
+
 std::string mark_title_block(std::vector<PdfLine>& lines, double body) {
   std::size_t end = 0;
   while (end < lines.size() && lines[end].page == 1) {
@@ -372,10 +396,19 @@ std::string mark_title_block(std::vector<PdfLine>& lines, double body) {
     if (ascii_letters(lines[i].text()) >= 3 && !front_matter_text(lower_text(lines[i])))
       author_face = main_face(lines[i]);
   for (std::size_t i = last + 1; i < end; ++i) {
-    lines[i].heading = 0;
-    const bool author = !author_face.first.empty() && main_face(lines[i]) == author_face &&
-                        !front_matter_text(lower_text(lines[i]));
-    lines[i].role = author ? LineRole::Author : LineRole::Drop;
+    PdfLine& l = lines[i];
+    l.heading = 0;
+    const bool face = !author_face.first.empty() && main_face(l) == author_face;
+    bool author = face && !front_matter_text(lower_text(l));
+    // Names and their affiliation on one line: the names are read.
+    if (const std::size_t k = face ? names_before_affiliation(l) : 0; k > 0) {
+      l.words.resize(k);
+      if (l.words.back().text.size() > 1) l.words.back().text.pop_back();
+      if (l.words.back().text == ",") l.words.pop_back();
+      l.right = l.words.empty() ? l.left : l.words.back().x + l.words.back().w;
+      author = !l.words.empty();
+    }
+    l.role = author ? LineRole::Author : LineRole::Drop;
   }
   return title;
 }
@@ -390,7 +423,10 @@ void mark_front_notes(std::vector<PdfLine>& lines) {
         lower.starts_with("received") && (lower.find("accepted") != std::string::npos ||
                                           lower.find("revised") != std::string::npos ||
                                           lower.find("published") != std::string::npos);
-    if (!format && !dates) continue;
+    // "Authors' addresses: …" under the first page's text: affiliations again.
+    const bool addresses = l.page == 1 && lower.starts_with("author") &&
+                           lower.substr(0, 24).find("address") != std::string::npos;
+    if (!format && !dates && !addresses) continue;
     l.role = LineRole::Drop;
     // The rest of its block: the same type right below.
     while (i + 1 < lines.size()) {
@@ -879,8 +915,12 @@ void mark_footnotes(std::vector<PdfLine>& lines, double body) {
     std::size_t top = i + 1;
     while (top > 0) {
       const PdfLine& l = lines[top - 1];
-      if (!same_column(l, lines[i]) || l.role != LineRole::Text || l.heading > 0 ||
-          l.font_size > body - 0.8 || l.words.empty())
+      // By the type most of it is set in: a folio in large type at the end
+      // of a note's row does not make the note large.
+      // Through notes dropped already (a permission block under the notes).
+      const bool note = l.role == LineRole::Text || l.role == LineRole::Drop;
+      if (!same_column(l, lines[i]) || !note || l.heading > 0 || l.words.empty() ||
+          main_face(l).second > std::lround((body - 0.8) * 2))
         break;
       --top;
     }
@@ -892,7 +932,8 @@ void mark_footnotes(std::vector<PdfLine>& lines, double body) {
     // caption set small.
     if (top == 0 || !same_column(lines[top - 1], lines[i])) continue;
     for (std::size_t k = top; k <= i; ++k)
-      lines[k].role = lines[k].page == 1 ? LineRole::Drop : LineRole::Footnote;
+      if (lines[k].role == LineRole::Text)
+        lines[k].role = lines[k].page == 1 ? LineRole::Drop : LineRole::Footnote;
   }
 }
 
