@@ -149,8 +149,7 @@ TEST(DropFurniture, RunningHeadsAndPageNumbersGoBodyStays) {
                      line("Possible return values:", 300 + 40.0 * p, p + 1),
                      // The same place and text on every page, amid the text:
                      // a sidebar of the sections.
-                     line("Installation Usage Floats", 420, p + 1),
-                     line(numbers[p], 780, p + 1)});
+                     line("Installation Usage Floats", 420, p + 1), line(numbers[p], 780, p + 1)});
   }
   // A heading at the top of two pages only is not a running head.
   pages[0].insert(pages[0].begin() + 1, line("Synopsis", 40, 1));
@@ -170,6 +169,35 @@ TEST(DropFurniture, ShortDocumentsKeepRepeatedLines) {
   std::vector<std::vector<PdfLine>> pages = {{line("A Title", 20), line("Text one", 100)},
                                              {line("A Title", 20, 2), line("Text two", 100, 2)}};
   EXPECT_EQ(drop_furniture(pages), 0u);
+}
+
+TEST(FirstPageTitle, TheLargestTypeOfPageOneWhenItStandsApart) {
+  const auto sized = [](std::string text, double top, double size, int page = 1) {
+    PdfLine l = line(std::move(text), top, page);
+    for (auto& w : l.words) w.font_size = size;
+    l.font_size = size;
+    return l;
+  };
+  struct Case {
+    const char* name;
+    std::vector<PdfLine> lines;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"a title over two lines",
+       {sized("Instructions for Using the", 40, 17), sized("Proceedings Class", 60, 17),
+        sized("Version 2.2, 2022", 80, 10), line("The text of the guide begins here.", 120),
+        sized("A Larger Heading Later", 40, 20, 2), line("More text on page two.", 80, 2)},
+       "Instructions for Using the Proceedings Class"},
+      {"a page number in large type is no title",
+       {sized("7", 20, 24), line("The text of the guide begins here.", 120)},
+       ""},
+      {"nothing much larger than the text",
+       {sized("Section One", 40, 11), line("The text of the guide begins here.", 120),
+        line("And goes on here.", 132)},
+       ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(first_page_title(c.lines), c.want) << c.name;
 }
 
 struct ContentsCase {

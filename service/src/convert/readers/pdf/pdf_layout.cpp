@@ -682,6 +682,37 @@ std::size_t drop_furniture(std::vector<std::vector<PdfLine>>& pages) {
   return dropped + drop_repeated_in_place(pages, kMinPages);
 }
 
+std::string first_page_title(const std::vector<PdfLine>& lines) {
+  std::map<long, std::size_t> chars_at;  // font size in tenths → characters
+  for (const auto& l : lines)
+    for (const auto& w : l.words) chars_at[std::lround(w.font_size * 10)] += w.text.size();
+  if (chars_at.empty()) return {};
+  const double body =
+      static_cast<double>(std::max_element(chars_at.begin(), chars_at.end(),
+                                           [](auto& a, auto& b) { return a.second < b.second; })
+                              ->first) /
+      10;
+  const auto wordy = [](const PdfLine& l) {
+    return std::count_if(l.words.begin(), l.words.end(), [](const PdfBox& w) {
+             return std::count_if(w.text.begin(), w.text.end(), [](char c) {
+                      return std::isalpha(static_cast<unsigned char>(c)) != 0;
+                    }) >= 2;
+           }) >= 2;
+  };
+  std::size_t best = lines.size();
+  for (std::size_t i = 0; i < lines.size() && lines[i].page == 1; ++i)
+    if (wordy(lines[i]) && lines[i].role != LineRole::Drop &&
+        (best == lines.size() || lines[i].font_size > lines[best].font_size + 0.3))
+      best = i;
+  if (best == lines.size() || lines[best].font_size < 1.3 * body) return {};
+  std::string title = lines[best].text();
+  for (std::size_t i = best + 1; i < lines.size() && i < best + 3 && lines[i].page == 1 &&
+                                 std::fabs(lines[i].font_size - lines[best].font_size) <= 0.3;
+       ++i)
+    title += " " + lines[i].text();
+  return normalize_space(title);
+}
+
 bool is_contents_page(const std::vector<PdfLine>& lines, bool follows_contents) {
   std::size_t n = 0, entries = 0, leaders = 0;
   bool heading = false;

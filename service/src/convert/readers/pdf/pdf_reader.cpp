@@ -211,6 +211,7 @@ Document read_pages(std::vector<std::vector<Line>> pages, poppler::document& pdf
     mark_by_font(lines);
   }
 
+  if (title.empty()) title = first_page_title(lines);
   auto blocks = lines_to_blocks(lines);
   if (paper) references_before_appendices(blocks);
   doc.chapters = build_chapters(blocks, title, limits);
