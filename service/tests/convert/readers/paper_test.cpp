@@ -372,6 +372,31 @@ TEST(Figures, TableAnnouncedWithItsRows) {
   EXPECT_EQ(lines[5].role, LineRole::Text);
 }
 
+TEST(Figures, ACaptionUnderAnotherIsItsOwnAndRowsOfCellsAreTheTables) {
+  // A wide figure's caption right over a table's, whose rows of cells, in
+  // the text's type, span the column; a note dropped already stands among them.
+  std::vector<PdfLine> lines = {
+      line("Wide Test Figure", 1, 40, 200, kSmall),
+      line("FIG. 2. A figure across the page.", 1, 60, 72, {9}),
+      line("TABLE II. Results of the runs.", 1, 70, 72, {9}),
+      line("Run Time Speed Load", 1, 85, 72),
+      line("The first run 3.2 104.1 0.5", 1, 97, 72),
+      line("a 1", 1, 107, 72, kSmall),
+      line("The second run 4.1 99.5 0.7", 1, 117, 72),
+      line(kProse, 1, 140),
+  };
+  for (std::size_t i : {3u, 4u, 6u}) lines[i].cells = true;
+  lines[4].right = lines[6].right = lines[7].right;  // as wide as the text
+  lines[5].role = LineRole::Drop;
+  mark_figures(lines, 10);
+  EXPECT_EQ(
+      roles(lines),
+      (std::vector<LineRole>{LineRole::Float, LineRole::Caption, LineRole::Caption, LineRole::Float,
+                             LineRole::Float, LineRole::Drop, LineRole::Float, LineRole::Text}));
+  EXPECT_EQ(figure_announcement(lines, 0), "Figure 2. A figure across the page.");
+  EXPECT_EQ(figure_announcement(lines, 1), "Table II, 3 rows. Results of the runs.");
+}
+
 TEST(Figures, ATableEndsAtTheHeadingUnderIt) {
   std::vector<PdfLine> lines = {
       line("Danish 7,159,576", 1, 40, 150), line("English 6,895,608", 1, 52, 150),

@@ -883,7 +883,12 @@ void mark_figures(std::vector<PdfLine>& lines, double body) {
       const PdfLine& c = lines[j];
       if (c.role != LineRole::Text || c.heading > 0 || !same_column(c, lines[towards]))
         return false;
-      if (body_like(c, body, widths)) return false;
+      // Another float's caption right under this one's ("FIG. 2. …" over "TABLE II. …").
+      if (c.words.size() >= 2 && std::regex_match(c.words[0].text, kCaption) &&
+          std::regex_match(c.words[1].text, kNumber))
+        return false;
+      // (A row of cells spans its column too.)
+      if (body_like(c, body, widths) && !c.cells) return false;
       // The short last line of a paragraph above.
       return !(ends_sentence(c) && j > 0 && same_column(lines[j - 1], c) &&
                body_like(lines[j - 1], body, widths));
@@ -892,7 +897,9 @@ void mark_figures(std::vector<PdfLine>& lines, double body) {
       lines[j].role = LineRole::Float;
       lines[j].figure = id;
     }
-    for (std::size_t j = end + 1; j < lines.size() && part_of_float(j, end); ++j) {
+    for (std::size_t j = end + 1; j < lines.size(); ++j) {
+      if (lines[j].role == LineRole::Drop) continue;  // a note under a table's cells
+      if (!part_of_float(j, end)) break;
       lines[j].role = LineRole::Float;
       lines[j].figure = id;
     }
