@@ -19,36 +19,39 @@ std::vector<LineRole> roles(const std::vector<PdfLine>& lines) {
 }
 
 TEST(TitleBlock, TitleAndAuthorsReadTheRestDropped) {
-  std::vector<PdfLine> lines = {
-      line("Proceedings of a Workshop 2026", 1, 20, 72, kSmall),
-      line("Reading Papers Aloud", 1, 60, 150, kTitle),
-      line("Ada Lovelace and Alan Turing", 1, 90, 160, kAuthor),
-      line("Department of Engines, University of Somewhere", 1, 104, 140, kSmall),
-      line("ada@example.org", 1, 114, 180, kSmall),
-      line("Grace Hopper", 1, 130, 200, kAuthor),
-      line("Abstract", 1, 160, 72, kBold),
-      line(kProse, 1, 175),
+  using R = LineRole;
+  struct Case {
+    const char* name;
+    std::vector<PdfLine> lines;
+    std::vector<LineRole> roles;
+    std::vector<std::string> authors;  // as read
   };
-  EXPECT_EQ(mark_title_block(lines, 10), "Reading Papers Aloud");
-  EXPECT_EQ(roles(lines), (std::vector<LineRole>{LineRole::Drop, LineRole::Title, LineRole::Author,
-                                                 LineRole::Drop, LineRole::Drop, LineRole::Author,
-                                                 LineRole::Text, LineRole::Text}));
-}
-
-TEST(TitleBlock, NamesInCapitalsReadWithoutTheirAffiliation) {
-  std::vector<PdfLine> lines = {
-      line("Reading Papers Aloud", 1, 60, 72, kTitle),
-      line("ADA LOVELACE * and ALAN TURING, Institute for Engines, UK", 1, 90, 72, kAuthor),
-      line("GRACE HOPPER, The Compiler Group, USA", 1, 104, 72, kAuthor),
-      line("Abstract", 1, 160, 72, kBold),
-      line(kProse, 1, 175),
+  const std::vector<Case> cases = {
+      {"names on lines of their own",
+       {line("Proceedings of a Workshop 2026", 1, 20, 72, kSmall),
+        line("Reading Papers Aloud", 1, 60, 150, kTitle),
+        line("Ada Lovelace and Alan Turing", 1, 90, 160, kAuthor),
+        line("Department of Engines, University of Somewhere", 1, 104, 140, kSmall),
+        line("ada@example.org", 1, 114, 180, kSmall), line("Grace Hopper", 1, 130, 200, kAuthor),
+        line("Abstract", 1, 160, 72, kBold), line(kProse, 1, 175)},
+       {R::Drop, R::Title, R::Author, R::Drop, R::Drop, R::Author, R::Text, R::Text},
+       {"Ada Lovelace and Alan Turing", "Grace Hopper"}},
+      {"names in capitals, then their affiliation",
+       {line("Reading Papers Aloud", 1, 60, 72, kTitle),
+        line("ADA LOVELACE * and ALAN TURING, Institute for Engines, UK", 1, 90, 72, kAuthor),
+        line("GRACE HOPPER, The Compiler Group, USA", 1, 104, 72, kAuthor),
+        line("Abstract", 1, 160, 72, kBold), line(kProse, 1, 175)},
+       {R::Title, R::Author, R::Author, R::Text, R::Text},
+       {"ADA LOVELACE * and ALAN TURING", "GRACE HOPPER"}},
   };
-  EXPECT_EQ(mark_title_block(lines, 10), "Reading Papers Aloud");
-  EXPECT_EQ(roles(lines),
-            (std::vector<LineRole>{LineRole::Title, LineRole::Author, LineRole::Author,
-                                   LineRole::Text, LineRole::Text}));
-  EXPECT_EQ(lines[1].text(), "ADA LOVELACE * and ALAN TURING");
-  EXPECT_EQ(lines[2].text(), "GRACE HOPPER");
+  for (auto c : cases) {
+    EXPECT_EQ(mark_title_block(c.lines, 10), "Reading Papers Aloud") << c.name;
+    EXPECT_EQ(roles(c.lines), c.roles) << c.name;
+    std::vector<std::string> authors;
+    for (const auto& l : c.lines)
+      if (l.role == LineRole::Author) authors.push_back(l.text());
+    EXPECT_EQ(authors, c.authors) << c.name;
+  }
 }
 
 TEST(TitleBlock, NoneWhenThePageStartsWithText) {
