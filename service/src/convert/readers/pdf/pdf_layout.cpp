@@ -699,11 +699,21 @@ std::string first_page_title(const std::vector<PdfLine>& lines) {
                     }) >= 2;
            }) >= 2;
   };
-  std::size_t best = lines.size();
-  for (std::size_t i = 0; i < lines.size() && lines[i].page == 1; ++i)
-    if (wordy(lines[i]) && lines[i].role != LineRole::Drop &&
+  // It opens the page: within its first lines and the top third of its
+  // text (a page that starts inside a manual has a section's heading lower).
+  double top = 1e9, bottom = -1e9;
+  for (std::size_t i = 0; i < lines.size() && lines[i].page == 1; ++i) {
+    top = std::min(top, lines[i].top);
+    bottom = std::max(bottom, lines[i].bottom);
+  }
+  std::size_t best = lines.size(), read = 0;
+  for (std::size_t i = 0; i < lines.size() && lines[i].page == 1 && read < 5; ++i) {
+    if (lines[i].role == LineRole::Drop) continue;
+    ++read;
+    if (wordy(lines[i]) && lines[i].top <= top + (bottom - top) / 3 &&
         (best == lines.size() || lines[i].font_size > lines[best].font_size + 0.3))
       best = i;
+  }
   if (best == lines.size() || lines[best].font_size < 1.3 * body) return {};
   std::string title = lines[best].text();
   for (std::size_t i = best + 1; i < lines.size() && i < best + 3 && lines[i].page == 1 &&

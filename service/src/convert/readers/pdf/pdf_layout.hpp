@@ -114,10 +114,10 @@ std::string furniture_key(std::string_view line_text);
 // Returns how many lines were dropped.
 std::size_t drop_furniture(std::vector<std::vector<PdfLine>>& pages);
 
-// Without a title in the metadata or a paper's title block: the first
-// page's line in the largest type (with up to two lines right below it in
-// that type), when that type stands well apart from the text's; empty
-// otherwise.
+// Without a title in the metadata or a paper's title block: of the first
+// page's opening lines, the one in the largest type (with up to two lines
+// right below it in that type), when that type stands well apart from the
+// text's; empty otherwise.
 std::string first_page_title(const std::vector<PdfLine>& lines);
 
 // A contents page (or list of figures): most lines end in a page number or
