@@ -75,6 +75,9 @@ TEST(PaperHeadings, NumberedAndCommonOnesByTheirType) {
       {"B. Setup", kBold, false, 2},
       {"ACKNOWLEDGMENTS", {10, false, "Times-Roman"}, false, 1},
       {"References", kBold, false, 1},
+      {"DATA AVAILABILITY", {10, false, "Times-Roman"}, false, 1},
+      {"Conflict of Interest", kBold, false, 1},
+      {"Data availability is not assured", {10, false, "Times-Roman"}, false, 0},
       {"1 Introduction", {10, false, "Times-Roman"}, false, 0},     // plain type: a list item
       {"4 CARD32 N_ALIASES", {10, false, "Times-Roman"}, true, 0},  // a table row
       {"2 The first step of the method, done by hand with care.", kBold, false, 0},

@@ -125,10 +125,13 @@ int section_depth(std::string w, bool next_capital) {
   return 0;
 }
 
-constexpr std::array<std::string_view, 13> kCommonTitles = {
-    "abstract",         "introduction",   "conclusion",      "conclusions", "acknowledgments",
-    "acknowledgements", "acknowledgment", "acknowledgement", "references",  "bibliography",
-    "appendix",         "appendices",     "relatedwork"};
+constexpr std::array<std::string_view, 21> kCommonTitles = {
+    "abstract", "introduction", "conclusion", "conclusions", "acknowledgments", "acknowledgements",
+    "acknowledgment", "acknowledgement", "references", "bibliography", "appendix", "appendices",
+    "relatedwork",
+    // The statements journals ask for after the text.
+    "dataavailability", "dataavailabilitystatement", "codeavailability", "funding",
+    "conflictofinterest", "conflictsofinterest", "competinginterests", "authorcontributions"};
 
 bool reference_title(std::string_view key) {
   return key == "references" || key == "bibliography" || key == "referencesandnotes" ||
