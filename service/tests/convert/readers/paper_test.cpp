@@ -403,6 +403,21 @@ TEST(Figures, ACaptionUnderAnotherIsItsOwnAndRowsOfCellsAreTheTables) {
   EXPECT_EQ(figure_announcement(lines, 1), "Table II, 3 rows. Results of the runs.");
 }
 
+TEST(Figures, ATableContinuedOnTheNextPageIsAnnouncedAgain) {
+  std::vector<PdfLine> lines = {
+      line("Table 3 \xE2\x80\x93 continued A table continued from the previous one.", 5, 40, 72,
+           {9}),
+      line("For use with manual brackets", 5, 55, 100, kSmall),
+      line("Define an alias", 5, 65, 100, kSmall),
+      line(kProse, 5, 90),
+  };
+  mark_figures(lines, 10);
+  EXPECT_EQ(roles(lines), (std::vector<LineRole>{LineRole::Caption, LineRole::Float,
+                                                 LineRole::Float, LineRole::Text}));
+  EXPECT_EQ(figure_announcement(lines, 0),
+            "Table 3, 2 rows. continued A table continued from the previous one.");
+}
+
 TEST(Figures, ATableEndsAtTheHeadingUnderIt) {
   std::vector<PdfLine> lines = {
       line("Danish 7,159,576", 1, 40, 150), line("English 6,895,608", 1, 52, 150),

@@ -855,8 +855,16 @@ void mark_figures(std::vector<PdfLine>& lines, double body) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     PdfLine& l = lines[i];
     if (l.role != LineRole::Text || l.heading > 0 || l.words.size() < 2) continue;
+    // "Table 3." or, for the part of a table set on the next page, "Table 3 – continued".
+    static const std::regex kBare(R"(^([0-9]{1,3}|[IVX]{1,5})$)");
+    const auto goes_on = [&] {
+      if (l.words.size() < 3 || !std::regex_match(l.words[1].text, kBare)) return false;
+      const std::string next = lower_ascii(l.words[2].text);
+      return next == "\xE2\x80\x93" || next == "\xE2\x80\x94" || next.starts_with("continued") ||
+             next.starts_with("(cont");
+    };
     if (!std::regex_match(l.words[0].text, kCaption) || l.words[1].text.size() > 8 ||
-        !std::regex_match(l.words[1].text, kNumber))
+        !(std::regex_match(l.words[1].text, kNumber) || goes_on()))
       continue;
     // Inside a paragraph "Fig. 2." may start a line; a caption starts its own.
     if (i > 0 && lines[i - 1].role == LineRole::Text && same_column(lines[i - 1], l) &&
@@ -965,6 +973,9 @@ std::string figure_announcement(const std::vector<PdfLine>& lines, int figure) {
   std::string number = rest.substr(0, after);
   rest = after == std::string::npos ? "" : rest.substr(after + 1);
   while (!number.empty() && (number.back() == '.' || number.back() == ':')) number.pop_back();
+  // "Table 3 – continued …": the dash only joins the label to the rest.
+  for (std::string_view dash : {"\xE2\x80\x93 ", "\xE2\x80\x94 "})
+    if (rest.starts_with(dash)) rest.erase(0, dash.size());
   std::string name = table                      ? "Table"
                      : label.starts_with("fig") ? "Figure"
                                                 : caption.substr(0, space);
