@@ -176,6 +176,15 @@ TEST(RunInHeadings, BoldWordsEndingInAStop) {
   acks[1].words[0].bold = true;
   mark_run_in_headings(acks, 10);
   EXPECT_EQ(acks[1].run_in, 1u);
+  // Nor does a title in title case; one bold word in lower case is emphasis.
+  for (auto [text, want] : {std::pair{"Third-level Headings These should use bold type.", 2u},
+                            std::pair{"Formatting of Lists Lists are set like this.", 3u},
+                            std::pair{"careful readers will see this.", 0u}}) {
+    std::vector<PdfLine> titled = {line(kProse + ".", 1, 40), line(text, 1, 60)};
+    for (std::size_t k = 0; k < std::max<std::size_t>(want, 1); ++k) titled[1].words[k].bold = true;
+    mark_run_in_headings(titled, 10);
+    EXPECT_EQ(titled[1].run_in, want) << text;
+  }
   // Mid-paragraph bold words are emphasis.
   std::vector<PdfLine> inside = {line(kProse, 1, 40), line("Very important. " + kProse, 1, 52)};
   inside[1].words[0].bold = inside[1].words[1].bold = true;
