@@ -163,6 +163,9 @@ export function ShareNoteButton({ note, onOpen }: { note: Note; onOpen?: () => v
   );
 }
 
+// Table columns take the width of their longest word, so a note holding an
+// address or a line of code would push the date and the buttons out of the
+// window: its words may break anywhere instead.
 export function NoteListItemLg({ note, item }: RowProps) {
   const navigate = useNavigate();
   const setSidebar = useSetAtom(readalongSidebarStateAtom);
@@ -186,10 +189,10 @@ export function NoteListItemLg({ note, item }: RowProps) {
             className="size-8 rounded"
             imgClassName="m-0 size-full object-cover"
           />
-          <span className="text-sm font-semibold break-words">{note.title}</span>
+          <span className="text-sm font-semibold wrap-anywhere">{note.title}</span>
         </div>
       </TableCell>
-      <TableCell className="whitespace-pre-wrap">{note.body}</TableCell>
+      <TableCell className="whitespace-pre-wrap wrap-anywhere">{note.body}</TableCell>
       <TableCell className="whitespace-nowrap">{relativeDate(note.updated_at_ms)}</TableCell>
       <TableCell ref={actions} className="w-24">
         <div className="flex">
@@ -222,8 +225,8 @@ export function NoteListItemSm({ note, item, items }: RowProps) {
         <div className="flex items-center gap-3">
           <CoverImgWithBackground imgSrc={item?.cover_img} className="size-14 rounded-md" imgClassName="mt-1.5" />
           <div className="min-w-0">
-            <p className="line-clamp-2 font-semibold break-words">{note.title}</p>
-            <p className="line-clamp-2 text-sm break-words">{note.body}</p>
+            <p className="line-clamp-2 font-semibold wrap-anywhere">{note.title}</p>
+            <p className="line-clamp-2 text-sm wrap-anywhere">{note.body}</p>
           </div>
         </div>
       </TableCell>
