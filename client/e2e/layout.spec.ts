@@ -127,6 +127,17 @@ for (const size of SIZES) {
     await page.getByRole("button", { name: "Notes" }).click();
     await expect(page.getByRole("list", { name: "Notes of this item" })).toBeVisible();
     await expectNothingCutOff(page, at("read-along notes"));
+    // The note holding the long address, in its share card and in its edit dialog.
+    const longNote = page.getByRole("list", { name: "Notes of this item" }).getByRole("listitem").filter({
+      hasText: LONG_ADDRESS,
+    });
+    for (const action of ["Share", "Edit"]) {
+      await longNote.getByRole("button", { name: action }).click();
+      await expect(page.getByRole("dialog")).toBeVisible();
+      await expectNothingCutOff(page, at(`the "${action}" dialog of a note`));
+      await page.keyboard.press("Escape");
+      await expect(page.getByRole("dialog")).toBeHidden();
+    }
     await page.getByRole("button", { name: "Export all notes" }).click();
     await expect(page.getByRole("dialog")).toBeVisible();
     await expectNothingCutOff(page, at("export dialog"));
