@@ -223,7 +223,7 @@ export function NoteListItemSm({ note, item, items }: RowProps) {
         open(found);
       }}
     >
-      <TableCell>
+      <TableCell className="px-2">
         <div className="flex items-center gap-3">
           <CoverImgWithBackground imgSrc={item?.cover_img} className="size-14 rounded-md" imgClassName="mt-1.5" />
           <div className="min-w-0">
@@ -232,7 +232,7 @@ export function NoteListItemSm({ note, item, items }: RowProps) {
           </div>
         </div>
       </TableCell>
-      <TableCell className="w-18">
+      <TableCell className="w-14 px-2">
         {/* No action of its own: the click is the row's. */}
         <TooltipButton variant="ghost" size="icon" toolTipContent="Open Note" aria-label="Open Note" tabIndex={-1}>
           <ChevronRight className="size-4" />
