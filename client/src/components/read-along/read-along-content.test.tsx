@@ -123,8 +123,9 @@ describe("ReadAlongContent", () => {
   it("lays out titles, words, formulas and figures", async () => {
     setup();
     await screen.findByText("five");
-    expect(screen.getByRole("heading", { name: "Opening" })).toBeInTheDocument();
-    expect(screen.getByRole("heading", { name: "A paper" })).toBeInTheDocument();
+    // Each title is cut to one line and shown whole on hover.
+    expect(screen.getByRole("heading", { name: "Opening" })).toHaveAttribute("title", "Opening");
+    expect(screen.getByRole("heading", { name: "A paper" })).toHaveAttribute("title", "A paper");
     const sentence = document.querySelector('[data-s="0"]')!;
     expect(Array.from(sentence.childNodes).map((n) => (n as Element).getAttribute("alt") ?? n.textContent)).toEqual([
       "One ",

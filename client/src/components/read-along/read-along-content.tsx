@@ -111,9 +111,17 @@ export function ReadAlongContent() {
         data-testid="read-along-scroll"
       >
         <div className={cn("mx-auto max-w-[80rem] p-2 md:p-4 lg:px-16", TEXT_SIZE[fontSize])}>
-          {chapter?.title && <h1 className="truncate text-center text-[1.5rem] font-bold">{chapter.title}</h1>}
+          {/* Both titles are cut to one line; the whole of each shows on hover. */}
+          {chapter?.title && (
+            <h1 className="truncate text-center text-[1.5rem] font-bold" title={chapter.title}>
+              {chapter.title}
+            </h1>
+          )}
           {audioItem?.title && (
-            <h2 className="truncate text-center text-[1.125rem] font-semibold text-secondary-foreground">
+            <h2
+              className="truncate text-center text-[1.125rem] font-semibold text-secondary-foreground"
+              title={audioItem.title}
+            >
               {audioItem.title}
             </h2>
           )}
