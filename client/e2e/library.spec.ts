@@ -5,7 +5,6 @@ import { email, password, signIn, userToken } from "./session";
 interface Chapter {
   chapter_id: string;
   title: string;
-  estimated_audio_ms?: number;
   children: Chapter[];
 }
 interface Item {
@@ -116,16 +115,25 @@ test("rename, tags and delete go through the service", async ({ page }) => {
 });
 
 test("a card plays into the read-along view, which marks, follows and seeks", async ({ page }) => {
-  // A short window makes the reading area scroll even for a short chapter.
+  // A short window and a chapter of several paragraphs make the reading area scroll.
   await page.setViewportSize({ width: 560, height: 420 });
-  await signIn(page);
-  // Other specs add short items to the shared account: take the item whose
-  // first chapter is the longest, so its text is long enough to scroll.
-  const firstLength = (i: Item) => i.audioConversion.chapters?.children[0]?.estimated_audio_ms ?? -1;
-  const item = (await library(page)).reduce<Item | undefined>(
-    (best, i) => (chapterCount(i) >= 1 && (!best || firstLength(i) > firstLength(best)) ? i : best),
-    undefined,
-  )!;
+  const email = newAccount("readalong");
+  await signInAs(page, email);
+  const token = await userToken(page);
+  const paragraphs = ["tide", "gulls", "boats", "harbour", "lighthouse", "nets", "market", "evening"].map(
+    (topic) =>
+      `<p>The ${topic} is described here in a paragraph long enough to wrap over several lines, ` +
+      `so that the reading column grows taller than the window and has to scroll to show it all.</p>`,
+  );
+  const conversion = await convertDocument(page, token, {
+    name: "harbour-day.html",
+    type: "text/html",
+    content: `<html><head><title>A Day at the Harbour</title></head><body>${paragraphs.join("")}</body></html>`,
+  });
+  await waitForNarration(page, token, conversion.id);
+  await page.reload();
+  const item = (await library(page)).find((i) => i.audioConversionID === conversion.id)!;
+  expect(chapterCount(item)).toBeGreaterThanOrEqual(1);
   const first = item.audioConversion.chapters!.children[0];
   await card(page, item.title ?? "Untitled").click();
   await expect(page).toHaveURL(new RegExp(`/readalong/${item.audioConversionID}/${first.chapter_id}$`));

@@ -19,6 +19,10 @@ CORES="${CLUSTER_CORES:-2}"
 # Two instances on cores of their own: on a small machine, fewer each.
 if [ $((2 * CORES)) -gt "$(nproc)" ]; then CORES=$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 )); fi
 LEASE_S="${CLUSTER_LEASE_S:-10}"
+# One account may hold every live worker of the cluster but one: with one
+# worker an instance, one instance would run all of the account's jobs and
+# the other none, so the kill would have nothing of its own to interrupt.
+WORKERS=$((CORES > 1 ? CORES : 2))
 
 # shellcheck source=../../scripts/pg-server.sh
 source "$ROOT/scripts/pg-server.sh"
@@ -45,7 +49,7 @@ echo "$password" | "$SERVICE" user add cluster@sonvera.local --data "$work/data"
 start_balancer
 origin="http://127.0.0.1:$nginx_port"
 start_instance 1 taskset -c "0-$((CORES - 1))" "$SERVICE" serve --listen 127.0.0.1:0 \
-  --data "$work/data" --store "$PG_URL" --public-url "$origin" --rate-limit 0 --workers "$CORES" \
+  --data "$work/data" --store "$PG_URL" --public-url "$origin" --rate-limit 0 --workers "$WORKERS" \
   --job-lease-s "$LEASE_S"
 pid1="$instance_pid"
 port1="$instance_port"
@@ -60,7 +64,7 @@ RUN="$work"
 nginx_pid="$nginx_pid"
 nginx_port="$nginx_port"
 start_instance 2 taskset -c "$CORES-$((2 * CORES - 1))" "$SERVICE" serve --listen 127.0.0.1:0 \
-  --data "$work/data" --store "$PG_URL" --public-url "$origin" --rate-limit 0 --workers "$CORES" \
+  --data "$work/data" --store "$PG_URL" --public-url "$origin" --rate-limit 0 --workers "$WORKERS" \
   --job-lease-s "$LEASE_S"
 echo "\$instance_pid" >"$work/pid2"
 point_balancer "$port1" "\$instance_port"

@@ -122,6 +122,10 @@ class GtkWebKitShell final : public Shell {
 
  private:
   GtkWidget* make_question(const std::string& title, const std::string& message);
+  std::string make_window();
+  std::string make_context(GPtr<WebKitWebContext>& context);
+  std::string make_view(WebKitWebContext* context);
+  void show();
 
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
   static gboolean on_drag_motion(GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer);
@@ -151,7 +155,15 @@ class GtkWebKitShell final : public Shell {
 std::string GtkWebKitShell::build() {
   if (!gtk_init_check(nullptr, nullptr)) return "cannot open the display";
   main_thread_ = g_main_thread = std::this_thread::get_id();
+  if (std::string error = make_window(); !error.empty()) return error;
+  GPtr<WebKitWebContext> context;
+  if (std::string error = make_context(context); !error.empty()) return error;
+  if (std::string error = make_view(context.get()); !error.empty()) return error;
+  show();
+  return {};
+}
 
+std::string GtkWebKitShell::make_window() {
   const WindowConfig& cfg = *options_.window;
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   if (!window_) return "cannot create the window";
@@ -179,8 +191,11 @@ std::string GtkWebKitShell::build() {
                      if (shell->running_) gtk_main_quit();
                    }),
                    this);
+  return {};
+}
 
-  // Profile: data and caches under one folder named by the identifier.
+// Profile: data and caches under one folder named by the identifier.
+std::string GtkWebKitShell::make_context(GPtr<WebKitWebContext>& context) {
   GString_ profile(g_build_filename(g_get_user_data_dir(), options_.profile_name.c_str(), nullptr));
   GString_ data_dir(g_build_filename(profile.get(), "webkitgtk", nullptr));
   GString_ cache_dir(g_build_filename(profile.get(), "webkitgtk", "cache", nullptr));
@@ -194,8 +209,7 @@ std::string GtkWebKitShell::build() {
       webkit_website_data_manager_get_cookie_manager(data_manager.get()), cookies.get(),
       WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
 
-  GPtr<WebKitWebContext> context(
-      webkit_web_context_new_with_website_data_manager(data_manager.get()));
+  context.reset(webkit_web_context_new_with_website_data_manager(data_manager.get()));
   if (!context) return "cannot create the web view's context";
   webkit_web_context_register_uri_scheme(context.get(), options_.scheme.c_str(), &on_scheme_request,
                                          this, nullptr);
@@ -203,7 +217,11 @@ std::string GtkWebKitShell::build() {
   webkit_security_manager_register_uri_scheme_as_secure(security, options_.scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, options_.scheme.c_str());
   g_signal_connect(context.get(), "download-started", G_CALLBACK(&on_download_started), this);
+  return {};
+}
 
+std::string GtkWebKitShell::make_view(WebKitWebContext* context) {
+  const WindowConfig& cfg = *options_.window;
   GPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   WebKitUserScript* script = webkit_user_script_new(
       options_.document_start_script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
@@ -213,9 +231,9 @@ std::string GtkWebKitShell::build() {
 
   GPtr<WebKitWebsitePolicies> policies(
       webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
-  view_ = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(),
-                                  "user-content-manager", content.get(), "website-policies",
-                                  policies.get(), nullptr));
+  view_ =
+      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                              content.get(), "website-policies", policies.get(), nullptr));
   if (!view_) return "cannot create the web view";
   WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view_));
   // The page is a document with a few 2D transitions: painting it without
@@ -241,6 +259,11 @@ std::string GtkWebKitShell::build() {
 
   gtk_container_add(GTK_CONTAINER(window_), view_);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_), options_.start_url.c_str());
+  return {};
+}
+
+void GtkWebKitShell::show() {
+  const WindowConfig& cfg = *options_.window;
   if (cfg.maximized) gtk_window_maximize(GTK_WINDOW(window_));
   if (cfg.fullscreen) gtk_window_fullscreen(GTK_WINDOW(window_));
   if (cfg.visible) {
@@ -250,7 +273,6 @@ std::string GtkWebKitShell::build() {
       gtk_widget_grab_focus(view_);
     }
   }
-  return {};
 }
 
 void GtkWebKitShell::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
