@@ -37,7 +37,20 @@ beforeAll(() => {
     }
   } as unknown as typeof IntersectionObserver;
   Element.prototype.scrollTo = vi.fn();
+  globalThis.ResizeObserver = class {
+    constructor(callback: ResizeObserverCallback) {
+      resizes.push(callback);
+    }
+    observe() {}
+    disconnect() {}
+  } as unknown as typeof ResizeObserver;
 });
+
+// The reading column's width: tests report its changes.
+const resizes: ResizeObserverCallback[] = [];
+function resize(width: number) {
+  act(() => resizes.at(-1)!([{ contentRect: { width } } as ResizeObserverEntry], {} as ResizeObserver));
+}
 
 function report(visible: boolean) {
   const w = watches[watches.length - 1];
@@ -173,5 +186,23 @@ describe("ReadAlongContent", () => {
     expect(view.scrollTo).not.toHaveBeenCalled();
     await userEvent.click(jump);
     expect(view.scrollTo).toHaveBeenCalledWith(expect.objectContaining({ behavior: "smooth" }));
+  });
+
+  it("keeps following when the column changes width, and leaves a reader who scrolled away", async () => {
+    setup();
+    await at(0.07);
+    const view = screen.getByTestId("read-along-scroll");
+    await waitFor(() => expect(watches.at(-1)?.target).toBe(document.querySelector('[data-p="1"]')));
+    report(true);
+    resize(600); // the first report, as the watch starts
+    vi.mocked(view.scrollTo).mockClear();
+    resize(360); // the side bar opens
+    expect(view.scrollTo).toHaveBeenCalledWith(expect.objectContaining({ behavior: "smooth" }));
+
+    report(false);
+    await screen.findByRole("button", { name: "Jump to current" });
+    vi.mocked(view.scrollTo).mockClear();
+    resize(600);
+    expect(view.scrollTo).not.toHaveBeenCalled();
   });
 });
