@@ -132,6 +132,15 @@ function setup() {
   );
 }
 
+/** Plays into the second paragraph, with it in sight: the view follows it. */
+async function followingSecondParagraph() {
+  setup();
+  await at(0.07);
+  await waitFor(() => expect(watches.at(-1)?.target).toBe(document.querySelector('[data-p="1"]')));
+  report(true);
+  return screen.getByTestId("read-along-scroll");
+}
+
 describe("ReadAlongContent", () => {
   it("lays out titles, words, formulas and figures", async () => {
     setup();
@@ -174,11 +183,7 @@ describe("ReadAlongContent", () => {
   });
 
   it("shows Jump to current only while the current paragraph is out of sight", async () => {
-    setup();
-    await at(0.07);
-    const view = screen.getByTestId("read-along-scroll");
-    await waitFor(() => expect(watches.at(-1)?.target).toBe(document.querySelector('[data-p="1"]')));
-    report(true);
+    const view = await followingSecondParagraph();
     expect(screen.queryByRole("button", { name: "Jump to current" })).toBeNull();
     vi.mocked(view.scrollTo).mockClear();
     report(false);
@@ -189,11 +194,7 @@ describe("ReadAlongContent", () => {
   });
 
   it("keeps following when the column changes width, and leaves a reader who scrolled away", async () => {
-    setup();
-    await at(0.07);
-    const view = screen.getByTestId("read-along-scroll");
-    await waitFor(() => expect(watches.at(-1)?.target).toBe(document.querySelector('[data-p="1"]')));
-    report(true);
+    const view = await followingSecondParagraph();
     resize(600); // the first report, as the watch starts
     vi.mocked(view.scrollTo).mockClear();
     resize(360); // the side bar opens
