@@ -66,6 +66,8 @@ APP_LOG="$DATA/app.log"
 HARMLESS='^[[:space:]]*$|dconf-(WARNING|CRITICAL)|D-Bus|dbus-launch|dbind-WARNING|AT-SPI|accessibility bus'
 HARMLESS+='|GStreamer|WebVTT encoder|libEGL warning|MESA|Fontconfig|GLib-GIO-(WARNING|CRITICAL)'
 HARMLESS+='|Gtk-(WARNING|Message)|^Asset `.*` not found; fallback to '
+# GTK's file chooser says this twice each time it closes.
+HARMLESS+="|assertion 'WIDGET_REALIZED_FOR_EVENT"
 : >"$APP_LOG"
 "$APP" 2> >(tee -a "$APP_LOG" | grep --line-buffered -Ev "$HARMLESS" >&2) &
 APP_PID=$!
