@@ -11,11 +11,16 @@ SERVICE="$ROOT/$BUILD/service/sonvera-service"
 APP="$ROOT/$BUILD/host/sonvera-app"
 
 mkdir -p "$DATA"
+LOG="$DATA/service.log"
 # Prints the demo account's e-mail and password the first time only; kept
 # until the window is up, so that the build's output cannot scroll them away.
-SIGN_IN="$("$SERVICE" demo --data "$DATA")"
+# Its narration of the demo items goes to the service's log.
+if ! SIGN_IN="$("$SERVICE" demo --data "$DATA" 2>>"$LOG")"; then
+  echo "The demo library could not be set up; see $LOG" >&2
+  tail -n 20 "$LOG" >&2
+  exit 1
+fi
 
-LOG="$DATA/service.log"
 "$SERVICE" serve --listen "$LISTEN" --data "$DATA" --client-dir "$ROOT/client/dist" \
   --public-url "http://$LISTEN" >>"$LOG" 2>&1 &
 SERVICE_PID=$!
@@ -61,6 +66,8 @@ APP_LOG="$DATA/app.log"
 HARMLESS='^[[:space:]]*$|dconf-(WARNING|CRITICAL)|D-Bus|dbus-launch|dbind-WARNING|AT-SPI|accessibility bus'
 HARMLESS+='|GStreamer|WebVTT encoder|libEGL warning|MESA|Fontconfig|GLib-GIO-(WARNING|CRITICAL)'
 HARMLESS+='|Gtk-(WARNING|Message)|^Asset `.*` not found; fallback to '
+# GTK's file chooser says this twice each time it closes.
+HARMLESS+="|assertion 'WIDGET_REALIZED_FOR_EVENT"
 : >"$APP_LOG"
 "$APP" 2> >(tee -a "$APP_LOG" | grep --line-buffered -Ev "$HARMLESS" >&2) &
 APP_PID=$!

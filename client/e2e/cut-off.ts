@@ -35,8 +35,11 @@ export function cutOff(page: Page): Promise<string[]> {
       let problem = "";
       for (let a = el.parentElement; a && a !== document.body && !problem; a = a.parentElement) {
         const s = getComputedStyle(a);
-        const clipsX = s.overflowX === "hidden" || s.overflowX === "clip";
-        const clipsY = s.overflowY === "hidden" || s.overflowY === "clip";
+        // Paint containment (asked for directly, or implied by content-visibility)
+        // clips like overflow: hidden does.
+        const paints = /paint|strict|content/.test(s.contain) || s.contentVisibility === "auto";
+        const clipsX = paints || s.overflowX === "hidden" || s.overflowX === "clip";
+        const clipsY = paints || s.overflowY === "hidden" || s.overflowY === "clip";
         const scrolls = [s.overflowX, s.overflowY].some((o) => o === "auto" || o === "scroll");
         if (!clipsX && !clipsY && !scrolls) continue;
         const r = a.getBoundingClientRect();
@@ -70,6 +73,26 @@ export function cutOff(page: Page): Promise<string[]> {
         problem = `outside the ${viewWidth}×${viewHeight} window`;
       }
       if (problem) found.push(`${describe(el)} ${problem}`);
+    }
+    return found;
+  });
+}
+
+/**
+ * Boxes whose content is wider than they are, so part of it is reached only
+ * by scrolling sideways: a word too long to wrap, or a table pushed wide by
+ * one cell, hides what stands beside it from a reader who scrolls only down.
+ */
+export function scrollsSideways(page: Page): Promise<string[]> {
+  return page.evaluate(() => {
+    const found: string[] = [];
+    for (const el of document.querySelectorAll("body *")) {
+      if (el.closest("[aria-hidden=true], [data-sonner-toaster]")) continue;
+      const s = getComputedStyle(el);
+      if (s.overflowX !== "auto" && s.overflowX !== "scroll") continue;
+      if (el.clientWidth === 0 || el.scrollWidth <= el.clientWidth + 1) continue;
+      const text = (el.getAttribute("aria-label") ?? el.textContent ?? "").trim().replace(/\s+/g, " ").slice(0, 40);
+      found.push(`${el.tagName.toLowerCase()} "${text}" is ${el.scrollWidth - el.clientWidth}px wider than it shows`);
     }
     return found;
   });

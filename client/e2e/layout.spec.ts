@@ -1,7 +1,7 @@
 import { expect, test, type Page } from "@playwright/test";
 import { admin, convertDocument, newAccount, requireServiceCommandLine, signInAs, waitForNarration } from "./accounts";
 import { userToken } from "./session";
-import { cutOff } from "./cut-off";
+import { cutOff, scrollsSideways } from "./cut-off";
 
 requireServiceCommandLine();
 
@@ -18,13 +18,16 @@ const LONG_CHAPTER_TITLE =
 const LONG_NEXT_TITLE =
   "Evening, when the boats come back with the light over the harbour walls and the gulls go quiet";
 const ITEM_TITLE = "Harbour Mornings";
+// Text that has no place to wrap, as addresses and code in manuals and captured notes have.
+const LONG_ADDRESS =
+  "https://tides.example.org/harbour/records/" + "high-water-and-low-water-tables-".repeat(4) + "1927.html";
 
 const DOCUMENT = {
   name: "harbour.html",
   type: "text/html",
   content:
     `<html><head><title>${ITEM_TITLE}</title></head><body>` +
-    `<h2>${LONG_CHAPTER_TITLE}</h2><p>The tide came in over the flats. The gulls followed the boats.</p>` +
+    `<h2>${LONG_CHAPTER_TITLE}</h2><p>The tide came in over the flats. The gulls followed the boats. The tables are at ${LONG_ADDRESS} for all.</p>` +
     `<h2>${LONG_NEXT_TITLE}</h2><p>The boats came back with the light.</p></body></html>`,
 };
 
@@ -36,6 +39,7 @@ interface Chapter {
 async function expectNothingCutOff(page: Page, where: string) {
   // Polled: panels and dialogs animate into place.
   await expect.poll(() => cutOff(page), { message: `${where}: nothing is cut off` }).toEqual([]);
+  await expect.poll(() => scrollsSideways(page), { message: `${where}: nothing needs scrolling sideways` }).toEqual([]);
   await test.info().attach(where, { body: await page.screenshot(), contentType: "image/png" });
 }
 
@@ -55,6 +59,7 @@ for (const size of SIZES) {
       data: {
         notes: [
           { audio_conversion_id: conversion.id, title: ITEM_TITLE, body: "The gulls followed the boats.", user_id: "" },
+          { audio_conversion_id: conversion.id, title: ITEM_TITLE, body: `The tables: ${LONG_ADDRESS}`, user_id: "" },
         ],
       },
     });
@@ -122,6 +127,17 @@ for (const size of SIZES) {
     await page.getByRole("button", { name: "Notes" }).click();
     await expect(page.getByRole("list", { name: "Notes of this item" })).toBeVisible();
     await expectNothingCutOff(page, at("read-along notes"));
+    // The note holding the long address, in its share card and in its edit dialog.
+    const longNote = page.getByRole("list", { name: "Notes of this item" }).getByRole("listitem").filter({
+      hasText: LONG_ADDRESS,
+    });
+    for (const action of ["Share", "Edit"]) {
+      await longNote.getByRole("button", { name: action }).click();
+      await expect(page.getByRole("dialog")).toBeVisible();
+      await expectNothingCutOff(page, at(`the "${action}" dialog of a note`));
+      await page.keyboard.press("Escape");
+      await expect(page.getByRole("dialog")).toBeHidden();
+    }
     await page.getByRole("button", { name: "Export all notes" }).click();
     await expect(page.getByRole("dialog")).toBeVisible();
     await expectNothingCutOff(page, at("export dialog"));

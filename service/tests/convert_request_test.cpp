@@ -64,6 +64,8 @@ TEST(ConvertRequests, UploadsThatAreEmptyOrNotOfTheirKindAreRefused) {
       {"renamed.pdf", zip, 415, "FILE_CONTENT_MISMATCH"},
       {"empty.pdf", "", 415, "EMPTY_FILE"},
       {"empty.txt", "", 415, "EMPTY_FILE"},
+      {"blank.txt", "   \n\n \t\r\n", 415, "EMPTY_FILE"},
+      {"dot.txt", "  .\n", 200, ""},
       {"plain.rtf", "Just words.", 415, "FILE_CONTENT_MISMATCH"},
       {"bare.epub", zip, 415, "FILE_CONTENT_MISMATCH"},
       {"deck.pptx", docx, 200, ""},  // read as what it is: a Word document

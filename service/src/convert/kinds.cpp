@@ -219,6 +219,18 @@ class ZipNames {
   zip_t* archive_ = nullptr;
 };
 
+// Looked at whole only while small: a long file of blank space is rare, and
+// its job says so in the end anyway.
+bool only_white_space(const std::filesystem::path& file, std::uintmax_t size) {
+  constexpr std::uintmax_t kLookedAt = 64 * 1024;
+  if (size > kLookedAt) return false;
+  std::ifstream in(file, std::ios::binary);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.gcount() != static_cast<std::streamsize>(size)) return false;
+  return text.find_first_not_of(" \t\r\n\f\v") == std::string::npos;
+}
+
 std::string file_label(std::string_view file_name) {
   const auto slash = file_name.find_last_of("/\\");
   return std::string(slash == std::string_view::npos ? file_name : file_name.substr(slash + 1));
@@ -238,6 +250,12 @@ std::optional<ContentRefusal> content_refusal(std::string_view content_type,
                           label + " is empty: there is nothing in it to convert."};
   const auto kind = accepted_kind(content_type, file_name);
   if (!kind) return std::nullopt;
+  if (*kind == Kind::Txt) {
+    if (only_white_space(file, size))
+      return ContentRefusal{ContentRefusal::Why::Empty,
+                            label + " holds only blank space: there is nothing in it to read."};
+    return std::nullopt;
+  }
   const bool has_signature = *kind == Kind::Pdf || *kind == Kind::Docx || *kind == Kind::Epub ||
                              *kind == Kind::Pptx || *kind == Kind::Rtf;
   if (!has_signature) return std::nullopt;

@@ -57,7 +57,7 @@ function setup({ items = [], queue = [], search = "" }: Setup) {
       </AudioLoadContext.Provider>
     </QueryClientProvider>,
   );
-  return { loadAudio, user: userEvent.setup() };
+  return { client, loadAudio, user: userEvent.setup() };
 }
 
 const cardTitles = () => screen.queryAllByTestId("audio-card").map((c) => c.getAttribute("aria-label"));
@@ -75,6 +75,25 @@ describe("AudioListSection", () => {
     expect(within(alert).getByRole("heading")).toHaveTextContent(header);
     expect(within(alert).queryByText("The request timed out.") !== null).toBe(second);
     expect(within(alert).getByRole("button", { name: "Refresh" })).toBeInTheDocument();
+  });
+
+  it("keeps the cards of the last answer under the error block when a refresh fails", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const { client } = setup({
+      items: [item("a", "Alpha", [])],
+      queue: [{ id: "4", status: "initializing", title: "Big PDF" }],
+    });
+    await waitFor(() => expect(cardTitles()).toEqual(["Alpha"]));
+    const down = new ApiException("GET to /audio/ failed with unknown error: Load failed", "FETCH_ERROR");
+    api.listAudioItemsReq.mockRejectedValue(down);
+    api.getProcessingQueueReq.mockRejectedValue(down);
+    await client.refetchQueries();
+
+    const alert = await screen.findByRole("alert");
+    expect(within(alert).getByRole("heading")).toHaveTextContent(down.message);
+    expect(within(alert).getByRole("button", { name: "Refresh" })).toBeInTheDocument();
+    expect(cardTitles()).toEqual(["Alpha"]);
+    expect(screen.getAllByTestId("processing-card").map((c) => c.textContent)).toEqual(["Big PDFInitializing"]);
   });
 
   it("shows processing entries except complete and deleted, even when the library is empty", async () => {

@@ -31,19 +31,22 @@ export function AudioListSection({ search, isLoading = false }: { search: string
       </div>
     );
   }
-  if (list.isError) {
-    const timedOut = list.error instanceof ApiException && list.error.type === "TIMEOUT";
-    return (
-      <ErrorComponent
-        header={ApiException.getErrorMessage(list.error, "Failed to retrieve audio list.")}
-        message={timedOut ? "The request timed out." : undefined}
-        promptRefresh
-      />
-    );
-  }
+  const timedOut = list.isError && list.error instanceof ApiException && list.error.type === "TIMEOUT";
+  const failure = list.isError && (
+    <ErrorComponent
+      header={ApiException.getErrorMessage(list.error, "Failed to retrieve audio list.")}
+      message={timedOut ? "The request timed out." : undefined}
+      promptRefresh
+    />
+  );
+  // A refresh that fails (the service restarting, the network gone) leaves the
+  // cards of the last answer in place under the failure, rather than taking
+  // the library and its conversions off the screen until the next answer.
+  if (list.isError && !list.data) return failure;
 
   return (
     <section aria-label="Uploaded files" className="flex h-full min-h-0 flex-col gap-4">
+      {failure}
       <div className="flex items-end justify-between gap-2">
         <div>
           <p className="text-sm text-secondary-foreground">New</p>

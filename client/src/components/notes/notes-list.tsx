@@ -67,7 +67,9 @@ export function NotesList({ visualDensity, pageSize, search = "", className }: N
   const Row = visualDensity === "large" ? NoteListItemLg : NoteListItemSm;
   return (
     <div className={cn("min-h-0 overflow-y-auto", className)}>
-      <Table aria-label="Notes">
+      {/* The small table's text column takes what the button's column (its
+          width set on the row) leaves, whatever its words. */}
+      <Table aria-label="Notes" className={cn(visualDensity === "small" && "table-fixed")}>
         <TableBody>
           {notes.map((note) => (
             <Row key={note.id} note={note} item={noteItem(items, note)} items={items} />
@@ -163,6 +165,9 @@ export function ShareNoteButton({ note, onOpen }: { note: Note; onOpen?: () => v
   );
 }
 
+// Table columns take at least the width of their longest word, so a note
+// holding an address or a line of code would push the date and the buttons
+// out of the window: its words may break anywhere instead.
 export function NoteListItemLg({ note, item }: RowProps) {
   const navigate = useNavigate();
   const setSidebar = useSetAtom(readalongSidebarStateAtom);
@@ -186,10 +191,10 @@ export function NoteListItemLg({ note, item }: RowProps) {
             className="size-8 rounded"
             imgClassName="m-0 size-full object-cover"
           />
-          <span className="text-sm font-semibold break-words">{note.title}</span>
+          <span className="text-sm font-semibold wrap-anywhere">{note.title}</span>
         </div>
       </TableCell>
-      <TableCell className="whitespace-pre-wrap">{note.body}</TableCell>
+      <TableCell className="whitespace-pre-wrap wrap-anywhere">{note.body}</TableCell>
       <TableCell className="whitespace-nowrap">{relativeDate(note.updated_at_ms)}</TableCell>
       <TableCell ref={actions} className="w-24">
         <div className="flex">
@@ -218,7 +223,7 @@ export function NoteListItemSm({ note, item, items }: RowProps) {
         open(found);
       }}
     >
-      <TableCell>
+      <TableCell className="px-2">
         <div className="flex items-center gap-3">
           <CoverImgWithBackground imgSrc={item?.cover_img} className="size-14 rounded-md" imgClassName="mt-1.5" />
           <div className="min-w-0">
@@ -227,7 +232,7 @@ export function NoteListItemSm({ note, item, items }: RowProps) {
           </div>
         </div>
       </TableCell>
-      <TableCell className="w-12">
+      <TableCell className="w-14 px-2">
         {/* No action of its own: the click is the row's. */}
         <TooltipButton variant="ghost" size="icon" toolTipContent="Open Note" aria-label="Open Note" tabIndex={-1}>
           <ChevronRight className="size-4" />

@@ -39,8 +39,10 @@ export function ShareNotesDialog({ note }: { note: Note }) {
             </DialogDescription>
           </div>
         </div>
+        {/* The scroll area's content grows to its longest word and is clipped at the side: an
+            address in a note must break to be read. */}
         <ScrollArea className="max-h-[40vh]">
-          <p className="text-[1.125rem] leading-[2.25rem] font-semibold whitespace-pre-wrap text-[#344054]">
+          <p className="text-[1.125rem] leading-[2.25rem] font-semibold whitespace-pre-wrap wrap-anywhere text-[#344054]">
             {note.body}
           </p>
         </ScrollArea>

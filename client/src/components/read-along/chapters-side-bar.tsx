@@ -30,7 +30,10 @@ export function ChaptersSideBar() {
             <span className="text-right text-[#4b72eb]">
               {formatTime(getAudioDurationMs(audioItem, chapter) / 1000)}
             </span>
-            <span className="min-w-0 truncate font-normal">{chapter.title}</span>
+            {/* Cut to one line; the whole title shows on hover. */}
+            <span className="min-w-0 truncate font-normal" title={chapter.title}>
+              {chapter.title}
+            </span>
             <Icons.next className="justify-self-end size-4" aria-hidden="true" />
           </Button>
         </li>

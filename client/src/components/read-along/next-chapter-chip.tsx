@@ -14,9 +14,12 @@ export function NextChapterChip() {
   if (!next) return null;
   return (
     <div className="my-12 flex justify-center">
-      {/* A long title is cut with an ellipsis, like the chapter's heading, so the chip never runs past the column. */}
+      {/* A long title is cut with an ellipsis, like the chapter's heading, so the chip never runs past
+          the column; the whole title shows on hover. */}
       <Button variant="outline" className="max-w-full rounded-full" onClick={() => loadAudio(audioItem, next)}>
-        <span className="truncate">Next: {next.title}</span>
+        <span className="truncate" title={next.title}>
+          Next: {next.title}
+        </span>
         <Icons.next className="size-4 shrink-0" aria-hidden="true" />
       </Button>
     </div>

@@ -81,6 +81,8 @@ describe("ChaptersSideBar", () => {
       "Chapter 5",
     ]);
     expect(buttons[3]).toHaveTextContent("Title A2");
+    // Cut to one line in the panel, a title stays readable whole on hover.
+    expect(within(buttons[3]).getByText("Title A2")).toHaveAttribute("title", "Title A2");
     expect(buttons[3]).toHaveTextContent("01:01");
     expect(buttons[0]).toHaveTextContent("00:00");
     vi.mocked(trackLogSkipToChapter).mockImplementation(() => expect(loadAudio).toHaveBeenCalled());
@@ -103,6 +105,7 @@ describe("NextChapterChip", () => {
       expect(screen.queryByRole("button")).toBeNull();
       return;
     }
+    expect(screen.getByText(`Next: ${next}`)).toHaveAttribute("title", next);
     await userEvent.click(screen.getByRole("button", { name: `Next: ${next}` }));
     expect(loadAudio).toHaveBeenCalledWith(current, expect.objectContaining({ title: next }));
   });

@@ -37,7 +37,20 @@ beforeAll(() => {
     }
   } as unknown as typeof IntersectionObserver;
   Element.prototype.scrollTo = vi.fn();
+  globalThis.ResizeObserver = class {
+    constructor(callback: ResizeObserverCallback) {
+      resizes.push(callback);
+    }
+    observe() {}
+    disconnect() {}
+  } as unknown as typeof ResizeObserver;
 });
+
+// The reading column's width: tests report its changes.
+const resizes: ResizeObserverCallback[] = [];
+function resize(width: number) {
+  act(() => resizes.at(-1)!([{ contentRect: { width } } as ResizeObserverEntry], {} as ResizeObserver));
+}
 
 function report(visible: boolean) {
   const w = watches[watches.length - 1];
@@ -119,12 +132,22 @@ function setup() {
   );
 }
 
+/** Plays into the second paragraph, with it in sight: the view follows it. */
+async function followingSecondParagraph() {
+  setup();
+  await at(0.07);
+  await waitFor(() => expect(watches.at(-1)?.target).toBe(document.querySelector('[data-p="1"]')));
+  report(true);
+  return screen.getByTestId("read-along-scroll");
+}
+
 describe("ReadAlongContent", () => {
   it("lays out titles, words, formulas and figures", async () => {
     setup();
     await screen.findByText("five");
-    expect(screen.getByRole("heading", { name: "Opening" })).toBeInTheDocument();
-    expect(screen.getByRole("heading", { name: "A paper" })).toBeInTheDocument();
+    // Each title is cut to one line and shown whole on hover.
+    expect(screen.getByRole("heading", { name: "Opening" })).toHaveAttribute("title", "Opening");
+    expect(screen.getByRole("heading", { name: "A paper" })).toHaveAttribute("title", "A paper");
     const sentence = document.querySelector('[data-s="0"]')!;
     expect(Array.from(sentence.childNodes).map((n) => (n as Element).getAttribute("alt") ?? n.textContent)).toEqual([
       "One ",
@@ -160,11 +183,7 @@ describe("ReadAlongContent", () => {
   });
 
   it("shows Jump to current only while the current paragraph is out of sight", async () => {
-    setup();
-    await at(0.07);
-    const view = screen.getByTestId("read-along-scroll");
-    await waitFor(() => expect(watches.at(-1)?.target).toBe(document.querySelector('[data-p="1"]')));
-    report(true);
+    const view = await followingSecondParagraph();
     expect(screen.queryByRole("button", { name: "Jump to current" })).toBeNull();
     vi.mocked(view.scrollTo).mockClear();
     report(false);
@@ -172,5 +191,19 @@ describe("ReadAlongContent", () => {
     expect(view.scrollTo).not.toHaveBeenCalled();
     await userEvent.click(jump);
     expect(view.scrollTo).toHaveBeenCalledWith(expect.objectContaining({ behavior: "smooth" }));
+  });
+
+  it("keeps following when the column changes width, and leaves a reader who scrolled away", async () => {
+    const view = await followingSecondParagraph();
+    resize(600); // the first report, as the watch starts
+    vi.mocked(view.scrollTo).mockClear();
+    resize(360); // the side bar opens
+    expect(view.scrollTo).toHaveBeenCalledWith(expect.objectContaining({ behavior: "smooth" }));
+
+    report(false);
+    await screen.findByRole("button", { name: "Jump to current" });
+    vi.mocked(view.scrollTo).mockClear();
+    resize(600);
+    expect(view.scrollTo).not.toHaveBeenCalled();
   });
 });

@@ -77,6 +77,28 @@ export function ReadAlongContent() {
     if (!jumpShown) scrollToCurrent(current);
   }, [current, jumpShown, scrollToCurrent]);
 
+  // The side bar opening or closing, or the window resized, reflows the text under a
+  // reader who is following: the current paragraph is brought back to the top, rather
+  // than carried out of sight by the reflow, which would stop the following.
+  const column = useRef<HTMLDivElement>(null);
+  const following = useRef({ on: false, paragraph: null as HTMLElement | null });
+  useEffect(() => {
+    following.current = { on: !jumpShown, paragraph: current };
+  }, [current, jumpShown]);
+  useEffect(() => {
+    const el = column.current;
+    if (!el) return;
+    let width: number | null = null;
+    const watch = new ResizeObserver((entries) => {
+      const now = entries[entries.length - 1].contentRect.width;
+      const changed = width !== null && now !== width;
+      width = now;
+      if (changed && following.current.on) scrollToCurrent(following.current.paragraph);
+    });
+    watch.observe(el);
+    return () => watch.disconnect();
+  }, [scrollToCurrent]);
+
   const onWord = useCallback(
     (index: number) => {
       if (layout) audioPlayer.seek(layout.wordStarts[index] / 1000);
@@ -110,10 +132,18 @@ export function ReadAlongContent() {
         className="h-full min-h-0 scroll-py-1 overflow-y-auto bg-[#F9FAFB]"
         data-testid="read-along-scroll"
       >
-        <div className={cn("mx-auto max-w-[80rem] p-2 md:p-4 lg:px-16", TEXT_SIZE[fontSize])}>
-          {chapter?.title && <h1 className="truncate text-center text-[1.5rem] font-bold">{chapter.title}</h1>}
+        <div ref={column} className={cn("mx-auto max-w-[80rem] p-2 md:p-4 lg:px-16", TEXT_SIZE[fontSize])}>
+          {/* Both titles are cut to one line; the whole of each shows on hover. */}
+          {chapter?.title && (
+            <h1 className="truncate text-center text-[1.5rem] font-bold" title={chapter.title}>
+              {chapter.title}
+            </h1>
+          )}
           {audioItem?.title && (
-            <h2 className="truncate text-center text-[1.125rem] font-semibold text-secondary-foreground">
+            <h2
+              className="truncate text-center text-[1.125rem] font-semibold text-secondary-foreground"
+              title={audioItem.title}
+            >
               {audioItem.title}
             </h2>
           )}

@@ -15,9 +15,12 @@ export const ScrollArea = React.forwardRef<React.ComponentRef<typeof ScrollAreaP
   ({ className, children, blurY, viewportClassName, viewportRef, ...props }, ref) => (
     <ScrollAreaPrimitive.Root ref={ref} className={cn("relative overflow-hidden", className)} {...props}>
       {(blurY === "top" || blurY === "both") && <div className={cn(fade, "top-0 bg-gradient-to-b")} />}
+      {/* A root bounded only by a max height gives the viewport no height to fill, so the
+          viewport would grow with its content and the root clip it unscrollable: it takes
+          the root's bound as its own. */}
       <ScrollAreaPrimitive.Viewport
         ref={viewportRef}
-        className={cn("h-full w-full rounded-[inherit]", viewportClassName)}
+        className={cn("h-full max-h-[inherit] w-full rounded-[inherit]", viewportClassName)}
       >
         {children}
       </ScrollAreaPrimitive.Viewport>

@@ -169,7 +169,7 @@ std::vector<Chapter> build_chapters(const std::vector<Block>& input, std::string
   // "Introduction" put a false one before many a real "1 Introduction".
   if (preface.word_count() > 0) roots.insert(roots.begin(), std::move(preface));
   if (roots.empty())
-    throw ConvertError(ConvertError::Kind::Empty, "The document contains no readable text");
+    throw ConvertError(ConvertError::Kind::Empty, "The document contains no readable text.");
   for (auto& c : roots) {
     if (c.title.empty()) c.title = doc_title.empty() ? std::string("Untitled") : doc_title;
   }
