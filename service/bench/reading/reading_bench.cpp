@@ -560,6 +560,13 @@ Figures pdf_figures(const std::string& bytes, const Document& doc) {
   });
   // An entry that only repeats the document's title names the document.
   if (!want.empty() && bare_title(want.front()) == bare_title(doc.title)) want.erase(want.begin());
+  // An entry saying again what the one right before it says (a book and its
+  // one article) is one chapter to a listener.
+  want.erase(std::unique(want.begin(), want.end(),
+                         [](const std::string& a, const std::string& b) {
+                           return bare_title(a) == bare_title(b);
+                         }),
+             want.end());
   f.recall = recall(want, n);
   f.contents += static_cast<long>(title_run_words(want, n));
   line_end_breaks(lines, n, f);

@@ -50,6 +50,25 @@ void drop_empty_headings(std::vector<Block>& blocks) {
   blocks = std::move(kept);
 }
 
+// A heading that says again what the heading right above it says, one rank
+// down (a book and its one article, both in the outline), would be heard
+// twice as two chapters of no text of their own: it goes, and what it holds
+// stays under the first.
+void drop_repeated_headings(std::vector<Block>& blocks) {
+  const auto same = [](const Block& a, const Block& b) {
+    return util::lower_ascii(util::trim(a.text)) == util::lower_ascii(util::trim(b.text));
+  };
+  std::vector<Block> kept;
+  kept.reserve(blocks.size());
+  for (auto& b : blocks) {
+    if (b.level > 0 && !kept.empty() && kept.back().level > 0 && kept.back().level < b.level &&
+        same(kept.back(), b))
+      continue;
+    kept.push_back(std::move(b));
+  }
+  blocks = std::move(kept);
+}
+
 }  // namespace
 
 bool WordBudget::admit(const Block& block) {
@@ -160,6 +179,7 @@ std::vector<Chapter> build_chapters(const std::vector<Block>& input, std::string
   std::vector<Block> blocks = admitted_blocks(input, limits);
   auto depth_of = take_document_title(blocks, doc_title);
   drop_empty_headings(blocks);
+  drop_repeated_headings(blocks);
 
   Chapter preface;
   preface.title = doc_title;

@@ -51,6 +51,21 @@ TEST(BuildChapters, EmptyHeadingsGoParentsOfFlattenedSectionsStay) {
                                                           "3 8.2.1 Options", "3 8.2.1.1 Deep"}));
 }
 
+TEST(BuildChapters, AHeadingRepeatedOneRankDownIsHeardOnce) {
+  using B = detail::Block;
+  const std::vector<B> blocks = {
+      {1, "Manual", 1, {}},       {0, "Preface text.", 1, {}}, {1, "Quick Start", 1, {}},
+      {2, "Quick start ", 1, {}}, {3, "1. Intro", 1, {}},      {0, "Intro text.", 1, {}},
+      {1, "Reference", 1, {}},    {2, "Options", 1, {}},       {0, "Options text.", 1, {}},
+      {3, "Options", 1, {}},      {0, "More options.", 1, {}},
+  };
+  // Only a repeat right under its twin goes: the same words further down
+  // ("Options" under "Options" with text between) are a section of their own.
+  EXPECT_EQ(outline_of(blocks),
+            (std::vector<std::string>{"1 Manual", "1 Quick Start", "2 1. Intro", "1 Reference",
+                                      "2 Options", "3 Options"}));
+}
+
 TEST(BuildChapters, OnlyEmptyHeadingsIsAnEmptyDocument) {
   std::string title;
   EXPECT_THROW((void)detail::build_chapters({{1, "A", 1, {}}, {2, "B", 1, {}}}, title, {}),
